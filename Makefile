@@ -1,0 +1,41 @@
+# Front door: `make play` and `make test` install what is missing, build, then run.
+PRESET_TEST ?= dev
+PRESET_PLAY ?= release
+JOBS ?= $(shell nproc)
+PLAY_ARGS ?=
+
+# Let ccache reuse objects across clones in different folders.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: play test deps build-test build-play bench format clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build/$(PRESET_TEST)/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	cmake --preset $(PRESET_TEST)
+
+build/$(PRESET_PLAY)/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	cmake --preset $(PRESET_PLAY)
+
+build-test: deps build/$(PRESET_TEST)/build.ninja
+	cmake --build --preset $(PRESET_TEST) -j $(JOBS)
+
+build-play: deps build/$(PRESET_PLAY)/build.ninja
+	cmake --build --preset $(PRESET_PLAY) -j $(JOBS)
+
+test: build-test
+	ctest --preset $(PRESET_TEST) -j $(JOBS)
+
+play: build-play
+	./build/$(PRESET_PLAY)/app/tessvale $(PLAY_ARGS)
+
+bench: build-play
+	./build/$(PRESET_PLAY)/bench/tessvale_bench
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,35 @@
+# Shared build helpers: one library target per folder, one test binary per folder.
+
+# Compile options for Tessvale's own code (never applied to third-party code).
+function(tessvale_compile_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
+                                           -Wnon-virtual-dtor -Wno-unused-parameter)
+  if(TESSVALE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# tessvale_library(NAME SOURCES ... DEPS ...)
+function(tessvale_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  tessvale_compile_options(${name})
+endfunction()
+
+# tessvale_tests(NAME LABEL label SOURCES ... DEPS ...): a GoogleTest binary whose
+# cases are registered with ctest under the folder's label (ctest -L label).
+function(tessvale_tests name)
+  if(NOT TESSVALE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} tessvale_testing GTest::gtest GTest::gmock)
+  tessvale_compile_options(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endfunction()

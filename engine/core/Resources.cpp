@@ -1,0 +1,57 @@
+#include "engine/core/Resources.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "file not found";
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "file cannot be opened";
+        return std::nullopt;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    if (in.bad()) {
+        error = "file cannot be read";
+        return std::nullopt;
+    }
+    return contents.str();
+}
+
+Resources::Resources(std::filesystem::path assetsRoot) : root_(std::move(assetsRoot)) {}
+
+std::filesystem::path Resources::FileFor(std::string_view path, std::string_view extension) const {
+    return root_ / "Resources" / (std::string(path) + std::string(extension));
+}
+
+std::shared_ptr<Asset> Resources::Cached(const Key& key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? nullptr : it->second;
+}
+
+void Resources::Store(const Key& key, std::shared_ptr<Asset> asset, const std::string& path) {
+    asset->path_ = path;
+    cache_[key] = std::move(asset);
+}
+
+int Resources::UnloadUnusedAssets() {
+    int released = 0;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.use_count() == 1) {
+            it = cache_.erase(it);
+            ++released;
+        } else {
+            ++it;
+        }
+    }
+    return released;
+}
+
+}  // namespace engine
