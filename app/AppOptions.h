@@ -1,0 +1,21 @@
+#pragma once
+// What the command line asks of the app.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+    bool headless = false;
+    std::string scene;               // empty: the first scene of the build list
+    std::optional<uint64_t> frames;  // exit after this many frames
+    std::optional<double> frameDt;   // fixed frame length in seconds instead of the wall clock
+    std::optional<uint32_t> seed;    // seeds the shared random generator
+    std::string dataDir;             // overrides the persistent data folder
+    std::string assetsDir;           // overrides where the assets are found
+    std::string logLevel = "info";
+};
+
+// Parses argv. Returns the exit code to stop with (0 for --help/--version), or nothing
+// to go on and run.
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options);

@@ -1,0 +1,32 @@
+// The only file that includes CLI11 (it is expensive to compile).
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "app/AppOptions.h"
+
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) {
+    CLI::App app{"Tessvale: a bulldozer skill game."};
+    bool version = false;
+    app.add_flag("--version", version, "Print the version and exit");
+    app.add_flag("--headless", options.headless, "Run without a window or sound (tests, bots, benchmarks)");
+    app.add_option("--scene", options.scene, "Scene to start in (default: the first of the build list)");
+    app.add_option("--frames", options.frames, "Exit after this many frames")->check(CLI::PositiveNumber);
+    app.add_option("--frame-dt", options.frameDt, "Advance time by this many seconds per frame (deterministic)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--seed", options.seed, "Seed of the shared random generator (reproducible runs)");
+    app.add_option("--data-dir", options.dataDir, "Folder for settings and saved data");
+    app.add_option("--assets", options.assetsDir, "Folder holding the game's assets");
+    app.add_option("--log-level", options.logLevel, "trace, debug, info, warn, error or off")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}, CLI::ignore_case));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+    if (version) {
+        std::cout << "tessvale " << TESSVALE_VERSION << "\n";
+        return 0;
+    }
+    return std::nullopt;
+}
