@@ -9,6 +9,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config make
   # engine core
   libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev
+  # physics
+  libbullet-dev
   # network, pictures, identifiers
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libstb-dev uuid-dev ca-certificates
   # tests and benchmarks

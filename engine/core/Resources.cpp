@@ -1,5 +1,6 @@
 #include "engine/core/Resources.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -27,8 +28,19 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
 
 Resources::Resources(std::filesystem::path assetsRoot) : root_(std::move(assetsRoot)) {}
 
-std::filesystem::path Resources::FileFor(std::string_view path, std::string_view extension) const {
-    return root_ / "Resources" / (std::string(path) + std::string(extension));
+std::filesystem::path Resources::FileFor(std::string_view path, std::string_view extensions) const {
+    // `extensions` may list several, separated by '|': the first file that exists wins.
+    std::filesystem::path first;
+    size_t start = 0;
+    while (start <= extensions.size()) {
+        const size_t bar = std::min(extensions.find('|', start), extensions.size());
+        auto candidate = root_ / "Resources" / (std::string(path) + std::string(extensions.substr(start, bar - start)));
+        std::error_code ec;
+        if (std::filesystem::exists(candidate, ec)) return candidate;
+        if (first.empty()) first = candidate;
+        start = bar + 1;
+    }
+    return first;
 }
 
 std::shared_ptr<Asset> Resources::Cached(const Key& key) const {

@@ -4,10 +4,11 @@
 // nothing refers to them any more.
 //
 // An asset type T derives from Asset and provides
-//   static constexpr const char* kExtension = ".prefab.json";
+//   static constexpr const char* kExtension = ".prefab.json";   (or ".wav|.ogg": first found)
 //   static std::shared_ptr<T> Decode(std::string bytes, const std::string& path, std::string& error);
 // Decode must not touch the engine: background loads run it on a worker thread.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -55,6 +56,7 @@ private:
     std::future<Result> future_;
     std::shared_ptr<T> asset_;
     bool done_ = false;
+    uint64_t frame_ = 0;  // frame of the request; never done within it
     class Resources* owner_ = nullptr;
 };
 
@@ -104,49 +106,6 @@ std::shared_ptr<T> Resources::Load(std::string_view path) {
     return asset;
 }
 
-template <class T>
-std::shared_ptr<ResourceRequest<T>> Resources::LoadAsync(std::string_view path) {
-    auto request = std::make_shared<ResourceRequest<T>>();
-    request->path_ = std::string(path);
-    request->owner_ = this;
-    const Key key{std::type_index(typeid(T)), request->path_};
-    if (auto cached = Cached(key)) {
-        request->asset_ = std::static_pointer_cast<T>(cached);
-        request->done_ = true;
-        return request;
-    }
-    const auto file = FileFor(path, T::kExtension);
-    request->future_ = std::async(std::launch::async, [file] {
-        typename ResourceRequest<T>::Result result;
-        result.file = file.string();
-        auto bytes = ReadWholeFile(file, result.error);
-        if (bytes) result.asset = T::Decode(std::move(*bytes), result.file, result.error);
-        return result;
-    });
-    return request;
-}
-
-template <class T>
-bool ResourceRequest<T>::isDone() {
-    if (done_) return true;
-    if (future_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-    auto result = future_.get();
-    done_ = true;
-    if (!result.asset) {
-        Log::Error("Resource '{}' not loaded: {} ({})", path_, result.error, result.file);
-        return true;
-    }
-    const typename Resources::Key key{std::type_index(typeid(T)), path_};
-    // Another load may have finished first; keep one copy.
-    if (auto cached = owner_->Cached(key)) {
-        asset_ = std::static_pointer_cast<T>(cached);
-    } else {
-        asset_ = result.asset;
-        owner_->Store(key, asset_, path_);
-    }
-    return true;
-}
-
 // A scene-settable reference to an asset by its resource path.
 template <class T>
 class AssetRef {
@@ -183,6 +142,58 @@ private:
 }  // namespace engine
 
 #include "engine/core/Engine.h"
+
+// Definitions that need the engine (the current frame).
+namespace engine {
+
+template <class T>
+std::shared_ptr<ResourceRequest<T>> Resources::LoadAsync(std::string_view path) {
+    auto request = std::make_shared<ResourceRequest<T>>();
+    request->path_ = std::string(path);
+    request->owner_ = this;
+    request->frame_ = Engine::Current().time().frameCount;
+    const Key key{std::type_index(typeid(T)), request->path_};
+    if (auto cached = Cached(key)) {
+        request->asset_ = std::static_pointer_cast<T>(cached);
+        request->done_ = true;
+        return request;
+    }
+    const auto file = FileFor(path, T::kExtension);
+    request->future_ = std::async(std::launch::async, [file] {
+        typename ResourceRequest<T>::Result result;
+        result.file = file.string();
+        auto bytes = ReadWholeFile(file, result.error);
+        if (bytes) result.asset = T::Decode(std::move(*bytes), result.file, result.error);
+        return result;
+    });
+    return request;
+}
+
+template <class T>
+bool ResourceRequest<T>::isDone() {
+    // Done on a later frame only, however fast the loader thread (or the cache) is, so
+    // that game code sees the same frame sequence every run.
+    if (Engine::Current().time().frameCount == frame_) return false;
+    if (done_) return true;
+    if (future_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    auto result = future_.get();
+    done_ = true;
+    if (!result.asset) {
+        Log::Error("Resource '{}' not loaded: {} ({})", path_, result.error, result.file);
+        return true;
+    }
+    const typename Resources::Key key{std::type_index(typeid(T)), path_};
+    // Another load may have finished first; keep one copy.
+    if (auto cached = owner_->Cached(key)) {
+        asset_ = std::static_pointer_cast<T>(cached);
+    } else {
+        asset_ = result.asset;
+        owner_->Store(key, asset_, path_);
+    }
+    return true;
+}
+
+}  // namespace engine
 
 template <class T>
 void engine::AssetRef<T>::Field::Resolve() {

@@ -28,11 +28,14 @@ struct FolderCase {
     const char* expectedConfig;
 };
 
+// Keeps test names readable (and free of pointer bytes) in listings.
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
 class AppFoldersTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(AppFoldersTest, PicksOverrideThenXdgThenHome) {
     const FolderCase& c = GetParam();
-    ScopedEnv home("HOME", "/home/tester");
+    ScopedEnv home("HOME", "/srv/tester");
     ScopedEnv xdgData("XDG_DATA_HOME", c.xdgData);
     ScopedEnv xdgConfig("XDG_CONFIG_HOME", c.xdgConfig);
 
@@ -49,11 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, AppFoldersTest,
     ::testing::Values(
         FolderCase{"Home", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                   "/home/tester/.local/share/tessvale", "/home/tester/.config/tessvale"},
+                   "/srv/tester/.local/share/tessvale", "/srv/tester/.config/tessvale"},
         FolderCase{"Xdg", "/xdg/data", "/xdg/config", std::nullopt, std::nullopt, "/xdg/data/tessvale",
                    "/xdg/config/tessvale"},
         FolderCase{"EmptyOrRelativeXdgIgnored", "", "relative/config", std::nullopt, std::nullopt,
-                   "/home/tester/.local/share/tessvale", "/home/tester/.config/tessvale"},
+                   "/srv/tester/.local/share/tessvale", "/srv/tester/.config/tessvale"},
         FolderCase{"OverridesWin", "/xdg/data", "/xdg/config", "saves", "/etc/tv", "saves", "/etc/tv"}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -1,0 +1,79 @@
+#pragma once
+// A sound channel on an object: a clip played at a volume and pitch, once or looping.
+// Playback time follows wall-clock time (sound is not slowed by the time scale) and the
+// pitch, so "is it playing" and "where is it" behave the same with or without a device.
+
+#include <memory>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Reflect.h"
+
+namespace engine {
+
+class AudioSource final : public Behaviour {
+    TESSVALE_COMPONENT(AudioSource)
+
+public:
+    // Scene settings.
+    AssetRef<AudioClip> clipRef;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    bool playOnAwake = true;
+    bool mute = false;
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
+    float dopplerLevel = 1.0f;
+    float spatialBlend = 0.0f;  // 0 = flat, 1 = fully positional
+
+    void Reflect(FieldVisitor& v) override;
+
+    AudioClip* clip() const { return clipRef.Get(); }
+    void SetClip(std::shared_ptr<AudioClip> clip);
+
+    void Play();
+    void Stop();
+    void Pause();
+    void UnPause();
+    // Plays `clip` over whatever the source plays, without changing its state.
+    void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale = 1.0f);
+
+    bool isPlaying() const { return playing_; }
+    // Playback position in seconds within the clip.
+    float time() const { return float(time_); }
+    void SetTime(float seconds);
+    size_t oneShotCount() const { return oneShots_.size(); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+    // Advances playback by `seconds` of wall-clock time (called every frame).
+    void Advance(double seconds);
+
+private:
+    struct OneShot {
+        std::shared_ptr<AudioClip> clip;
+        float volumeScale;
+        double time;
+    };
+    bool playing_ = false;
+    bool paused_ = false;
+    double time_ = 0.0;
+    std::vector<OneShot> oneShots_;
+};
+
+// The listener's master volume (0 mutes every source).
+class AudioListener final : public Component {
+    TESSVALE_COMPONENT(AudioListener)
+
+public:
+    static float volume();
+    static void SetVolume(float value);
+};
+
+void RegisterAudioComponents(ComponentRegistry& registry);
+
+}  // namespace engine
