@@ -1,6 +1,10 @@
 #include "app/Registration.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "tasks/Task.h"
 
-void RegisterAllComponents(engine::ComponentRegistry& registry) { RegisterTaskComponents(registry); }
+void RegisterAllComponents(engine::ComponentRegistry& registry) {
+    engine::RegisterAudioComponents(registry);
+    RegisterTaskComponents(registry);
+}
