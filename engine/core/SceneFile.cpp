@@ -1,6 +1,8 @@
 #include "engine/core/SceneFile.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/ComponentRegistry.h"
@@ -25,6 +27,17 @@ bool ReadFloats(const json& value, float* out, size_t minCount, size_t maxCount,
         out[i] = value[i].get<float>();
     }
     count = value.size();
+    return true;
+}
+
+// A whole number within int range (2.0 is accepted, 2.5 and 1e12 are not).
+bool ReadInt(const json& value, int& out) {
+    if (!value.is_number()) return false;
+    const double d = value.get<double>();
+    if (!(d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max())) ||
+        d != std::floor(d))
+        return false;
+    out = int(d);
     return true;
 }
 
@@ -137,7 +150,7 @@ public:
     bool IsLoading() const override { return true; }
 
     void Visit(std::string_view name, bool& v) override { Read(name, v, "a boolean", [](const json& j, bool& o) { return j.is_boolean() ? (o = j.get<bool>(), true) : false; }); }
-    void Visit(std::string_view name, int& v) override { Read(name, v, "an integer", [](const json& j, int& o) { return j.is_number_integer() || (j.is_number() && j.get<double>() == double(int(j.get<double>()))) ? (o = int(j.get<double>()), true) : false; }); }
+    void Visit(std::string_view name, int& v) override { Read(name, v, "an integer", ReadInt); }
     void Visit(std::string_view name, float& v) override { Read(name, v, "a number", [](const json& j, float& o) { return j.is_number() ? (o = j.get<float>(), true) : false; }); }
     void Visit(std::string_view name, double& v) override { Read(name, v, "a number", [](const json& j, double& o) { return j.is_number() ? (o = j.get<double>(), true) : false; }); }
     void Visit(std::string_view name, std::string& v) override { Read(name, v, "a string", [](const json& j, std::string& o) { return j.is_string() ? (o = j.get<std::string>(), true) : false; }); }
@@ -231,7 +244,7 @@ public:
             object = BuildPrefabInstance(entry, *prefab, parent, scope);
             if (!object) return nullptr;
         } else {
-            object = Engine::Current().CreateGameObject(entry.value("name", std::string("GameObject")));
+            object = Engine::Current().CreateGameObject("GameObject");  // named by ApplyHeader
             SceneLoaderAccess::HoldLifecycle(object);
             if (parent) object->transform()->SetParent(parent, false);
         }
@@ -256,12 +269,13 @@ public:
                 pending.component->Reflect(reader);
             }
         }
-        std::vector<GameObject*> order;
+        // Held as Refs: an Awake may destroy objects of the document at once.
+        std::vector<Ref<GameObject>> order;
         for (GameObject* root : roots)
-            ForEachInHierarchy(root->transform(), true, [&](GameObject* o) { order.push_back(o); });
-        for (GameObject* object : order) {
-            Ref<GameObject> alive(object);
-            if (alive && !object->IsDestroyed()) SceneLoaderAccess::StartLifecycle(object);
+            ForEachInHierarchy(root->transform(), true, [&](GameObject* o) { order.emplace_back(o); });
+        for (const Ref<GameObject>& ref : order) {
+            GameObject* object = ref.Get();
+            if (object && !object->IsDestroyed()) SceneLoaderAccess::StartLifecycle(object);
         }
     }
 
@@ -282,7 +296,9 @@ private:
         auto prefab = Engine::Current().resources().Load<Prefab>(path);
         GameObject* root = nullptr;
         if (!prefab) {
-            Log::Error("{}: template '{}' not found; entry '{}' skipped", scope.source, path, entry.value("name", path));
+            const auto name = entry.find("name");
+            Log::Error("{}: template '{}' not found; entry '{}' skipped", scope.source, path,
+                       name != entry.end() && name->is_string() ? name->get<std::string>() : path);
         } else {
             scopes_.push_back(std::make_unique<Scope>());
             Scope& nested = *scopes_.back();
@@ -295,11 +311,20 @@ private:
     }
 
     void ApplyHeader(const json& entry, GameObject* object, Scope& scope) {
-        if (auto v = entry.find("name"); v != entry.end() && v->is_string()) object->SetName(v->get<std::string>());
+        if (auto v = entry.find("name"); v != entry.end()) {
+            if (v->is_string())
+                object->SetName(v->get<std::string>());
+            else
+                Log::Warn("{}: 'name' of an entry is not a string; '{}' used", scope.source, object->name());
+        }
         if (auto v = entry.find("tag"); v != entry.end() && v->is_string()) object->SetTag(v->get<std::string>());
         if (auto v = entry.find("layer"); v != entry.end()) {
             if (v->is_number_integer()) {
-                object->SetLayer(v->get<int>());
+                int number = 0;
+                if (ReadInt(*v, number) && number >= 0 && number < Layers::kCount)
+                    object->SetLayer(number);
+                else
+                    Log::Warn("{}: layer {} of '{}' is out of range; Default used", scope.source, v->dump(), object->name());
             } else if (v->is_string()) {
                 const int layer = Layers::NameToLayer(v->get<std::string>());
                 if (layer < 0)
@@ -436,7 +461,11 @@ std::vector<GameObject*> InstantiateEntries(const json& entries, const std::stri
     }
     for (const json& entry : entries)
         if (GameObject* root = loader.Build(entry, parent, loader.outer())) roots.push_back(root);
+    std::vector<Ref<GameObject>> live(roots.begin(), roots.end());
     loader.Finish(roots);
+    roots.clear();
+    for (const Ref<GameObject>& root : live)
+        if (root) roots.push_back(root.Get());
     return roots;
 }
 
@@ -452,6 +481,15 @@ json SerializeObject(const GameObject* root, bool forClone) {
     };
     walk(walk, root->transform(), "");
 
+    // A component's index among those written (components being destroyed are left out).
+    auto writtenIndex = [](const GameObject* owner, const Component* component) {
+        int index = 0;
+        for (const auto& c : owner->components()) {
+            if (c.get() == component) return component->IsDestroyed() ? -1 : index;
+            if (!c->IsDestroyed()) ++index;
+        }
+        return -1;
+    };
     auto encode = [&](Object* target) -> json {
         if (!target) return nullptr;
         const GameObject* owner = dynamic_cast<GameObject*>(target);
@@ -459,7 +497,9 @@ json SerializeObject(const GameObject* root, bool forClone) {
         if (component) owner = component->gameObject();
         if (auto it = names.find(owner); it != names.end()) {
             if (!component) return it->second;
-            return it->second + "#" + std::to_string(owner->IndexOfComponent(component));
+            const int index = writtenIndex(owner, component);
+            if (index < 0) return nullptr;
+            return it->second + "#" + std::to_string(index);
         }
         if (forClone) {
             const ObjectHandle h = target->Handle();
