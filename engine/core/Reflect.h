@@ -13,6 +13,7 @@
 // types, Ref<T> to objects or components, AssetRef<T>, structs with a Reflect member,
 // and std::vector of any of these.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,6 +30,7 @@
 
 namespace engine {
 
+class Asset;
 class Component;
 class GameObject;
 class FieldVisitor;
@@ -51,6 +53,10 @@ public:
     virtual std::string& Path() = 0;
     // Loads the asset named by Path() (an empty path clears it).
     virtual void Resolve() = 0;
+    // The asset itself, for clones (which share it, whether or not it has a path).
+    virtual std::shared_ptr<Asset> Shared() const = 0;
+    // Returns false when `asset` is not of the field's type.
+    virtual bool SetShared(std::shared_ptr<Asset> asset) = 0;
 };
 
 class ArrayField {

@@ -128,6 +128,14 @@ public:
         explicit Field(AssetRef& ref) : ref_(ref) {}
         std::string& Path() override { return ref_.path_; }
         void Resolve() override;
+        std::shared_ptr<Asset> Shared() const override { return ref_.asset_; }
+        bool SetShared(std::shared_ptr<Asset> asset) override {
+            auto typed = std::dynamic_pointer_cast<T>(asset);
+            if (asset && !typed) return false;
+            ref_.asset_ = std::move(typed);
+            ref_.path_ = ref_.asset_ ? ref_.asset_->path() : std::string();
+            return true;
+        }
 
     private:
         AssetRef& ref_;

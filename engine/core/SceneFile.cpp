@@ -83,6 +83,7 @@ bool ReadRotation(const json& value, Quaternion& rotation) {
 // Objects created from one document, for resolving its references.
 struct Scope {
     std::string source;
+    const CloneAssets* assets = nullptr;  // "&n" asset names of a clone document
     std::vector<GameObject*> order;                        // document order
     std::unordered_map<std::string, GameObject*> paths;    // first object with each path
     struct Pending {
@@ -179,7 +180,15 @@ public:
         const json* value = Find(name);
         if (!value) return;
         if (!value->is_string() && !value->is_null()) return Problem(name, "expected a resource path");
-        field.Path() = value->is_string() ? value->get<std::string>() : std::string();
+        const std::string text = value->is_string() ? value->get<std::string>() : std::string();
+        if (scope_.assets && text.size() > 1 && text[0] == '&') {
+            size_t index = 0;
+            auto r = std::from_chars(text.data() + 1, text.data() + text.size(), index);
+            if (r.ec != std::errc() || index >= scope_.assets->size()) return Problem(name, "bad shared asset '" + text + "'");
+            if (!field.SetShared((*scope_.assets)[index])) Problem(name, "shared asset has the wrong type");
+            return;
+        }
+        field.Path() = text;
         field.Resolve();
     }
     void VisitStruct(std::string_view name, StructField& field) override {
@@ -400,7 +409,10 @@ private:
 class JsonWriter final : public FieldVisitor {
 public:
     using RefEncoder = std::function<json(Object*)>;
-    JsonWriter(json& out, RefEncoder encode) : encode_(std::move(encode)) { stack_.push_back(&out); }
+    JsonWriter(json& out, RefEncoder encode, CloneAssets* assets = nullptr)
+        : encode_(std::move(encode)), assets_(assets) {
+        stack_.push_back(&out);
+    }
     bool IsLoading() const override { return false; }
 
     void Visit(std::string_view n, bool& v) override { Put(n, v); }
@@ -416,7 +428,14 @@ public:
     void Visit(std::string_view n, Vector2Int& v) override { Put(n, json::array({v.x, v.y})); }
     void Visit(std::string_view n, Vector3Int& v) override { Put(n, json::array({v.x, v.y, v.z})); }
     void VisitRef(std::string_view n, RefField& f) override { Put(n, encode_(f.Get())); }
-    void VisitAsset(std::string_view n, AssetField& f) override { Put(n, f.Path()); }
+    void VisitAsset(std::string_view n, AssetField& f) override {
+        if (auto shared = f.Shared(); assets_ && shared) {
+            assets_->push_back(std::move(shared));
+            Put(n, "&" + std::to_string(assets_->size() - 1));
+        } else {
+            Put(n, f.Path());
+        }
+    }
     void VisitStruct(std::string_view n, StructField& f) override {
         json value = json::object();
         stack_.push_back(&value);
@@ -446,14 +465,17 @@ private:
     }
     std::vector<json*> stack_;
     RefEncoder encode_;
+    CloneAssets* assets_;
 };
 
 json Vector3Json(const Vector3& v) { return Floats({v.x, v.y, v.z}); }
 
 }  // namespace
 
-std::vector<GameObject*> InstantiateEntries(const json& entries, const std::string& source, Transform* parent) {
+std::vector<GameObject*> InstantiateEntries(const json& entries, const std::string& source, Transform* parent,
+                                            const CloneAssets* assets) {
     Loader loader(source);
+    loader.outer().assets = assets;
     std::vector<GameObject*> roots;
     if (!entries.is_array()) {
         Log::Error("{}: expected an array of objects", source);
@@ -469,7 +491,7 @@ std::vector<GameObject*> InstantiateEntries(const json& entries, const std::stri
     return roots;
 }
 
-json SerializeObject(const GameObject* root, bool forClone) {
+json SerializeObject(const GameObject* root, bool forClone, CloneAssets* assets) {
     // Document positions (clones) or paths (files) of the objects in the tree.
     std::unordered_map<const GameObject*, std::string> names;
     size_t position = 0;
@@ -523,7 +545,7 @@ json SerializeObject(const GameObject* root, bool forClone) {
         for (const auto& c : object->components()) {
             if (c.get() == t || c->IsDestroyed()) continue;
             json fields = json::object();
-            JsonWriter writer(fields, encode);
+            JsonWriter writer(fields, encode, forClone ? assets : nullptr);
             c->Reflect(writer);
             // Leave out what a fresh instance already has.
             if (auto fresh = Engine::Current().componentRegistry().CreateDefault(c->TypeName())) {
@@ -593,8 +615,9 @@ std::shared_ptr<Prefab> Prefab::FromJson(json root, std::string source) {
 }
 
 namespace {
-GameObject* InstantiateOne(const json& entry, const std::string& source, Transform* parent) {
-    const auto roots = InstantiateEntries(json::array({entry}), source, parent);
+GameObject* InstantiateOne(const json& entry, const std::string& source, Transform* parent,
+                           const CloneAssets* assets = nullptr) {
+    const auto roots = InstantiateEntries(json::array({entry}), source, parent, assets);
     if (roots.empty()) return nullptr;
     roots[0]->SetName(roots[0]->name() + "(Clone)");
     return roots[0];
@@ -606,7 +629,9 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
         Log::Error("Instantiate: the original object is none");
         return nullptr;
     }
-    GameObject* clone = InstantiateOne(SerializeObject(original, true), "clone of '" + original->name() + "'", parent);
+    CloneAssets assets;
+    const json document = SerializeObject(original, true, &assets);
+    GameObject* clone = InstantiateOne(document, "clone of '" + original->name() + "'", parent, &assets);
     if (clone && (!parent || worldPositionStays))
         clone->transform()->SetPositionAndRotation(original->transform()->position(), original->transform()->rotation());
     return clone;

@@ -14,6 +14,7 @@
 // object's third component (0 is its Transform); a component field given a bare path
 // takes the object's first component of the field's type.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,18 +22,23 @@
 
 namespace engine {
 
+class Asset;
 class GameObject;
 class Transform;
+
+// Assets shared between an original and its clone, named "&n" in the clone's document.
+using CloneAssets = std::vector<std::shared_ptr<Asset>>;
 
 // Creates the objects of `entries` (an array of object entries) under `parent`, runs
 // their Awake/OnEnable, and returns the roots. Problems are logged naming `source`.
 std::vector<GameObject*> InstantiateEntries(const nlohmann::json& entries, const std::string& source,
-                                            Transform* parent = nullptr);
+                                            Transform* parent = nullptr, const CloneAssets* assets = nullptr);
 
 // Writes a live object tree as an object entry (fields at their defaults are left out).
 // For files, references become paths; for clones (`forClone`), references inside the
 // tree become document positions and references outside it stay live handles.
-nlohmann::json SerializeObject(const GameObject* root, bool forClone = false);
+// `assets` (clones only) receives the assets the tree refers to.
+nlohmann::json SerializeObject(const GameObject* root, bool forClone = false, CloneAssets* assets = nullptr);
 
 // Parses a scene file's text and checks its shape. Returns the "objects" array, or null
 // with `error` set.

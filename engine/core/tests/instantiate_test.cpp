@@ -51,6 +51,15 @@ public:
     void OnEnable() override { ++enables; }
 };
 
+// Holds a template made in memory (it has no resource path).
+class Spawner final : public Behaviour {
+    TESSVALE_COMPONENT(Spawner)
+
+public:
+    AssetRef<Prefab> piece;
+    void Reflect(FieldVisitor& v) override { v("piece", piece); }
+};
+
 Link* LinkOf(const GameObject* object) { return object ? object->GetComponent<Link>() : nullptr; }
 GameObject* Child(const GameObject* object, std::string_view path) {
     Transform* t = object->transform()->Find(path);
@@ -304,6 +313,17 @@ TEST_F(InstantiateTest, NestedTemplatesApplyOverridesInsideOutAndSelfNestingStop
     const auto errors = log.Lines(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("template 'Props/Loop' nests too deeply"), std::string::npos) << errors[0];
+}
+
+TEST_F(InstantiateTest, ClonesShareAssetsMadeInMemory) {
+    engine().componentRegistry().Register<Spawner>();
+    auto* spawner = GameObject::Create("spawner")->AddComponent<Spawner>();
+    spawner->piece.Set(Prefab::FromJson(json::parse(R"({"name": "Piece"})"), "piece template"));
+    GameObject* clone = Instantiate(spawner->gameObject());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->GetComponent<Spawner>()->piece.Get(), spawner->piece.Get());
+    // Saved to a file, such an asset has no path to write.
+    EXPECT_FALSE(SerializeObject(spawner->gameObject())["components"][0].contains("piece"));
 }
 
 }  // namespace
