@@ -8,6 +8,7 @@ PlatformServices::PlatformServices(AppFolders folders, DeviceInfo device)
     : folders_(std::move(folders)), device_(std::move(device)) {
     folders_.EnsurePersistentDataPath();
     prefs_ = std::make_unique<PreferenceStore>(folders_.PersistentDataPath() / "prefs.json");
+    settings_ = ServiceSettings::Load(folders_.ConfigPath() / "settings.json");
 }
 
 PlatformServices::~PlatformServices() { prefs_->Save(); }

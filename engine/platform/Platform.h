@@ -1,5 +1,6 @@
 #pragma once
-// The device services of the engine: folders, the preference store, device state.
+// The device services of the engine: folders, the preference store, device state, the
+// service settings.
 // Plugged into the engine as a subsystem; the static facades below read the running
 // engine's instance, as game code expects (PlayerPrefs::GetInt("MuteState")).
 
@@ -11,6 +12,7 @@
 #include "engine/platform/AppFolders.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/ServiceSettings.h"
 
 namespace engine {
 
@@ -25,6 +27,8 @@ public:
     const AppFolders& folders() const { return folders_; }
     PreferenceStore& prefs() { return *prefs_; }
     DeviceInfo& device() { return device_; }
+    // Read from <config folder>/settings.json and the environment at construction.
+    ServiceSettings& settings() { return settings_; }
 
     // Preferences are written at the end of a frame in which they changed.
     void EndFrame() override;
@@ -33,6 +37,7 @@ private:
     AppFolders folders_;
     DeviceInfo device_;
     std::unique_ptr<PreferenceStore> prefs_;
+    ServiceSettings settings_;
 };
 
 // The preference store of the running engine.

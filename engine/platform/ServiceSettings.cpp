@@ -1,0 +1,180 @@
+#include "engine/platform/ServiceSettings.h"
+
+#include <atomic>
+#include <cassert>
+#include <charconv>
+#include <cstdlib>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/core/Secrets.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/Platform.h"
+
+namespace engine {
+namespace {
+
+using S = ServiceSettings;
+constexpr S::Field kFields[] = {
+    {"rootUrl", "TESSVALE_PLATFORM_URL", "platform-url", &S::rootUrl, false},
+    {"apiKey", "TESSVALE_API_KEY", "api-key", &S::apiKey, true},
+    {"geocodeUrl", "TESSVALE_GEOCODE_URL", "geocode-url", &S::geocodeUrl, false},
+    {"geocodeKey", "TESSVALE_GEOCODE_KEY", "geocode-key", &S::geocodeKey, true},
+    {"signUpUrl", "TESSVALE_SIGNUP_URL", "signup-url", &S::signUpUrl, false},
+    {"forgotPasswordUrl", "TESSVALE_FORGOT_PASSWORD_URL", "forgot-password-url", &S::forgotPasswordUrl, false},
+    {"profileUrl", "TESSVALE_PROFILE_URL", "profile-url", &S::profileUrl, false},
+    {"badgesUrl", "TESSVALE_BADGES_URL", "badges-url", &S::badgesUrl, false},
+    {"gamesUrl", "TESSVALE_GAMES_URL", "games-url", &S::gamesUrl, false},
+    {"location", "TESSVALE_LOCATION", "location", &S::location, false},
+};
+
+std::atomic<bool> gNoServiceReported{false};
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+const S::Field* FindField(std::string_view name) {
+    while (name.starts_with("-")) name.remove_prefix(1);
+    for (const auto& field : kFields)
+        if (name == field.key || name == field.option) return &field;
+    return nullptr;
+}
+
+bool ParseNumber(std::string_view text, double& out) {
+    text = Trim(text);
+    if (text.starts_with("+")) text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// Reads the file layer into `settings`. Any fault leaves `settings` untouched and is one warning.
+void ReadFile(const std::filesystem::path& file, ServiceSettings& settings) {
+    std::error_code statError;
+    if (!std::filesystem::exists(file, statError)) {
+        Log::Debug("No settings file at {}", file.string());
+        return;
+    }
+    std::string problem;
+    ServiceSettings read = settings;
+    std::vector<std::string> unknown;
+    if (const auto text = ReadTextFile(file, &problem)) {
+        try {
+            const nlohmann::json root = nlohmann::json::parse(*text);
+            if (!root.is_object()) {
+                problem = "the top level is not a JSON object";
+            } else {
+                for (const auto& [key, value] : root.items()) {
+                    const S::Field* field = FindField(key);
+                    if (!field || key != field->key) {
+                        unknown.push_back(key);
+                    } else if (!value.is_string()) {
+                        problem = "\"" + key + "\" is not a string";
+                        break;
+                    } else {
+                        read.*(field->member) = value.get<std::string>();
+                    }
+                }
+            }
+        } catch (const nlohmann::json::exception& error) {
+            problem = error.what();
+        }
+    }
+    if (!problem.empty()) {
+        Log::Warn("Ignoring the settings file {}: {}; using the defaults", file.string(), problem);
+        return;
+    }
+    for (const auto& key : unknown) Log::Warn("Settings file {}: unknown setting \"{}\" ignored", file.string(), key);
+    settings = std::move(read);
+}
+
+}  // namespace
+
+std::optional<GeoPoint> ParseGeoPoint(std::string_view text) {
+    const auto comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    GeoPoint point;
+    if (!ParseNumber(text.substr(0, comma), point.latitude) || !ParseNumber(text.substr(comma + 1), point.longitude))
+        return std::nullopt;
+    if (!(point.latitude >= -90.0 && point.latitude <= 90.0 && point.longitude >= -180.0 && point.longitude <= 180.0))
+        return std::nullopt;
+    return point;
+}
+
+std::span<const ServiceSettings::Field> ServiceSettings::Fields() { return kFields; }
+
+ServiceSettings ServiceSettings::Load(const std::filesystem::path& settingsFile) {
+    // Whatever logs these settings later, the key values stay hidden.
+    for (const auto& field : kFields)
+        if (field.secret) RegisterSecretKey(field.key);
+
+    ServiceSettings settings;
+    settings.settingsFile = settingsFile;
+    ReadFile(settingsFile, settings);
+    for (const auto& field : kFields) {
+        const char* value = std::getenv(field.envVar);
+        if (value && *value) settings.*(field.member) = value;
+    }
+    settings.Tidy();
+    return settings;
+}
+
+void ServiceSettings::ApplyOverrides(const std::map<std::string, std::string>& overrides) {
+    for (const auto& [name, value] : overrides) {
+        if (const Field* field = FindField(name)) {
+            this->*(field->member) = value;
+        } else {
+            Log::Warn("Unknown service setting \"{}\" ignored", name);
+        }
+    }
+    Tidy();
+}
+
+void ServiceSettings::Tidy() {
+    for (const auto& field : kFields) {
+        std::string& value = this->*(field.member);
+        value = std::string(Trim(value));
+    }
+    while (rootUrl.ends_with('/')) rootUrl.pop_back();
+    if (!rootUrl.empty() && !rootUrl.starts_with("https://") && !rootUrl.starts_with("http://")) {
+        Log::Warn("Platform service host \"{}\" is not an http(s) URL; requests to it will fail", rootUrl);
+    }
+    if (!location.empty() && !ParseGeoPoint(location)) {
+        Log::Warn("Ignoring the location \"{}\": expected \"latitude,longitude\" in degrees", location);
+        location.clear();
+    }
+}
+
+ServiceSettings& ServiceSettings::Current() { return PlatformServices::Get().settings(); }
+
+bool ServiceSettings::CheckPlatformService() const {
+    if (HasPlatformService()) return true;
+    if (!gNoServiceReported.exchange(true)) {
+        Log::Warn("No platform service is configured (set rootUrl in {}, TESSVALE_PLATFORM_URL or --platform-url); "
+                  "platform calls are not sent",
+                  settingsFile.empty() ? std::string("settings.json") : settingsFile.string());
+    }
+    return false;
+}
+
+void ServiceSettings::LogSummary() const {
+    std::string text;
+    for (const auto& field : kFields) {
+        const std::string& value = this->*(field.member);
+        if (!text.empty()) text += ", ";
+        text += field.key;
+        text += field.secret ? (value.empty() ? " not set" : " set") : (value.empty() ? " not set" : " " + value);
+    }
+    Log::Info("Service settings: {}", text);
+}
+
+namespace detail {
+void ResetPlatformServiceNotice() { gNoServiceReported = false; }
+}  // namespace detail
+
+}  // namespace engine

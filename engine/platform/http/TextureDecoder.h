@@ -1,0 +1,21 @@
+#pragma once
+// Decodes PNG, JPEG, BMP, GIF (first frame) and TGA bytes into an RGBA Texture2D.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Texture2D.h"
+
+namespace engine {
+
+// Pictures larger than this on either side are refused rather than allocated.
+inline constexpr int kMaxTextureSide = 8192;
+
+// Returns the picture, or nullopt with the reason in `error` (the bytes are not a picture of a
+// known format, are truncated, or are too large). Does not log; does not touch the engine, so
+// it may run on any thread.
+std::optional<Texture2D> DecodeTexture(std::string_view bytes, std::string name, std::string* error = nullptr);
+
+}  // namespace engine
