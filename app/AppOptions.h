@@ -2,6 +2,7 @@
 // What the command line asks of the app.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,8 @@ struct AppOptions {
     std::string dataDir;             // overrides the persistent data folder
     std::string assetsDir;           // overrides where the assets are found
     std::string logLevel = "info";
+    // Platform service settings given on the command line, by option name ("platform-url").
+    std::map<std::string, std::string> serviceOverrides;
 };
 
 // Parses argv. Returns the exit code to stop with (0 for --help/--version), or nothing

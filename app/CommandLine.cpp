@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/AppOptions.h"
+#include "engine/platform/ServiceSettings.h"
 
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) {
     CLI::App app{"Tessvale: a bulldozer skill game."};
@@ -19,6 +20,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--assets", options.assetsDir, "Folder holding the game's assets");
     app.add_option("--log-level", options.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}, CLI::ignore_case));
+    // One option per platform service setting (--platform-url, ...), same names as the settings file.
+    for (const auto& field : engine::ServiceSettings::Fields()) {
+        app.add_option_function<std::string>(
+               std::string("--") + field.option,
+               [&options, name = std::string(field.option)](const std::string& value) { options.serviceOverrides[name] = value; },
+               std::string("Platform setting '") + field.key + "' (also " + field.envVar + ")")
+            ->group("Platform service");
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

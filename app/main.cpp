@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/http/HttpClient.h"
 
 using namespace engine;
 
@@ -56,7 +57,9 @@ int main(int argc, char** argv) {
     Engine engine(engineOptions);
     AppFolderOverrides overrides;
     if (!options.dataDir.empty()) overrides.dataDir = options.dataDir;
-    engine.AddSubsystem<PlatformServices>(AppFolders(assets, overrides));
+    auto& platform = engine.AddSubsystem<PlatformServices>(AppFolders(assets, overrides));
+    platform.settings().ApplyOverrides(options.serviceOverrides);
+    engine.AddSubsystem<HttpClient>();
     RegisterAllComponents(engine.componentRegistry());
 
     if (!engine.scenes().LoadBuildList()) return 1;
