@@ -1,0 +1,105 @@
+#pragma once
+// Player input as the game reads it: keys held / pressed / released this frame, touches
+// (the mouse acts as one touch on the desktop), and named virtual axes that on-screen
+// sticks and gamepads write and the controls read.
+//
+// Backends (the window, tests) feed raw events into the InputSystem; BeginFrame turns
+// them into this frame's state, so every behaviour sees the same input all frame.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/math/Vector2.h"
+#include "engine/input/KeyCode.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// One finger, in screen pixels with the origin at the bottom left.
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;  // movement since the last frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// A named axis in [-1, 1] that one writer owns (a stick) and anyone reads.
+class VirtualAxis {
+public:
+    explicit VirtualAxis(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    float GetValue() const { return value_; }
+    void Update(float value);
+
+private:
+    std::string name_;
+    float value_ = 0.0f;
+};
+
+class InputSystem final : public EngineSubsystem {
+public:
+    static InputSystem* Get();
+
+    // Raw events from a backend; they take effect at the next frame.
+    void InjectKey(KeyCode key, bool down);
+    void InjectTouch(int fingerId, Vector2 position, bool down);  // down=false lifts the finger
+    void InjectGamepadAxis(std::string_view axisName, float value);
+
+    void BeginFrame() override;
+
+    // This frame's state.
+    bool GetKey(KeyCode key) const { return held_[Index(key)]; }
+    bool GetKeyDown(KeyCode key) const { return held_[Index(key)] && !previous_[Index(key)]; }
+    bool GetKeyUp(KeyCode key) const { return !held_[Index(key)] && previous_[Index(key)]; }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    // Virtual axes. Registering a name that exists replaces nothing and logs an error.
+    std::shared_ptr<VirtualAxis> RegisterVirtualAxis(std::string name);
+    void UnRegisterVirtualAxis(std::string_view name);
+    bool AxisExists(std::string_view name) const;
+    // The axis value, or the gamepad's value for that name when larger; 0 when neither exists.
+    float GetAxis(std::string_view name) const;
+
+private:
+    static size_t Index(KeyCode key) { return size_t(key); }
+    struct Finger {
+        Vector2 position;
+        bool down = false;
+    };
+
+    std::array<bool, size_t(KeyCode::Count)> held_{};
+    std::array<bool, size_t(KeyCode::Count)> previous_{};
+    std::array<bool, size_t(KeyCode::Count)> pending_{};
+    std::map<int, Finger> fingers_;        // raw finger state from the backend
+    std::map<int, Vector2> lastPositions_;  // positions at the previous frame
+    std::vector<Touch> touches_;
+    std::map<std::string, std::shared_ptr<VirtualAxis>, std::less<>> axes_;
+    std::map<std::string, float, std::less<>> gamepadAxes_;
+};
+
+// Static facade over the running engine's InputSystem; reads as "no input" without one.
+class Input {
+public:
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    static int touchCount();
+    static Touch GetTouch(int index);
+};
+
+// The registry of named virtual axes.
+class CrossPlatformInput {
+public:
+    static std::shared_ptr<VirtualAxis> RegisterVirtualAxis(std::string name);
+    static void UnRegisterVirtualAxis(std::string_view name);
+    static bool AxisExists(std::string_view name);
+    static float GetAxis(std::string_view name);
+};
+
+}  // namespace engine
