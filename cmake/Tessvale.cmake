@@ -2,8 +2,9 @@
 
 # Compile options for Tessvale's own code (never applied to third-party code).
 function(tessvale_compile_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-                                           -Wnon-virtual-dtor -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter
+                                           $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+                                           $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local>)
   if(TESSVALE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-  # toolchain
-  g++ cmake ninja-build ccache pkg-config make
+  # toolchain (clang: g++ 12 destroys temporaries in co_await expressions twice)
+  clang libclang-rt-14-dev g++ cmake ninja-build ccache pkg-config make
   # engine core
   libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev
   # physics
