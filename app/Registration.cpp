@@ -2,9 +2,13 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
+#include "net/NetRegistration.h"
+#include "overlay/OverlayRegistration.h"
 #include "tasks/Task.h"
 
 void RegisterAllComponents(engine::ComponentRegistry& registry) {
     engine::RegisterAudioComponents(registry);
     RegisterTaskComponents(registry);
+    Orvane::Net::RegisterNetComponents(registry);
+    Orvane::Kestrava::RegisterOverlayComponents(registry);
 }
