@@ -1,0 +1,195 @@
+#pragma once
+// The physics world's internals: the Bullet world and the records that tie Bullet
+// objects to colliders, bodies, wheels and joints.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/math/Bounds.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/physics/internal/Contacts.h"
+
+namespace engine::physics_detail {
+
+struct ColliderNode;
+
+enum class ObjectKind { Body, StaticSingle, StaticRegion, Trigger };
+
+// One Bullet collision object and what it stands for. Stored in the object's user pointer.
+struct PhysicsObject {
+    ObjectKind kind = ObjectKind::StaticSingle;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody for Body
+    std::unique_ptr<btCompoundShape> compound;  // Body and StaticRegion
+    std::vector<ColliderNode*> children;        // compound child index -> collider
+    ColliderNode* single = nullptr;             // StaticSingle and Trigger
+    Rigidbody* rigidbody = nullptr;             // Body, and a Trigger that moves with a body
+    bool dynamic = false;                       // a non-kinematic Body
+    int layer = 0;
+    bool inWorld = false;
+    bool aabbDirty = false;
+
+    // The collider of a contact or query result (`index` is the compound child index).
+    Collider* ColliderAt(int index) const;
+    btRigidBody* body() const { return static_cast<btRigidBody*>(object.get()); }
+};
+
+struct ColliderNode {
+    Collider* collider = nullptr;
+    PhysicsObject* owner = nullptr;  // null while waiting to join
+    int childIndex = -1;             // in owner's compound
+    btCollisionShape* shape = nullptr;
+    bool sharedShape = false;  // from the box cache, not owned
+    Vector3 scale = Vector3::One();
+    btTransform local = btTransform::getIdentity();  // in the owner's frame (compound child / trigger offset)
+    Vector3 localPosInBody;                          // child placement relative to the body object
+    Quaternion localRotInBody;
+    size_t listIndex = SIZE_MAX;  // in WorldImpl::statics when static, pending list otherwise
+    bool pending = false;
+    bool isStatic = false;
+    uint64_t regionKey = 0;
+};
+
+struct BodyNode {
+    Rigidbody* rigidbody = nullptr;
+    PhysicsObject object;
+    std::vector<ColliderNode*> triggers;  // trigger colliders moving with this body
+    Vector3 comLocal = Vector3::Zero();   // centre of mass in the object's (unscaled) frame
+    bool massDirty = true;
+    bool settingsDirty = true;
+    bool pendingMove = false;
+    Vector3 movePosition;
+    Quaternion moveRotation;
+    bool hasMovePosition = false;
+    bool hasMoveRotation = false;
+    // Velocity before the step, for the relative velocity of new contacts.
+    btVector3 preLinear{0, 0, 0};
+    btVector3 preAngular{0, 0, 0};
+    btVector3 preCom{0, 0, 0};
+    size_t listIndex = SIZE_MAX;
+};
+
+struct WheelState {
+    WheelCollider* wheel = nullptr;
+    float spin = 0.0f;       // radians per second
+    float spinAngle = 0.0f;  // degrees
+    float compression = 0.0f;
+    bool grounded = false;
+    WheelHit hit;
+    float sprungMass = 0.0f;
+    float lastBrake = 0.0f;
+    size_t listIndex = SIZE_MAX;
+};
+
+struct HingeState {
+    HingeJoint* joint = nullptr;
+    std::unique_ptr<btHingeConstraint> constraint;
+    Rigidbody* bodyA = nullptr;
+    Rigidbody* bodyB = nullptr;
+    float sign = 1.0f;  // our angle = sign * Bullet's hinge angle
+    bool dirty = true;
+    size_t listIndex = SIZE_MAX;
+};
+
+class LayerFilter;
+
+struct WorldImpl {
+    explicit WorldImpl(const PhysicsSettings& settings);
+    ~WorldImpl();
+
+    // Registration (called by the components).
+    void AddCollider(Collider* collider);
+    void RemoveCollider(Collider* collider, bool endContacts);
+    void RebuildCollider(Collider* collider);
+    void AddBody(Rigidbody* body);
+    void RemoveBody(Rigidbody* body);
+    void AddWheel(WheelCollider* wheel);
+    void RemoveWheel(WheelCollider* wheel);
+    void AddHinge(HingeJoint* joint);
+    void RemoveHinge(HingeJoint* joint);
+
+    // Joins pending colliders and refreshes bounds; run before steps and queries.
+    void Flush();
+    void SyncTransforms();
+    void Step(double dt);
+
+    Bounds ColliderBounds(const Collider* collider);
+    void SetIgnoreLayerCollision(int a, int b, bool ignore);
+    bool LayersCollide(int a, int b) const {
+        return a < 0 || b < 0 || a >= 32 || b >= 32 || (settings.collides[size_t(a)] >> b) & 1u;
+    }
+
+    // Body helpers.
+    void PushBodySettings(BodyNode& node);
+    void UpdateMassProperties(BodyNode& node);
+    void PlaceBodyFromTransform(BodyNode& node);
+    btTransform BodyObjectTransform(const BodyNode& node) const;  // the object's pose from Bullet's
+
+    PhysicsSettings settings;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<LayerFilter> filter;
+
+    std::vector<ColliderNode*> pending;
+    std::vector<ColliderNode*> statics;  // static singles, static triggers and region children
+    std::vector<BodyNode*> bodies;
+    std::vector<WheelState*> wheels;
+    std::vector<HingeState*> hinges;
+    std::unordered_map<uint64_t, std::unique_ptr<PhysicsObject>> regions;
+    std::vector<PhysicsObject*> dirtyRegions;
+    std::map<std::array<float, 3>, std::unique_ptr<btBoxShape>> boxShapes;
+    ContactTracker contacts;
+    bool refilter = false;
+    float stepDt = 0.02f;
+
+private:
+    void Place(ColliderNode* node);
+    void Detach(ColliderNode* node);
+    void AddToRegion(ColliderNode* node);
+    void AddToBody(ColliderNode* node, BodyNode& body);
+    void AddStaticObject(ColliderNode* node, bool trigger, Rigidbody* rigidbody);
+    void InsertObject(PhysicsObject& object);
+    void EraseObject(PhysicsObject& object);
+    void RefreshChildPlacement(BodyNode& body, ColliderNode* node, bool force = false);
+    btCollisionShape* MakeShape(ColliderNode* node);
+    void SyncBody(BodyNode& node);
+    void SyncStatic(ColliderNode* node);
+    void UpdateAttachedTriggers(BodyNode& node);
+    void WriteBack();
+    void SolveWheels(double dt);
+    void SyncHinges(double dt);
+    void ApplyRefilter();
+    void GatherContacts();
+};
+
+// The world pose of a collider's shape origin.
+inline void ShapeWorldPose(const Collider* collider, Vector3& position, Quaternion& rotation) {
+    position = collider->transform()->TransformPoint(collider->ShapeCenter());
+    rotation = collider->transform()->rotation();
+}
+
+// The running engine's world internals, or null.
+WorldImpl* CurrentWorld();
+// The nearest registered rigid body at or above the component's object.
+Rigidbody* FindBody(const Component* component);
+
+}  // namespace engine::physics_detail
+
+namespace engine::physics_detail {
+float HingeAngle(const HingeState& h);
+float HingeVelocity(const HingeState& h);
+Vector3 HingeWorldAxis(const HingeState& h);
+}  // namespace engine::physics_detail
