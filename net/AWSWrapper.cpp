@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/http/HttpClient.h"
 #include "engine/platform/http/HttpHeaders.h"

@@ -19,7 +19,7 @@ std::shared_ptr<engine::Texture2D> LoadResourceTexture(const std::string& path) 
     }
     const auto file = engine::Engine::Current().resources().FileFor(path, ".png|.jpg|.jpeg|.tga|.bmp");
     std::string error;
-    const auto bytes = engine::ReadWholeFile(file, error);
+    const auto bytes = engine::ReadTextFile(file, &error);
     if (!bytes) {
         engine::Log::Warn("Badge picture '{}' not found among the resources", path);
         return nullptr;

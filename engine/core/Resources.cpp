@@ -6,26 +6,6 @@
 
 namespace engine {
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = "file not found";
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "file cannot be opened";
-        return std::nullopt;
-    }
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) {
-        error = "file cannot be read";
-        return std::nullopt;
-    }
-    return contents.str();
-}
-
 Resources::Resources(std::filesystem::path assetsRoot) : root_(std::move(assetsRoot)) {}
 
 std::filesystem::path Resources::FileFor(std::string_view path, std::string_view extensions) const {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <typeindex>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 
@@ -34,7 +35,6 @@ private:
     std::string path_;
 };
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& error);
 
 // A background load. isDone() turns true on a later frame; asset() is then the result
 // (null when the load failed, with the reason logged).
@@ -92,7 +92,7 @@ std::shared_ptr<T> Resources::Load(std::string_view path) {
     if (auto cached = Cached(key)) return std::static_pointer_cast<T>(cached);
     const auto file = FileFor(path, T::kExtension);
     std::string error;
-    auto bytes = ReadWholeFile(file, error);
+    auto bytes = ReadTextFile(file, &error);
     if (!bytes) {
         Log::Error("Resource '{}' not loaded: {} ({})", path, error, file.string());
         return nullptr;
@@ -170,7 +170,7 @@ std::shared_ptr<ResourceRequest<T>> Resources::LoadAsync(std::string_view path) 
     request->future_ = std::async(std::launch::async, [file] {
         typename ResourceRequest<T>::Result result;
         result.file = file.string();
-        auto bytes = ReadWholeFile(file, result.error);
+        auto bytes = ReadTextFile(file, &result.error);
         if (bytes) result.asset = T::Decode(std::move(*bytes), result.file, result.error);
         return result;
     });

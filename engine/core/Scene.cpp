@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -19,7 +20,7 @@ SceneManager::~SceneManager() = default;
 bool SceneManager::LoadBuildList() {
     const auto file = engine_.resources().assetsRoot() / "Scenes" / "BuildList.json";
     std::string error;
-    auto text = ReadWholeFile(file, error);
+    auto text = ReadTextFile(file, &error);
     if (!text) {
         Log::Error("Build list not loaded: {} ({})", error, file.string());
         return false;
@@ -74,7 +75,7 @@ bool SceneManager::LoadSceneNow(std::string_view name) {
     }
     const auto file = engine_.resources().assetsRoot() / "Scenes" / (std::string(name) + ".scene.json");
     std::string error;
-    auto text = ReadWholeFile(file, error);
+    auto text = ReadTextFile(file, &error);
     nlohmann::json objects;
     if (text) objects = ParseSceneDocument(*text, error);
     if (!text || objects.is_null()) {

@@ -1,7 +1,7 @@
 #include "engine/platform/PreferenceStore.h"
 
 #include "engine/core/Log.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 

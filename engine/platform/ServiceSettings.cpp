@@ -10,7 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Secrets.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/platform/Platform.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/core/AtomicFile.h"
 #include "net/tests/PlatformServiceFixture.h"
 
 namespace Orvane::Net {
