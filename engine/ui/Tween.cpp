@@ -1,0 +1,88 @@
+#include "engine/ui/Tween.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/math/Mathf.h"
+
+namespace engine {
+
+void Tween::Reflect(FieldVisitor& v) {
+    v("duration", duration);
+    v("curve", curve);
+    v("ignoreTimeScale", ignoreTimeScale);
+}
+
+void Tween::Play(bool forward, bool fromStart) {
+    direction_ = forward ? 1.0f : -1.0f;
+    if (fromStart) factor_ = forward ? 0.0f : 1.0f;
+    playing_ = true;
+    OnUpdate(curve.Evaluate(factor_));
+}
+
+void Tween::Toggle() { Play(direction_ < 0.0f, false); }
+
+void Tween::ResetToBeginning() {
+    playing_ = false;
+    direction_ = 1.0f;
+    Sample(0.0f);
+}
+
+void Tween::Sample(float factor) {
+    factor_ = std::clamp(factor, 0.0f, 1.0f);
+    OnUpdate(curve.Evaluate(factor_));
+}
+
+void Tween::Update() {
+    if (!playing_) return;
+    const float dt = ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
+    factor_ = duration > 0.0f ? std::clamp(factor_ + direction_ * dt / duration, 0.0f, 1.0f)
+                              : (direction_ > 0.0f ? 1.0f : 0.0f);
+    OnUpdate(curve.Evaluate(factor_));
+    const bool atEnd = direction_ > 0.0f ? factor_ >= 1.0f : factor_ <= 0.0f;
+    if (atEnd) {
+        playing_ = false;
+        onFinished.Invoke();
+    }
+}
+
+void TweenPosition::Reflect(FieldVisitor& v) {
+    Tween::Reflect(v);
+    v("from", from);
+    v("to", to);
+    v("worldSpace", worldSpace);
+}
+
+void TweenPosition::OnUpdate(float t) {
+    const Vector3 p = Vector3::LerpUnclamped(from, to, t);
+    if (worldSpace)
+        transform()->SetPosition(p);
+    else
+        transform()->SetLocalPosition(p);
+}
+
+void TweenScale::Reflect(FieldVisitor& v) {
+    Tween::Reflect(v);
+    v("from", from);
+    v("to", to);
+}
+
+void TweenScale::OnUpdate(float t) { transform()->SetLocalScale(Vector3::LerpUnclamped(from, to, t)); }
+
+void TweenVolume::Reflect(FieldVisitor& v) {
+    Tween::Reflect(v);
+    v("from", from);
+    v("to", to);
+}
+
+void TweenVolume::OnUpdate(float t) {
+    if (auto* source = GetComponent<AudioSource>()) source->volume = std::clamp(Mathf::LerpUnclamped(from, to, t), 0.0f, 1.0f);
+}
+
+void RegisterTweenComponents(ComponentRegistry& registry) {
+    registry.Register<TweenPosition>();
+    registry.Register<TweenScale>();
+    registry.Register<TweenVolume>();
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// Tweens: a value driven from `from` to `to` over `duration` seconds along an easing curve,
+// played forward or backward, from the start or from where it stands. Tweens are data on
+// their objects (set in scene files); panels play them. With `ignoreTimeScale` (the default)
+// they keep their pace while the game runs in slow motion or stands paused.
+
+#include <functional>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/AnimationCurve.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Event.h"
+#include "engine/core/Reflect.h"
+
+namespace engine {
+
+class Tween : public Behaviour {
+public:
+    // Scene settings.
+    float duration = 1.0f;
+    AnimationCurve curve;  // easing of the factor; empty = linear
+    bool ignoreTimeScale = true;
+
+    void Reflect(FieldVisitor& v) override;
+
+    // Plays towards the end (forward) or towards the start (backward) from where it stands.
+    void PlayForward() { Play(true, false); }
+    void PlayReverse() { Play(false, false); }
+    // fromStart restarts at the beginning of the chosen direction (0 forward, 1 backward).
+    void Play(bool forward, bool fromStart);
+    // Reverses the direction in place and keeps playing.
+    void Toggle();
+    // Back to the start (factor 0), applied at once, and stopped.
+    void ResetToBeginning();
+    // Applies the value at `factor` (0..1) without playing.
+    void Sample(float factor);
+
+    float factor() const { return factor_; }
+    bool isPlaying() const { return playing_; }
+    bool playingForward() const { return direction_ > 0; }
+
+    // Raised when a play reaches its end in the direction it was playing.
+    Event<> onFinished;
+
+    void Update() override;
+
+protected:
+    // Applies the eased factor to the target.
+    virtual void OnUpdate(float easedFactor) = 0;
+
+private:
+    float factor_ = 0.0f;
+    float direction_ = 1.0f;
+    bool playing_ = false;
+};
+
+class TweenPosition final : public Tween {
+    TESSVALE_COMPONENT(TweenPosition)
+public:
+    Vector3 from;
+    Vector3 to;
+    bool worldSpace = false;
+    void Reflect(FieldVisitor& v) override;
+
+protected:
+    void OnUpdate(float t) override;
+};
+
+class TweenScale final : public Tween {
+    TESSVALE_COMPONENT(TweenScale)
+public:
+    Vector3 from = Vector3::One();
+    Vector3 to = Vector3::One();
+    void Reflect(FieldVisitor& v) override;
+
+protected:
+    void OnUpdate(float t) override;
+};
+
+// Drives the volume of the AudioSource on the same object.
+class TweenVolume final : public Tween {
+    TESSVALE_COMPONENT(TweenVolume)
+public:
+    float from = 0.0f;
+    float to = 1.0f;
+    void Reflect(FieldVisitor& v) override;
+
+protected:
+    void OnUpdate(float t) override;
+};
+
+void RegisterTweenComponents(ComponentRegistry& registry);
+
+}  // namespace engine
