@@ -79,7 +79,25 @@ void TweenVolume::OnUpdate(float t) {
     if (auto* source = GetComponent<AudioSource>()) source->volume = std::clamp(Mathf::LerpUnclamped(from, to, t), 0.0f, 1.0f);
 }
 
+void TweenAlpha::Reflect(FieldVisitor& v) {
+    Tween::Reflect(v);
+    v("from", from);
+    v("to", to);
+}
+
+void TweenAlpha::OnUpdate(float t) {
+    const float a = std::clamp(Mathf::LerpUnclamped(from, to, t), 0.0f, 1.0f);
+    if (auto* group = GetComponent<CanvasGroup>())
+        group->alpha = a;
+    else if (auto* graphic = GetComponent<Graphic>())
+        graphic->SetAlpha(a);
+}
+
 void RegisterTweenComponents(ComponentRegistry& registry) {
+    registry.Register<TweenAlpha>();
+    registry.Register<Text>();
+    registry.Register<Image>();
+    registry.Register<CanvasGroup>();
     registry.Register<TweenPosition>();
     registry.Register<TweenScale>();
     registry.Register<TweenVolume>();

@@ -11,6 +11,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Reflect.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -80,6 +81,18 @@ protected:
 // Drives the volume of the AudioSource on the same object.
 class TweenVolume final : public Tween {
     TESSVALE_COMPONENT(TweenVolume)
+public:
+    float from = 0.0f;
+    float to = 1.0f;
+    void Reflect(FieldVisitor& v) override;
+
+protected:
+    void OnUpdate(float t) override;
+};
+
+// Drives the alpha of the CanvasGroup on the same object, else of its Graphic (Image, Text).
+class TweenAlpha final : public Tween {
+    TESSVALE_COMPONENT(TweenAlpha)
 public:
     float from = 0.0f;
     float to = 1.0f;

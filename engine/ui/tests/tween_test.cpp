@@ -90,4 +90,24 @@ TEST_F(TweenTest, ScaledTweenStopsWhenPausedAndVolumeTweenDrivesItsSource) {
     EXPECT_EQ(source->volume, 0.0f);
 }
 
+TEST_F(TweenTest, AlphaTweenFadesItsGroupElseItsGraphic) {
+    GameObject* panel = GameObject::Create("panel");
+    auto* group = panel->AddComponent<CanvasGroup>();
+    auto* fade = panel->AddComponent<TweenAlpha>();
+    GameObject* label = GameObject::Create("label");
+    label->transform()->SetParent(panel->transform());
+    auto* text = label->AddComponent<Text>();
+    auto* textFade = label->AddComponent<TweenAlpha>();
+    textFade->from = 1.0f;
+    textFade->to = 0.5f;
+    Step();
+    fade->Sample(0.25f);
+    textFade->Sample(1.0f);
+    EXPECT_FLOAT_EQ(group->alpha, 0.25f);
+    EXPECT_FLOAT_EQ(text->alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(GroupAlpha(label), 0.25f);
+    group->interactable = false;
+    EXPECT_FALSE(GroupsAllowInput(label));
+}
+
 }  // namespace
