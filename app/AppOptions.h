@@ -15,6 +15,8 @@ struct AppOptions {
     std::string dataDir;             // overrides the persistent data folder
     std::string assetsDir;           // overrides where the assets are found
     std::string logLevel = "info";
+    std::string screenshot;          // PNG of the final frame (needs --frames)
+    bool stats = false;              // print frames, median frame time and draw calls at the end
     // Platform service settings given on the command line, by option name ("platform-url").
     std::map<std::string, std::string> serviceOverrides;
 };

@@ -12,7 +12,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_flag("--version", version, "Print the version and exit");
     app.add_flag("--headless", options.headless, "Run without a window or sound (tests, bots, benchmarks)");
     app.add_option("--scene", options.scene, "Scene to start in (default: the first of the build list)");
-    app.add_option("--frames", options.frames, "Exit after this many frames")->check(CLI::PositiveNumber);
+    auto* frames = app.add_option("--frames", options.frames, "Exit after this many frames")->check(CLI::PositiveNumber);
+    app.add_option("--screenshot", options.screenshot, "Write a PNG of the final frame to FILE (needs --frames)")
+        ->type_name("FILE")
+        ->needs(frames);
+    app.add_flag("--stats", options.stats, "Print frames, median frame time and draw calls as the last line");
     app.add_option("--frame-dt", options.frameDt, "Advance time by this many seconds per frame (deterministic)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "Seed of the shared random generator (reproducible runs)");

@@ -1,6 +1,8 @@
 // Entry point: reads the command line, builds the engine with its subsystems, registers
 // every component type, loads the first scene and runs frames until asked to stop.
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -12,6 +14,10 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/http/HttpClient.h"
+#include "engine/input/Input.h"
+#include "engine/input/sdl/SdlInputBridge.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSystem.h"
 
 using namespace engine;
 
@@ -43,10 +49,12 @@ int main(int argc, char** argv) {
     if (auto exitCode = ParseCommandLine(argc, argv, options)) return *exitCode;
     Log::SetLevelByName(options.logLevel);
 
-    if (!options.headless) {
-        // The window, renderer and sound are not part of this build yet.
-        Log::Warn("No window in this build yet: running headless");
-        options.headless = true;
+    const auto processStart = std::chrono::steady_clock::now();
+    // Without any display SDL cannot open a window: say how to run instead of failing later.
+    if (!options.headless && !DisplayAvailable()) {
+        std::fprintf(stderr, "tessvale: no display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): "
+                             "run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n");
+        return 2;
     }
     if (options.seed) Random::InitState(*options.seed);
 
@@ -60,6 +68,26 @@ int main(int argc, char** argv) {
     auto& platform = engine.AddSubsystem<PlatformServices>(AppFolders(assets, overrides));
     platform.settings().ApplyOverrides(options.serviceOverrides);
     engine.AddSubsystem<HttpClient>();
+    std::unique_ptr<RenderBackend> backend;
+    std::unique_ptr<SdlInputBridge> inputBridge;  // set once the input system exists
+    if (!options.headless) {
+        std::string error;
+        backend = CreateGlBackend(WindowOptions{}, error);
+        if (!backend) {
+            std::fprintf(stderr, "tessvale: %s: run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n",
+                         error.c_str());
+            return 2;
+        }
+        backend->nativeEventHook = [&inputBridge](const void* event) {
+            if (inputBridge) inputBridge->OnEvent(event);
+        };
+    }
+    // Order matters: the window reads its events first, then input turns them into this
+    // frame's state; physics steps in the fixed phase.
+    auto& render = engine.AddSubsystem<RenderSystem>(std::move(backend));
+    auto& input = engine.AddSubsystem<InputSystem>();
+    if (!options.headless) inputBridge = std::make_unique<SdlInputBridge>(input);
+    engine.AddSubsystem<PhysicsWorld>();
     RegisterAllComponents(engine.componentRegistry());
 
     if (!engine.scenes().LoadBuildList()) return 1;
@@ -69,7 +97,7 @@ int main(int argc, char** argv) {
     }
     const std::string scene = options.scene.empty() ? engine.scenes().buildList().front() : options.scene;
     if (!engine.scenes().LoadSceneNow(scene)) return 1;
-    Log::Info("Running headless in scene '{}'{}", scene,
+    Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,
               options.frames ? fmt::format(" for {} frames", *options.frames) : std::string(" (Ctrl+C stops)"));
 
     if (options.frameDt)
@@ -77,15 +105,46 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    // With the wall clock, a headless run paces itself at 60 frames a second.
+    // With the wall clock, a headless run paces itself at 60 frames a second (a window is
+    // paced by vsync).
     const auto framePace = std::chrono::microseconds(16667);
+    std::vector<double> frameMs;
     uint64_t frame = 0;
     while (!gStop && !engine.quitRequested() && (!options.frames || frame < *options.frames)) {
+        if (!options.screenshot.empty() && options.frames && frame + 1 == *options.frames) render.RequestScreenCapture();
         const auto start = std::chrono::steady_clock::now();
         engine.Tick();
+        const auto end = std::chrono::steady_clock::now();
+        if (options.stats) frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        if (frame == 0)
+            Log::Info("First frame done {:.0f} ms after start", std::chrono::duration<double, std::milli>(end - processStart).count());
         ++frame;
-        if (!options.frameDt) std::this_thread::sleep_until(start + framePace);
+        if (!options.frameDt && options.headless) std::this_thread::sleep_until(start + framePace);
     }
     Log::Info("Stopped after {} frames", frame);
-    return 0;
+
+    int exitCode = 0;
+    if (!options.screenshot.empty()) {
+        std::string error;
+        auto picture = render.CaptureScreen();
+        if (!picture) {
+            Log::Error("No screenshot: {}", options.headless ? "a headless run draws nothing" : "the last frame was not drawn");
+            exitCode = 1;
+        } else if (!WritePng(*picture, options.screenshot, error)) {
+            Log::Error("Screenshot not written: {}", error);
+            exitCode = 1;
+        } else {
+            Log::Info("Screenshot {}x{} written to {}", picture->width(), picture->height(), options.screenshot);
+        }
+    }
+    if (options.stats) {
+        std::vector<double> sorted = frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+        std::fflush(stderr);
+        std::printf("frames=%llu median_frame_ms=%.2f draw_calls=%d\n", static_cast<unsigned long long>(frame), median,
+                    render.lastFrameStats().drawCalls);
+        std::fflush(stdout);
+    }
+    return exitCode;
 }

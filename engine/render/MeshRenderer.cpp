@@ -1,0 +1,87 @@
+#include "engine/render/MeshRenderer.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/RenderScene.h"
+
+namespace engine {
+
+const std::shared_ptr<Mesh>& MeshFilter::mesh() const {
+    if (resolvedName_ != meshName) {
+        resolvedName_ = meshName;
+        if (!meshName.empty()) {
+            mesh_ = Mesh::GetPrimitive(meshName);
+            if (!mesh_) Log::Error("MeshFilter on '{}': no built-in mesh called '{}'", name(), meshName);
+        }
+    }
+    return mesh_;
+}
+
+void MeshFilter::SetMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    meshName = mesh_ && Mesh::GetPrimitive(mesh_->name) == mesh_ ? mesh_->name : std::string();
+    resolvedName_ = meshName;
+}
+
+void MeshRenderer::Reflect(FieldVisitor& v) {
+    v("materials", materials);
+    v("castShadows", castShadows);
+    v("receiveShadows", receiveShadows);
+    v("voxel", voxel);
+}
+
+void MeshRenderer::OnEnable() { RenderRegistry::Get().meshRenderers.Add(this); }
+
+void MeshRenderer::OnDisable() {
+    RenderRegistry::Get().meshRenderers.Remove(this);
+    if (voxelState.inGrid && voxelState.scene) voxelState.scene->ReleaseVoxel(*this);
+    voxelState.inGrid = false;
+}
+
+MeshRenderer::~MeshRenderer() { RenderRegistry::Get().meshRenderers.Remove(this); }
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+    if (materials.empty()) materials.emplace_back();
+    materials[0].Set(std::move(material));
+    ownsMaterial_ = false;
+}
+
+void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> list) {
+    materials.clear();
+    for (auto& material : list) {
+        materials.emplace_back();
+        materials.back().Set(std::move(material));
+    }
+    ownsMaterial_ = false;
+}
+
+Material* MeshRenderer::material() {
+    if (!ownsMaterial_) {
+        auto copy = sharedMaterial() ? sharedMaterial()->Clone() : Material::Create();
+        if (materials.empty()) materials.emplace_back();
+        materials[0].Set(std::move(copy));
+        ownsMaterial_ = true;
+    }
+    return sharedMaterial();
+}
+
+const Mesh* MeshRenderer::mesh() const {
+    MeshFilter* filter = filter_.Get();
+    if (!filter || filter->gameObject() != gameObject()) {
+        filter = GetComponent<MeshFilter>();
+        filter_ = Ref<MeshFilter>(filter);
+    }
+    return filter ? filter->mesh().get() : nullptr;
+}
+
+Bounds MeshRenderer::bounds() const {
+    const Mesh* m = mesh();
+    if (!m) return Bounds(transform()->position(), Vector3::Zero());
+    return TransformBounds(m->bounds(), transform()->localToWorldMatrix());
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+// MeshFilter holds the mesh (a built-in primitive by name, or one set in code); MeshRenderer
+// draws it with one material per submesh.
+//
+// `voxel` marks a renderer as a cell of a voxel field: while its object is a unit cube
+// placed on the grid (integer steps from the first voxel, axis-aligned, scale 1), it is
+// drawn inside a face-culled chunk mesh instead of on its own. Switching it off, moving it
+// off the grid or changing its material updates its chunk; nothing else is needed.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Resources.h"
+#include "engine/core/math/Bounds.h"
+#include "engine/core/math/VectorInt.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class RenderScene;
+
+class MeshFilter final : public Component {
+    TESSVALE_COMPONENT(MeshFilter)
+
+public:
+    // A primitive name ("Cube", "Sphere", ...) in scene files.
+    std::string meshName;
+
+    void Reflect(FieldVisitor& v) override { v("mesh", meshName); }
+    const std::shared_ptr<Mesh>& mesh() const;
+    void SetMesh(std::shared_ptr<Mesh> mesh);
+
+private:
+    mutable std::shared_ptr<Mesh> mesh_;
+    mutable std::string resolvedName_;
+};
+
+class MeshRenderer final : public Component {
+    TESSVALE_COMPONENT(MeshRenderer)
+
+public:
+    std::vector<AssetRef<Material>> materials;
+    bool castShadows = true;
+    bool receiveShadows = true;
+    bool voxel = false;
+
+    void Reflect(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    ~MeshRenderer() override;
+
+    Material* sharedMaterial() const { return materials.empty() ? nullptr : materials[0].Get(); }
+    void SetSharedMaterial(std::shared_ptr<Material> material);
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> list);
+    // This renderer's own copy of its first material (made on first use), for changes that
+    // must not reach other renderers.
+    Material* material();
+
+    // World-space box around the drawn mesh (empty without a mesh).
+    Bounds bounds() const;
+    // The mesh of this object's MeshFilter, or null.
+    const Mesh* mesh() const;
+
+    // Voxel bookkeeping, owned by the render scene.
+    struct VoxelState {
+        RenderScene* scene = nullptr;  // whose grid holds the cell
+        bool inGrid = false;
+        Vector3Int cell;
+        const Material* material = nullptr;
+        uint64_t materialVersion = 0;
+        float matrix[16] = {};  // the placement last looked at
+    };
+    VoxelState voxelState;
+
+private:
+    bool ownsMaterial_ = false;
+    mutable Ref<MeshFilter> filter_;
+};
+
+}  // namespace engine

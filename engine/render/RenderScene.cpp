@@ -1,0 +1,412 @@
+#include "engine/render/RenderScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Terrain.h"
+
+namespace engine {
+
+namespace {
+
+uint64_t CellKey(const Vector3Int& c) {
+    constexpr int64_t kBias = 1 << 20;
+    return (uint64_t(c.x + kBias) << 42) | (uint64_t(c.y + kBias) << 21) | uint64_t(c.z + kBias);
+}
+
+// True for a placement that keeps a unit cube a unit cube on the axes (any quarter turn).
+bool AxisAlignedUnit(const Matrix4x4& m) {
+    for (int c = 0; c < 3; ++c) {
+        int ones = 0;
+        for (int r = 0; r < 3; ++r) {
+            const float v = std::abs(m(r, c));
+            if (v > 0.999f && v < 1.001f) ++ones;
+            else if (v > 1e-3f) return false;
+        }
+        if (ones != 1) return false;
+    }
+    return true;
+}
+
+struct Item {
+    const Mesh* mesh;
+    int subMesh;
+    const Material* material;
+    Matrix4x4 model;
+    Color tint;
+    float depth;
+    bool doubleSided;
+    int order;
+};
+
+// Groups items with the same mesh range and material into instanced batches.
+void Batch(std::vector<Item>& items, RenderFrame& frame, std::vector<DrawBatch>& out) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.subMesh < b.subMesh;
+    });
+    for (size_t i = 0; i < items.size();) {
+        DrawBatch batch{items[i].mesh, items[i].subMesh, items[i].material, items[i].doubleSided,
+                        uint32_t(frame.instances.size()), 0};
+        size_t j = i;
+        for (; j < items.size() && items[j].mesh == batch.mesh && items[j].subMesh == batch.subMesh &&
+               items[j].material == batch.material;
+             ++j)
+            frame.instances.push_back({items[j].model, items[j].tint});
+        batch.instanceCount = uint32_t(j - i);
+        out.push_back(batch);
+        i = j;
+    }
+}
+
+float ShadowDistance() {
+    if (Engine::HasCurrent())
+        if (auto* services = Engine::Current().GetSubsystem<PlatformServices>()) return services->device().quality.shadowDistance;
+    return QualitySettings{}.shadowDistance;
+}
+
+}  // namespace
+
+RenderSettings& RenderSettings::Get() {
+    static RenderSettings settings;
+    return settings;
+}
+
+RenderScene::RenderScene() = default;
+
+RenderScene::~RenderScene() {
+    // Renderers outlive a render system that goes first: they must not point into this grid.
+    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items())
+        if (r->voxelState.scene == this) {
+            r->voxelState.inGrid = false;
+            r->voxelState.scene = nullptr;
+            r->voxelState.material = nullptr;
+        }
+}
+
+void RenderScene::ReleaseVoxel(MeshRenderer& renderer) {
+    auto& state = renderer.voxelState;
+    if (!state.inGrid || state.scene != this) return;
+    const uint64_t key = CellKey(state.cell);
+    auto it = voxelOwners_.find(key);
+    if (it != voxelOwners_.end() && it->second == &renderer) {
+        voxelOwners_.erase(it);
+        voxels_.ClearCell(state.cell);
+    }
+    state.inGrid = false;
+    state.material = nullptr;
+}
+
+void RenderScene::SyncVoxels() {
+    static const Mesh* cube = Mesh::GetPrimitive("Cube").get();
+    int inGrid = 0;
+    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
+        auto& state = r->voxelState;
+        if (state.inGrid && state.scene != this) continue;  // another scene's grid holds it
+        if (!r->voxel) {
+            if (state.inGrid) ReleaseVoxel(*r);
+            continue;
+        }
+        const Matrix4x4& m = r->transform()->localToWorldMatrix();
+        const Material* material = r->sharedMaterial();
+        const uint64_t version = material ? material->version() : 0;
+        // Fast path: nothing about this voxel moved or changed since last frame.
+        if (state.material == material && state.materialVersion == version && std::memcmp(state.matrix, m.m, sizeof state.matrix) == 0 &&
+            (state.inGrid || material == nullptr)) {
+            inGrid += state.inGrid;
+            continue;
+        }
+        std::memcpy(state.matrix, m.m, sizeof state.matrix);
+        state.materialVersion = version;
+        state.material = material;
+
+        bool onGrid = material && !material->isTransparent() && r->mesh() == cube && AxisAlignedUnit(m);
+        Vector3Int cell;
+        if (onGrid) {
+            const Vector3 p = m.GetPosition();
+            if (!originSet_) {
+                // The first voxel fixes the grid's phase (cells may sit on whole or half metres).
+                voxels_.origin = {p.x - std::round(p.x), p.y - std::round(p.y), p.z - std::round(p.z)};
+                originSet_ = true;
+            }
+            const Vector3 g = p - voxels_.origin;
+            cell = {int(std::lround(g.x)), int(std::lround(g.y)), int(std::lround(g.z))};
+            onGrid = std::abs(g.x - float(cell.x)) < 0.01f && std::abs(g.y - float(cell.y)) < 0.01f &&
+                     std::abs(g.z - float(cell.z)) < 0.01f;
+        }
+        if (state.inGrid && (!onGrid || !(cell == state.cell))) ReleaseVoxel(*r);
+        state.material = material;  // ReleaseVoxel forgets it
+        if (onGrid) {
+            auto [it, added] = voxelOwners_.try_emplace(CellKey(cell), r);
+            if (it->second == r) {
+                voxels_.SetCell(cell, material);
+                state.scene = this;
+                state.inGrid = true;
+                state.cell = cell;
+            } else {
+                // Another voxel holds the cell: this one is drawn on its own; retry next frame.
+                state.material = nullptr;
+            }
+        }
+        inGrid += state.inGrid;
+    }
+    counters_.voxelsInGrid = inGrid;
+}
+
+const Material* RenderScene::SpriteMaterial(Texture* texture) {
+    auto& slot = spriteMaterials_[texture];
+    if (!slot) {
+        slot = Material::Create(ShaderKind::Unlit);  // drawn in the blended pass
+        if (texture) {
+            // Keeps the texture alive while it is cached here (the key stays unique).
+            for (SpriteRenderer* s : RenderRegistry::Get().sprites.items())
+                if (s->sprite.Get() == texture) slot->SetMainTexture(s->sprite.shared());
+        }
+    }
+    return slot.get();
+}
+
+void RenderScene::BuildFrame(RenderFrame& frame) {
+    frame.Clear();
+    counters_ = {};
+    SyncVoxels();
+    counters_.chunksRebuilt = voxels_.RebuildDirty();
+
+    // Lights: the brightest directional light is the sun; spots and points nearest the main camera.
+    const Light* sunLight = nullptr;
+    for (const Light* light : RenderRegistry::Get().lights.items())
+        if (light->type == LightType::Directional && (!sunLight || light->intensity > sunLight->intensity)) sunLight = light;
+    if (sunLight) {
+        frame.hasSun = true;
+        frame.sun.type = int(LightType::Directional);
+        frame.sun.direction = sunLight->transform()->forward();
+        frame.sun.color = sunLight->color * sunLight->intensity;
+    }
+    Camera* mainCamera = Camera::main();
+    const Vector3 eye = mainCamera ? mainCamera->transform()->position() : Vector3::Zero();
+    for (const Light* light : RenderRegistry::Get().lights.items()) {
+        if (light->type == LightType::Directional) continue;
+        LightInfo info;
+        info.type = int(light->type);
+        info.position = light->transform()->position();
+        info.direction = light->transform()->forward();
+        info.color = light->color * light->intensity;
+        info.range = std::max(light->range, 0.01f);
+        const float half = std::clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad;
+        info.cosOuter = light->type == LightType::Spot ? std::cos(half) : -1.0f;
+        info.cosInner = light->type == LightType::Spot ? std::cos(half * 0.8f) : -1.0f;
+        frame.localLights.push_back(info);
+    }
+    std::sort(frame.localLights.begin(), frame.localLights.end(), [&](const LightInfo& a, const LightInfo& b) {
+        return (a.position - eye).SqrMagnitude() < (b.position - eye).SqrMagnitude();
+    });
+    if (frame.localLights.size() > size_t(RenderFrame::kMaxLocalLights)) frame.localLights.resize(RenderFrame::kMaxLocalLights);
+
+    const RenderSettings& settings = RenderSettings::Get();
+    const Color sky = mainCamera ? mainCamera->backgroundColor : Color(0.63f, 0.79f, 0.93f);
+    frame.ambientSky = settings.ambientFromSky ? Color::Lerp(sky, Color::White(), 0.25f) * 0.62f : settings.ambientSkyColor;
+    frame.ambientGround = settings.ambientGroundColor;
+    frame.fog = settings.fog;
+    frame.fogStart = settings.fogStart;
+    frame.fogEnd = settings.fogEnd;
+
+    // Cameras with a target texture first, then the window's, each group by depth.
+    std::vector<Camera*> cameras = RenderRegistry::Get().cameras.items();
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        if (bool(a->targetTexture) != bool(b->targetTexture)) return bool(a->targetTexture);
+        return a->depth < b->depth;
+    });
+    for (Camera* camera : cameras) {
+        CameraPass& pass = frame.passes.emplace_back();
+        GatherPass(*camera, frame, pass);
+        if (camera == mainCamera && sunLight && sunLight->shadows != LightShadows::None) {
+            pass.shadow.strength = std::clamp(sunLight->shadowStrength, 0.0f, 1.0f);
+            pass.shadow.soft = sunLight->shadows == LightShadows::Soft;
+            GatherShadows(*camera, frame, pass);
+        }
+    }
+}
+
+void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPass& pass) {
+    pass.view = camera.worldToCameraMatrix();
+    pass.projection = camera.projectionMatrix();
+    pass.position = camera.transform()->position();
+    pass.background = camera.backgroundColor;
+    pass.clearFlags = camera.clearFlags;
+    pass.target = camera.targetTexture.get();
+    pass.width = camera.pixelWidth();
+    pass.height = camera.pixelHeight();
+    pass.farClip = camera.farClipPlane;
+    const Frustum frustum(pass.projection * pass.view);
+    const Vector3 forward = camera.transform()->forward();
+    auto depthOf = [&](const Vector3& p) { return Vector3::Dot(p - pass.position, forward); };
+
+    std::vector<Item> opaque, transparent;
+    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
+        if (r->voxelState.inGrid) continue;
+        const Mesh* mesh = r->mesh();
+        if (!mesh || mesh->triangles().empty()) continue;
+        const Matrix4x4& m = r->transform()->localToWorldMatrix();
+        const Bounds box = TransformBounds(mesh->bounds(), m);
+        if (!frustum.Intersects(box)) {
+            ++counters_.renderersCulled;
+            continue;
+        }
+        ++counters_.renderersVisible;
+        for (int s = 0; s < std::max(1, mesh->subMeshCount()); ++s) {
+            const Material* material =
+                r->materials.empty() ? nullptr : r->materials[size_t(std::min(s, int(r->materials.size()) - 1))].Get();
+            Item item{mesh, s, material, m, Color::White(), depthOf(box.center), false, 0};
+            (material && material->isTransparent() ? transparent : opaque).push_back(item);
+        }
+    }
+    static const Mesh* quad = Mesh::GetPrimitive("Quad").get();
+    for (SpriteRenderer* s : RenderRegistry::Get().sprites.items()) {
+        const Matrix4x4 m = s->transform()->localToWorldMatrix() * Matrix4x4::Scale({s->size.x, s->size.y, 1.0f});
+        const Bounds box = TransformBounds(quad->bounds(), m);
+        if (!frustum.Intersects(box)) {
+            ++counters_.renderersCulled;
+            continue;
+        }
+        ++counters_.renderersVisible;
+        transparent.push_back({quad, 0, SpriteMaterial(s->sprite.Get()), m, s->color, depthOf(box.center), true, s->sortingOrder});
+    }
+
+    Batch(opaque, frame, pass.opaque);
+    // Voxel chunks: one draw per chunk and material.
+    for (const auto& [key, chunk] : voxels_.chunks()) {
+        if (!chunk.mesh || !frustum.Intersects(chunk.bounds)) continue;
+        ++counters_.chunksDrawn;
+        const uint32_t instance = uint32_t(frame.instances.size());
+        frame.instances.push_back({Matrix4x4::Identity(), Color::White()});
+        for (const auto& part : chunk.parts)
+            pass.opaque.push_back({chunk.mesh.get(), part.subMesh, part.material.get(), false, instance, 1});
+    }
+    // Transparent draws back to front, one instance each.
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+        if (std::abs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;
+        return a.order < b.order;
+    });
+    for (const Item& item : transparent) {
+        pass.transparent.push_back({item.mesh, item.subMesh, item.material, item.doubleSided, uint32_t(frame.instances.size()), 1});
+        frame.instances.push_back({item.model, item.tint});
+    }
+
+    for (Terrain* terrain : RenderRegistry::Get().terrains.items()) {
+        const Mesh* mesh = terrain->mesh().get();
+        const Matrix4x4& m = terrain->transform()->localToWorldMatrix();
+        if (!mesh || !frustum.Intersects(TransformBounds(mesh->bounds(), m))) continue;
+        TerrainDraw draw;
+        draw.mesh = mesh;
+        draw.model = m;
+        draw.instance = uint32_t(frame.instances.size());
+        frame.instances.push_back({m, Color::White()});
+        draw.layerCount = std::min(int(terrain->layers.size()), Terrain::kMaxLayers);
+        for (int i = 0; i < draw.layerCount; ++i) {
+            const TerrainLayer& layer = terrain->layers[size_t(i)];
+            draw.textures[i] = layer.texture.Get();
+            draw.tints[i] = layer.tint;
+            draw.tileSizes[i] = layer.tileSize;
+        }
+        pass.terrains.push_back(draw);
+    }
+
+    // Particles as quads facing the camera.
+    const Matrix4x4& cameraMatrix = camera.transform()->localToWorldMatrix();
+    const Vector3 right = cameraMatrix.MultiplyVector(Vector3::Right()).Normalized();
+    const Vector3 up = cameraMatrix.MultiplyVector(Vector3::Up()).Normalized();
+    for (ParticleSystem* system : RenderRegistry::Get().particleSystems.items()) {
+        if (system->particles().empty()) continue;
+        ParticleDraw draw;
+        draw.texture = system->texture.Get();
+        draw.vertices.reserve(system->particles().size() * 36);
+        for (const Particle& p : system->particles()) {
+            const float k = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+            const float half = 0.5f * p.size * (1.0f + (system->endSize - 1.0f) * k);
+            if (!frustum.Intersects(Bounds(p.position, Vector3::One() * (half * 2.0f)))) continue;
+            const float a = p.rotation * Mathf::Deg2Rad;
+            const Vector3 r = (right * std::cos(a) + up * std::sin(a)) * half;
+            const Vector3 u = (up * std::cos(a) - right * std::sin(a)) * half;
+            const Vector3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+            static constexpr float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int c = 0; c < 4; ++c)
+                draw.vertices.insert(draw.vertices.end(), {corners[c].x, corners[c].y, corners[c].z, kUv[c][0], kUv[c][1],
+                                                           p.color.r, p.color.g, p.color.b, p.color.a});
+            ++draw.quadCount;
+        }
+        if (draw.quadCount > 0) pass.particles.push_back(std::move(draw));
+    }
+}
+
+void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, CameraPass& pass) {
+    const float distance = std::min(ShadowDistance(), camera.farClipPlane);
+    if (distance <= camera.nearClipPlane) return;
+    // A sphere around the slice of the view frustum that receives shadows.
+    const Matrix4x4 inverse = (pass.projection * pass.view).Inverse();
+    const Vector3 farCorner = inverse.MultiplyPoint({1, 1, 1});
+    const Vector3 forward = camera.transform()->forward();
+    const float farDepth = Vector3::Dot(farCorner - pass.position, forward);
+    const float scale = farDepth > 0.0f ? distance / farDepth : 1.0f;
+    Vector3 corners[8];
+    int n = 0;
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f}) {
+            const Vector3 farPoint = inverse.MultiplyPoint({x, y, 1.0f});
+            corners[n++] = inverse.MultiplyPoint({x, y, -1.0f});
+            corners[n++] = pass.position + (farPoint - pass.position) * scale;
+        }
+    Vector3 centre = Vector3::Zero();
+    for (const Vector3& c : corners) centre += c / 8.0f;
+    float radius = 0.0f;
+    for (const Vector3& c : corners) radius = std::max(radius, Vector3::Distance(c, centre));
+    radius = std::ceil(radius);
+
+    const Vector3 dir = frame.sun.direction.Normalized();
+    const Vector3 upHint = std::abs(dir.y) > 0.99f ? Vector3::Forward() : Vector3::Up();
+    Matrix4x4 view = Matrix4x4::ViewLookAt(Vector3::Zero(), dir, upHint);
+    // Snap the centre to whole shadow-map texels so shadows do not crawl as the camera moves.
+    constexpr float kMapSize = 2048.0f;
+    const float texel = 2.0f * radius / kMapSize;
+    Vector3 lc = view.MultiplyPoint3x4(centre);
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    const float depthRange = radius + 80.0f;  // casters up to 80 m behind the receivers
+    const Matrix4x4 projection = Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                                  lc.z - depthRange, lc.z + radius);
+    pass.shadow.enabled = true;
+    pass.shadow.lightViewProjection = projection * view;
+    const Frustum lightFrustum(pass.shadow.lightViewProjection);
+
+    std::vector<Item> casters;
+    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
+        if (r->voxelState.inGrid || !r->castShadows) continue;
+        const Mesh* mesh = r->mesh();
+        if (!mesh || mesh->triangles().empty()) continue;
+        const Material* material = r->sharedMaterial();
+        if (material && material->isTransparent()) continue;
+        const Matrix4x4& m = r->transform()->localToWorldMatrix();
+        if (!lightFrustum.Intersects(TransformBounds(mesh->bounds(), m))) continue;
+        for (int s = 0; s < std::max(1, mesh->subMeshCount()); ++s)
+            casters.push_back({mesh, s, nullptr, m, Color::White(), 0.0f, false, 0});
+    }
+    Batch(casters, frame, pass.shadow.casters);
+    for (const auto& [key, chunk] : voxels_.chunks()) {
+        if (!chunk.mesh || !lightFrustum.Intersects(chunk.bounds)) continue;
+        // Every look at once: materials do not matter to the shadow map.
+        pass.shadow.casters.push_back({chunk.mesh.get(), DrawBatch::kWholeMesh, nullptr, false, uint32_t(frame.instances.size()), 1});
+        frame.instances.push_back({Matrix4x4::Identity(), Color::White()});
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// Turns the enabled render components into a RenderFrame: keeps voxel renderers' cells in
+// the voxel grid, rebuilds changed chunks, culls everything against each camera's frustum,
+// batches repeated mesh + material pairs into instanced draws and sorts transparent ones.
+// Pure CPU work; it never touches a GPU, so tests run it directly.
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/RenderFrame.h"
+#include "engine/render/VoxelGrid.h"
+
+namespace engine {
+
+class MeshRenderer;
+class Texture;
+
+class RenderScene {
+public:
+    RenderScene();
+    ~RenderScene();
+
+    // The grid behind every `voxel` MeshRenderer.
+    VoxelGrid& voxels() { return voxels_; }
+    // Takes a voxel renderer's cell out of the grid (it was switched off or destroyed).
+    void ReleaseVoxel(MeshRenderer& renderer);
+
+    void BuildFrame(RenderFrame& frame);
+
+    struct Counters {
+        int renderersVisible = 0;  // drawn on their own or instanced
+        int renderersCulled = 0;
+        int voxelsInGrid = 0;
+        int chunksRebuilt = 0;
+        int chunksDrawn = 0;
+    };
+    const Counters& counters() const { return counters_; }
+
+private:
+    void SyncVoxels();
+    void GatherPass(const Camera& camera, RenderFrame& frame, CameraPass& pass);
+    void GatherShadows(const Camera& camera, RenderFrame& frame, CameraPass& pass);
+    const Material* SpriteMaterial(Texture* texture);
+
+    VoxelGrid voxels_;
+    bool originSet_ = false;
+    std::unordered_map<uint64_t, MeshRenderer*> voxelOwners_;
+    std::unordered_map<const Texture*, std::shared_ptr<Material>> spriteMaterials_;
+    Counters counters_;
+};
+
+}  // namespace engine

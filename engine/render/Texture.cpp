@@ -1,0 +1,44 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+
+#include "engine/platform/http/TextureDecoder.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+std::shared_ptr<Texture> Texture::Decode(std::string bytes, const std::string& file, std::string& error) {
+    auto image = DecodeTexture(bytes, file, &error);
+    if (!image) return nullptr;
+    return Create(std::move(*image));
+}
+
+std::shared_ptr<Texture> Texture::Create(Texture2D picture) {
+    auto texture = std::make_shared<Texture>();
+    texture->image = std::move(picture);
+    return texture;
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, std::string name) {
+    auto texture = std::make_shared<RenderTexture>();
+    texture->width_ = std::clamp(width, 1, 8192);
+    texture->height_ = std::clamp(height, 1, 8192);
+    texture->name = std::move(name);
+    texture->SetWrapMode(TextureWrapMode::Clamp);
+    texture->SetFilterMode(FilterMode::Bilinear);
+    return texture;
+}
+
+Texture2D RenderTexture::ReadPixels() const {
+    if (RenderSystem* system = RenderSystem::Current()) {
+        if (auto pixels = system->ReadRenderTexture(*this)) return std::move(*pixels);
+    }
+    return Texture2D(width_, height_, Color32(clearedTo_), name);
+}
+
+void RenderTexture::Clear(Color color) {
+    clearedTo_ = color;
+    if (RenderSystem* system = RenderSystem::Current()) system->ClearRenderTexture(*this, color);
+}
+
+}  // namespace engine

@@ -1,0 +1,295 @@
+#include "engine/render/VoxelGrid.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr Vector3Int kDirections[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+uint64_t Key(const Vector3Int& c) {
+    constexpr int64_t kBias = 1 << 20;
+    return (uint64_t(c.x + kBias) << 42) | (uint64_t(c.y + kBias) << 21) | uint64_t(c.z + kBias);
+}
+
+size_t LocalIndex(const Vector3Int& cell, const Vector3Int& chunk) {
+    const int x = cell.x - chunk.x * VoxelGrid::kChunkX;
+    const int y = cell.y - chunk.y * VoxelGrid::kChunkY;
+    const int z = cell.z - chunk.z * VoxelGrid::kChunkZ;
+    return size_t((y * VoxelGrid::kChunkZ + z) * VoxelGrid::kChunkX + x);
+}
+
+struct FaceBuilder {
+    std::vector<Vector3> v, n;
+    std::vector<Vector2> uv;
+    std::vector<Color> c;
+    std::vector<uint32_t> t;
+    int faces = 0;
+};
+
+}  // namespace
+
+Vector3Int VoxelGrid::ChunkOf(const Vector3Int& cell) {
+    return {FloorDiv(cell.x, kChunkX), FloorDiv(cell.y, kChunkY), FloorDiv(cell.z, kChunkZ)};
+}
+
+uint16_t VoxelGrid::Raw(const Vector3Int& cell) const {
+    const Vector3Int chunk = ChunkOf(cell);
+    auto it = chunks_.find(Key(chunk));
+    return it == chunks_.end() ? 0 : it->second.cells[LocalIndex(cell, chunk)];
+}
+
+bool VoxelGrid::IsVisible(const Vector3Int& cell) const { return Solid(cell); }
+
+const Material* VoxelGrid::GetMaterial(const Vector3Int& cell) const {
+    const uint16_t id = Raw(cell) & uint16_t(~kHidden);
+    return id ? palette_[id].look.get() : nullptr;
+}
+
+const VoxelGrid::Chunk* VoxelGrid::FindChunk(const Vector3Int& chunkCoord) const {
+    auto it = chunks_.find(Key(chunkCoord));
+    return it == chunks_.end() ? nullptr : &it->second;
+}
+
+uint16_t VoxelGrid::Acquire(const Material& material) {
+    const size_t hash = material.LookHash();
+    auto [first, last] = paletteByHash_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        PaletteEntry& entry = palette_[it->second];
+        if (entry.look->SameLook(material)) {
+            ++entry.refs;
+            return it->second;
+        }
+    }
+    uint16_t id;
+    if (!freeIds_.empty()) {
+        id = freeIds_.back();
+        freeIds_.pop_back();
+    } else {
+        if (palette_.size() >= kHidden) {
+            Log::Error("Voxel grid: more than {} distinct materials; cell left empty", kHidden - 1);
+            return 0;
+        }
+        id = uint16_t(palette_.size());
+        palette_.emplace_back();
+    }
+    material.mainTexture();  // resolve a texture named by path before taking the snapshot
+    palette_[id] = PaletteEntry{material.Clone(), hash, 1};
+    paletteByHash_.emplace(hash, id);
+    return id;
+}
+
+void VoxelGrid::Release(uint16_t id) {
+    if (id == 0) return;
+    PaletteEntry& entry = palette_[id];
+    if (--entry.refs > 0) return;
+    auto [first, last] = paletteByHash_.equal_range(entry.hash);
+    for (auto it = first; it != last; ++it)
+        if (it->second == id) {
+            paletteByHash_.erase(it);
+            break;
+        }
+    entry.look.reset();
+    freeIds_.push_back(id);
+}
+
+bool VoxelGrid::SetCell(const Vector3Int& cell, const Material* material, bool visible) {
+    const uint16_t id = material ? Acquire(*material) : 0;
+    const uint16_t value = id == 0 ? 0 : uint16_t(id | (visible ? 0 : kHidden));
+    const uint16_t old = Raw(cell);
+    if (old == value) {
+        Release(id);
+        return false;
+    }
+    Write(cell, value);
+    Release(uint16_t(old & ~kHidden));
+    return true;
+}
+
+bool VoxelGrid::SetVisible(const Vector3Int& cell, bool visible) {
+    const uint16_t old = Raw(cell);
+    if (old == 0) return false;
+    return Write(cell, uint16_t(visible ? (old & ~kHidden) : (old | kHidden)));
+}
+
+bool VoxelGrid::Write(const Vector3Int& cell, uint16_t value) {
+    const Vector3Int chunkCoord = ChunkOf(cell);
+    auto [it, inserted] = chunks_.try_emplace(Key(chunkCoord));
+    Chunk& chunk = it->second;
+    if (inserted) {
+        chunk.coord = chunkCoord;
+        chunk.cells.assign(size_t(kChunkX) * kChunkY * kChunkZ, 0);
+        dirtyChunks_.push_back(Key(chunkCoord));  // new chunks start dirty
+    }
+    uint16_t& slot = chunk.cells[LocalIndex(cell, chunkCoord)];
+    if (slot == value) return false;
+    const bool wasSolid = slot != 0 && !(slot & kHidden);
+    const bool isSolid = value != 0 && !(value & kHidden);
+    chunk.occupied += (value != 0) - (slot != 0);
+    slot = value;
+    MarkDirty(chunkCoord);
+    if (wasSolid != isSolid) {
+        // Faces up to two cells away depend on this one (the closed-hole test looks two
+        // steps out), so chunks within that reach are rebuilt too.
+        for (int dx = -2; dx <= 2; dx += 2)
+            for (int dy = -2; dy <= 2; dy += 2)
+                for (int dz = -2; dz <= 2; dz += 2) {
+                    const Vector3Int other = ChunkOf(cell + Vector3Int(dx, dy, dz));
+                    if (!(other == chunkCoord) && chunks_.count(Key(other))) MarkDirty(other);
+                }
+    }
+    return true;
+}
+
+void VoxelGrid::MarkDirty(const Vector3Int& chunkCoord) {
+    Chunk& chunk = chunks_.at(Key(chunkCoord));
+    if (chunk.dirty) return;  // already queued
+    chunk.dirty = true;
+    dirtyChunks_.push_back(Key(chunkCoord));
+}
+
+void VoxelGrid::Clear() {
+    chunks_.clear();
+    dirtyChunks_.clear();
+    palette_.assign(1, PaletteEntry{});
+    paletteByHash_.clear();
+    freeIds_.clear();
+}
+
+bool VoxelGrid::FaceVisible(const Vector3Int& cell, int direction) const {
+    const Vector3Int next = cell + kDirections[direction];
+    if (Solid(next)) return false;
+    for (const Vector3Int& d : kDirections)
+        if (!Solid(next + d)) return true;
+    return false;  // a closed one-cell hole
+}
+
+std::vector<VoxelGrid::Face> VoxelGrid::ComputeFaces() const {
+    std::vector<Face> faces;
+    for (const auto& [key, chunk] : chunks_) {
+        if (chunk.occupied == 0) continue;
+        for (int y = 0; y < kChunkY; ++y)
+            for (int z = 0; z < kChunkZ; ++z)
+                for (int x = 0; x < kChunkX; ++x) {
+                    const Vector3Int cell(chunk.coord.x * kChunkX + x, chunk.coord.y * kChunkY + y,
+                                          chunk.coord.z * kChunkZ + z);
+                    const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
+                    if (v == 0 || (v & kHidden)) continue;
+                    for (int d = 0; d < 6; ++d)
+                        if (FaceVisible(cell, d)) faces.push_back({cell, d});
+                }
+    }
+    return faces;
+}
+
+int VoxelGrid::RebuildDirty() {
+    int rebuilt = 0;
+    for (uint64_t key : dirtyChunks_) {
+        auto it = chunks_.find(key);
+        if (it == chunks_.end() || !it->second.dirty) continue;
+        Build(it->second);
+        ++rebuilt;
+    }
+    dirtyChunks_.clear();
+    return rebuilt;
+}
+
+void VoxelGrid::Build(Chunk& chunk) {
+    chunk.dirty = false;
+    ++chunk.buildCount;
+    chunk.parts.clear();
+    chunk.mesh.reset();
+    std::unordered_map<uint16_t, FaceBuilder> builders;
+    Vector3 mn = Vector3::PositiveInfinity(), mx = Vector3::NegativeInfinity();
+    static constexpr float kAo[4] = {0.58f, 0.72f, 0.86f, 1.0f};
+
+    for (int y = 0; y < kChunkY && chunk.occupied > 0; ++y)
+        for (int z = 0; z < kChunkZ; ++z)
+            for (int x = 0; x < kChunkX; ++x) {
+                const Vector3Int cell(chunk.coord.x * kChunkX + x, chunk.coord.y * kChunkY + y,
+                                      chunk.coord.z * kChunkZ + z);
+                const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
+                if (v == 0 || (v & kHidden)) continue;
+                for (int d = 0; d < 6; ++d) {
+                    if (!FaceVisible(cell, d)) continue;
+                    FaceBuilder& b = builders[v];
+                    const int axis = d / 2;
+                    const Vector3Int n = kDirections[d];
+                    Vector3Int u, w;
+                    u[(axis + 1) % 3] = 1;
+                    w[(axis + 2) % 3] = 1;
+                    const Vector3 normal = n.ToVector3();
+                    const Vector3 centre = origin + cell.ToVector3() + normal * 0.5f;
+                    const Vector3Int front = cell + n;
+                    static constexpr int kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+                    int ao[4];
+                    const uint32_t base = uint32_t(b.v.size());
+                    for (int k = 0; k < 4; ++k) {
+                        const int su = kCorners[k][0], sw = kCorners[k][1];
+                        const bool side1 = Solid(front + u * su), side2 = Solid(front + w * sw);
+                        const bool corner = Solid(front + u * su + w * sw);
+                        ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
+                        const Vector3 p = centre + u.ToVector3() * (0.5f * float(su)) + w.ToVector3() * (0.5f * float(sw));
+                        b.v.push_back(p);
+                        b.n.push_back(normal);
+                        b.uv.push_back({su > 0 ? 1.0f : 0.0f, sw > 0 ? 1.0f : 0.0f});
+                        const float shade = kAo[ao[k]];
+                        b.c.push_back({shade, shade, shade, 1.0f});
+                        mn = Vector3::Min(mn, p);
+                        mx = Vector3::Max(mx, p);
+                    }
+                    // Split along the brighter diagonal so the shading interpolates evenly.
+                    const bool flip = ao[0] + ao[2] < ao[1] + ao[3];
+                    const uint32_t tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+                    const uint32_t flipped[2][3] = {{1, 2, 3}, {1, 3, 0}};
+                    for (const auto& tri : flip ? flipped : tris) {
+                        uint32_t a = base + tri[0], bb = base + tri[1], c = base + tri[2];
+                        if (Vector3::Dot(Vector3::Cross(b.v[bb] - b.v[a], b.v[c] - b.v[a]), normal) < 0.0f) std::swap(bb, c);
+                        b.t.insert(b.t.end(), {a, bb, c});
+                    }
+                    ++b.faces;
+                }
+            }
+
+    if (!builders.empty()) {
+        // Concatenate the looks into one mesh, a submesh each.
+        std::vector<Vector3> v, n;
+        std::vector<Vector2> uv;
+        std::vector<Color> c;
+        std::vector<std::vector<uint32_t>> lists;
+        for (auto& [id, b] : builders) {
+            const uint32_t base = uint32_t(v.size());
+            v.insert(v.end(), b.v.begin(), b.v.end());
+            n.insert(n.end(), b.n.begin(), b.n.end());
+            uv.insert(uv.end(), b.uv.begin(), b.uv.end());
+            c.insert(c.end(), b.c.begin(), b.c.end());
+            auto& list = lists.emplace_back();
+            list.reserve(b.t.size());
+            for (uint32_t i : b.t) list.push_back(base + i);
+            chunk.parts.push_back({palette_[id & ~kHidden].look, int(lists.size() - 1), b.faces});
+        }
+        chunk.mesh = std::make_shared<Mesh>("VoxelChunk");
+        chunk.mesh->SetVertices(std::move(v));
+        chunk.mesh->SetNormals(std::move(n));
+        chunk.mesh->SetUVs(std::move(uv));
+        chunk.mesh->SetColors(std::move(c));
+        chunk.mesh->SetSubMeshes(lists);
+    }
+    chunk.bounds = chunk.parts.empty() ? Bounds() : Bounds::FromMinMax(mn, mx);
+}
+
+int VoxelGrid::BuiltFaceCount() const {
+    int faces = 0;
+    for (const auto& [key, chunk] : chunks_)
+        for (const ChunkPart& part : chunk.parts) faces += part.faceCount;
+    return faces;
+}
+
+int VoxelGrid::materialCount() const { return int(palette_.size() - 1 - freeIds_.size()); }
+
+}  // namespace engine

@@ -1,0 +1,590 @@
+#include "engine/render/gl/GlBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+std::unique_ptr<RenderBackend> CreateGlBackend(const WindowOptions& options, std::string& error) {
+    auto window = gl::SdlGlWindow::Open(options, error);
+    if (!window) return nullptr;
+    return std::make_unique<gl::GlBackend>(std::move(window));
+}
+
+}  // namespace engine
+
+namespace engine::gl {
+
+namespace {
+
+constexpr int kShadowMapSize = 2048;
+constexpr GLsizei kVertexStride = 12 * sizeof(float);
+
+GLuint MakeTexture(int width, int height, const void* rgba, bool mipmaps, bool repeat) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return id;
+}
+
+// Rows read from GL run bottom-up; pictures run top-down.
+Texture2D ReadBack(int width, int height, std::string name) {
+    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    std::vector<uint8_t> flipped(rows.size());
+    const size_t stride = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(flipped.data() + size_t(y) * stride, rows.data() + size_t(height - 1 - y) * stride, stride);
+    return Texture2D(width, height, std::move(flipped), std::move(name));
+}
+
+void SetColor(GLint location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+void SetVec3(GLint location, const Vector3& v) { glUniform3f(location, v.x, v.y, v.z); }
+void SetRgb(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
+
+}  // namespace
+
+GlBackend::GlBackend(std::unique_ptr<SdlGlWindow> window) : window_(std::move(window)) {
+    GpuResource::SetReleaseTracking(true);
+    Log::Info("Renderer: {} ({}){}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)), window_->isGles() ? ", OpenGL ES" : "");
+    if (!BuildPrograms(programs_, window_->isGles())) Log::Error("Some shaders failed; objects using them are skipped");
+
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(1, &emptyVao_);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    whiteTexture_ = MakeTexture(1, 1, white, false, true);
+    // The default particle: a soft round puff.
+    constexpr int kPuff = 64;
+    std::vector<uint8_t> puff(size_t(kPuff) * kPuff * 4);
+    for (int y = 0; y < kPuff; ++y)
+        for (int x = 0; x < kPuff; ++x) {
+            const float dx = (float(x) + 0.5f) / kPuff * 2.0f - 1.0f, dy = (float(y) + 0.5f) / kPuff * 2.0f - 1.0f;
+            const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+            const float a = std::pow(1.0f - d, 1.6f);
+            uint8_t* p = &puff[(size_t(y) * kPuff + size_t(x)) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(std::lround(a * 255.0f));
+        }
+    puffTexture_ = MakeTexture(kPuff, kPuff, puff.data(), true, false);
+
+    // Shadow map: a depth texture compared by hand in the shader (works the same on ES 3).
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("Shadow map framebuffer incomplete: shadows are off");
+        glDeleteFramebuffers(1, &shadowFbo_);
+        shadowFbo_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glGenBuffers(1, &quadIndices_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+    glBindVertexArray(0);
+
+    std::filesystem::path assets;
+    if (Engine::HasCurrent()) assets = Engine::Current().options().assetsPath;
+    text_.Init(assets);
+}
+
+GlBackend::~GlBackend() {
+    for (auto& [id, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+    }
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [id, t] : targets_) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteTextures(1, &whiteTexture_);
+    glDeleteTextures(1, &puffTexture_);
+    glDeleteTextures(1, &shadowTexture_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &particleVao_);
+    glDeleteBuffers(1, &particleVbo_);
+    glDeleteBuffers(1, &quadIndices_);
+    GpuResource::SetReleaseTracking(false);
+}
+
+void GlBackend::ReleaseFreed() {
+    for (uint64_t id : GpuResource::TakeReleased()) {
+        if (auto it = meshes_.find(id); it != meshes_.end()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ebo);
+            meshes_.erase(it);
+        }
+        if (auto it = textures_.find(id); it != textures_.end()) {
+            glDeleteTextures(1, &it->second.id);
+            textures_.erase(it);
+        }
+        if (auto it = targets_.find(id); it != targets_.end()) {
+            glDeleteFramebuffers(1, &it->second.fbo);
+            glDeleteTextures(1, &it->second.color);
+            glDeleteRenderbuffers(1, &it->second.depth);
+            targets_.erase(it);
+        }
+    }
+}
+
+GlBackend::GpuMesh* GlBackend::MeshFor(const Mesh& mesh) {
+    GpuMesh& gpu = meshes_[mesh.resourceId()];
+    if (gpu.version == mesh.version()) return &gpu;
+    if (!mesh.IsValid()) {
+        if (gpu.version != mesh.version()) Log::Error("Mesh '{}' has triangles that point past its vertices; not drawn", mesh.name);
+        gpu.version = mesh.version();
+        return nullptr;
+    }
+    if (!gpu.vao) {
+        glGenVertexArrays(1, &gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glGenBuffers(1, &gpu.ebo);
+        glBindVertexArray(gpu.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        const GLint sizes[4] = {3, 3, 2, 4};
+        size_t offset = 0;
+        for (GLuint i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kVertexStride, reinterpret_cast<void*>(offset));
+            offset += size_t(sizes[i]) * sizeof(float);
+        }
+        for (GLuint i = 4; i <= 8; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+    } else {
+        glBindVertexArray(gpu.vao);
+    }
+    const auto& v = mesh.vertices();
+    const auto& n = mesh.normals();
+    const auto& uv = mesh.uv();
+    const auto& c = mesh.colors();
+    std::vector<float> data;
+    data.reserve(v.size() * 12);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const Vector3 normal = i < n.size() ? n[i] : Vector3::Up();
+        const Vector2 t = i < uv.size() ? uv[i] : Vector2{0.0f, 0.0f};
+        const Color color = i < c.size() ? c[i] : Color::White();
+        data.insert(data.end(), {v[i].x, v[i].y, v[i].z, normal.x, normal.y, normal.z, t.x, t.y, color.r, color.g, color.b, color.a});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.triangles().size() * sizeof(uint32_t)), mesh.triangles().data(),
+                 GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    gpu.version = mesh.version();
+    return &gpu;
+}
+
+GLuint GlBackend::TextureFor(const Texture* texture) {
+    if (!texture) return whiteTexture_;
+    if (texture->isRenderTexture()) {
+        GpuTarget* target = TargetFor(static_cast<const RenderTexture&>(*texture));
+        return target ? target->color : whiteTexture_;
+    }
+    if (texture->image.empty()) return whiteTexture_;
+    GpuTexture& gpu = textures_[texture->resourceId()];
+    if (gpu.version == texture->version()) return gpu.id;
+    if (gpu.id) glDeleteTextures(1, &gpu.id);
+    const bool mipmaps = texture->filterMode() == FilterMode::Trilinear;
+    gpu.id = MakeTexture(texture->image.width(), texture->image.height(), texture->image.pixels().data(), mipmaps,
+                         texture->wrapMode() == TextureWrapMode::Repeat);
+    if (texture->filterMode() == FilterMode::Point) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    gpu.version = texture->version();
+    return gpu.id;
+}
+
+GlBackend::GpuTarget* GlBackend::TargetFor(const RenderTexture& target) {
+    GpuTarget& gpu = targets_[target.resourceId()];
+    if (gpu.fbo && gpu.width == target.width() && gpu.height == target.height()) return &gpu;
+    if (gpu.fbo) {
+        glDeleteFramebuffers(1, &gpu.fbo);
+        glDeleteTextures(1, &gpu.color);
+        glDeleteRenderbuffers(1, &gpu.depth);
+    }
+    gpu.width = target.width();
+    gpu.height = target.height();
+    gpu.color = MakeTexture(gpu.width, gpu.height, nullptr, false, false);
+    glGenRenderbuffers(1, &gpu.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, gpu.width, gpu.height);
+    glGenFramebuffers(1, &gpu.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const Color c = target.clearedTo();
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Log::Error("Render texture '{}' ({}x{}) cannot be drawn into", target.name, gpu.width, gpu.height);
+        targets_.erase(target.resourceId());
+        return nullptr;
+    }
+    return &gpu;
+}
+
+void GlBackend::Render(const RenderFrame& frame) {
+    ReleaseFreed();
+    stats_ = {};
+    // All instance data of the frame in one upload.
+    const GLsizeiptr bytes = GLsizeiptr(frame.instances.size() * sizeof(InstanceData));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max<GLsizeiptr>(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity_, nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, frame.instances.data());
+    stats_.instances = int(frame.instances.size());
+
+    glFrontFace(GL_CW);
+    bool windowDrawn = false;
+    for (const CameraPass& pass : frame.passes) {
+        RenderPass(frame, pass);
+        windowDrawn |= pass.target == nullptr;
+    }
+    const Vector2Int size = window_->drawableSize();
+    if (!windowDrawn) {
+        // No camera draws to the window: show a plain background rather than stale pixels.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (!overlay_.empty()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, size.x, size.y);
+        const float scale = std::max(1.0f, float(size.y) / 720.0f);
+        stats_.drawCalls += text_.Draw(programs_[int(ProgramKind::Text)], overlay_, size.x, size.y, scale);
+    }
+}
+
+void GlBackend::Present() {
+    if (captureNext_) {
+        captureNext_ = false;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const Vector2Int size = window_->drawableSize();
+        capture_ = ReadBack(size.x, size.y, "Screenshot");
+    }
+    window_->Swap();
+    // Wait for the frame: keeps latency to one frame on drivers that queue without limit
+    // (software GL off-screen) and makes measured frame times include the drawing.
+    glFinish();
+}
+
+std::optional<Texture2D> GlBackend::CaptureScreen() {
+    auto out = std::move(capture_);
+    capture_.reset();
+    return out;
+}
+
+std::optional<Texture2D> GlBackend::ReadRenderTexture(const RenderTexture& target) {
+    GpuTarget* gpu = TargetFor(target);
+    if (!gpu) return std::nullopt;
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu->fbo);
+    Texture2D image = ReadBack(gpu->width, gpu->height, target.name);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return image;
+}
+
+void GlBackend::ClearRenderTexture(const RenderTexture& target, const Color& color) {
+    GpuTarget* gpu = TargetFor(target);
+    if (!gpu) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu->fbo);
+    glClearColor(color.r, color.g, color.b, color.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const CameraPass& pass) {
+    const Matrix4x4 viewProj = pass.projection * pass.view;
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, viewProj.Data());
+    SetVec3(p.Uniform("uCameraPos"), pass.position);
+    SetVec3(p.Uniform("uSunDir"), frame.hasSun ? frame.sun.direction.Normalized() : Vector3(0, -1, 0));
+    SetRgb(p.Uniform("uSunColor"), frame.hasSun ? frame.sun.color : Color::Black());
+    SetRgb(p.Uniform("uAmbientSky"), frame.ambientSky);
+    SetRgb(p.Uniform("uAmbientGround"), frame.ambientGround);
+    SetRgb(p.Uniform("uFogColor"), pass.background);
+    const bool fog = frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
+    glUniform3f(p.Uniform("uFog"), fog ? 1.0f : 0.0f, std::min(frame.fogStart, pass.farClip * 0.5f), std::min(frame.fogEnd, pass.farClip));
+    const int count = int(std::min<size_t>(frame.localLights.size(), RenderFrame::kMaxLocalLights));
+    glUniform1i(p.Uniform("uLocalCount"), count);
+    float pos[16] = {}, dir[16] = {}, col[16] = {};
+    for (int i = 0; i < count; ++i) {
+        const LightInfo& l = frame.localLights[size_t(i)];
+        const Vector3 d = l.direction.Normalized();
+        const float p4[4] = {l.position.x, l.position.y, l.position.z, l.range};
+        const float d4[4] = {d.x, d.y, d.z, l.cosOuter};
+        const float c4[4] = {l.color.r, l.color.g, l.color.b, l.cosInner};
+        std::memcpy(pos + i * 4, p4, sizeof p4);
+        std::memcpy(dir + i * 4, d4, sizeof d4);
+        std::memcpy(col + i * 4, c4, sizeof c4);
+    }
+    glUniform4fv(p.Uniform("uLightPos"), 4, pos);
+    glUniform4fv(p.Uniform("uLightDir"), 4, dir);
+    glUniform4fv(p.Uniform("uLightColor"), 4, col);
+    const bool shadows = pass.shadow.enabled && shadowFbo_;
+    glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, pass.shadow.lightViewProjection.Data());
+    glUniform4f(p.Uniform("uShadowParams"), shadows ? 1.0f : 0.0f, pass.shadow.strength, 1.0f / kShadowMapSize, pass.shadow.soft ? 1.0f : 0.0f);
+    glUniform1i(p.Uniform("uMainTex"), 0);
+    glUniform1i(p.Uniform("uShadowMap"), 5);
+}
+
+void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
+    if (pass.shadow.enabled && shadowFbo_) RenderShadowMap(pass);
+    int width = pass.width, height = pass.height;
+    if (pass.target) {
+        GpuTarget* target = TargetFor(*pass.target);
+        if (!target) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+        width = target->width;
+        height = target->height;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const Vector2Int size = window_->drawableSize();
+        width = size.x;
+        height = size.y;
+    }
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    switch (pass.clearFlags) {
+        case CameraClearFlags::Skybox:
+        case CameraClearFlags::SolidColor:
+            glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+        case CameraClearFlags::Nothing: break;
+    }
+    if (pass.clearFlags == CameraClearFlags::Skybox) DrawSky(frame, pass);
+
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    programsReady_ = 0;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    DrawBatches(frame, pass, pass.opaque, false);
+    DrawTerrains(frame, pass);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(frame, pass, pass.transparent, true);
+    DrawParticles(frame, pass);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+}
+
+void GlBackend::RenderShadowMap(const CameraPass& pass) {
+    Program& program = programs_[int(ProgramKind::Shadow)];
+    if (!program.valid()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);  // thin planes and open meshes still cast
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    program.Use();
+    glUniformMatrix4fv(program.Uniform("uViewProj"), 1, GL_FALSE, pass.shadow.lightViewProjection.Data());
+    for (const DrawBatch& batch : pass.shadow.casters)
+        if (batch.mesh) DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlBackend::DrawSky(const RenderFrame& frame, const CameraPass& pass) {
+    Program& p = programs_[int(ProgramKind::Sky)];
+    if (!p.valid()) return;
+    p.Use();
+    const Matrix4x4 inverse = (pass.projection * pass.view).Inverse();
+    glUniformMatrix4fv(p.Uniform("uInvViewProj"), 1, GL_FALSE, inverse.Data());
+    SetVec3(p.Uniform("uCameraPos"), pass.position);
+    const Color horizon = pass.background;
+    const Color zenith{horizon.r * 0.55f, horizon.g * 0.72f, std::min(1.0f, horizon.b * 0.98f + 0.04f)};
+    SetRgb(p.Uniform("uHorizon"), horizon);
+    SetRgb(p.Uniform("uZenith"), zenith);
+    SetRgb(p.Uniform("uGround"), Color::Lerp(horizon, frame.ambientGround, 0.5f));
+    SetVec3(p.Uniform("uSunDir"), frame.hasSun ? frame.sun.direction.Normalized() : Vector3(0, -1, 0));
+    SetRgb(p.Uniform("uSunColor"), frame.hasSun ? frame.sun.color : Color::Black());
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, uint32_t count) {
+    GpuMesh* gpu = MeshFor(mesh);
+    if (!gpu || count == 0) return;
+    uint32_t start = 0, indexCount = uint32_t(mesh.triangles().size());
+    if (subMesh >= 0 && subMesh < mesh.subMeshCount()) {
+        start = mesh.GetSubMesh(subMesh).indexStart;
+        indexCount = mesh.GetSubMesh(subMesh).indexCount;
+    }
+    if (indexCount == 0) return;
+    glBindVertexArray(gpu->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t base = size_t(firstInstance) * sizeof(InstanceData);
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(base + column * 4 * sizeof(float)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(start) * sizeof(uint32_t)),
+                            GLsizei(count));
+    ++stats_.drawCalls;
+    stats_.triangles += int(indexCount / 3 * count);
+}
+
+void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, const std::vector<DrawBatch>& batches, bool blended) {
+    for (const DrawBatch& batch : batches) {
+        if (!batch.mesh) continue;
+        const Material* m = batch.material;
+        const ProgramKind kind = m && m->shader() == ShaderKind::Unlit ? ProgramKind::Unlit : ProgramKind::Lit;
+        Program& p = programs_[int(kind)];
+        if (!p.valid()) continue;
+        p.Use();
+        if (!(programsReady_ & (1u << int(kind)))) {
+            ApplyFrameUniforms(p, frame, pass);
+            programsReady_ |= 1u << int(kind);
+        }
+        const Color color = m ? m->color() : Color::White();
+        SetColor(p.Uniform("uColor"), color);
+        const Vector2 scale = m ? m->mainTextureScale() : Vector2{1, 1};
+        const Vector2 offset = m ? m->mainTextureOffset() : Vector2{0, 0};
+        glUniform4f(p.Uniform("uUvTransform"), scale.x, scale.y, offset.x, offset.y);
+        glUniform1f(p.Uniform("uSmoothness"), m ? m->smoothness() : 0.1f);
+        glUniform1f(p.Uniform("uAlphaBlend"), blended ? 1.0f : 0.0f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(m ? m->mainTexture() : nullptr));
+        if (batch.doubleSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
+    }
+    glEnable(GL_CULL_FACE);
+}
+
+void GlBackend::DrawTerrains(const RenderFrame& frame, const CameraPass& pass) {
+    if (pass.terrains.empty()) return;
+    Program& p = programs_[int(ProgramKind::Terrain)];
+    if (!p.valid()) return;
+    p.Use();
+    ApplyFrameUniforms(p, frame, pass);
+    glUniform1f(p.Uniform("uAlphaBlend"), 0.0f);
+    glUniform1f(p.Uniform("uSmoothness"), 0.05f);
+    glUniform4f(p.Uniform("uUvTransform"), 1, 1, 0, 0);
+    const char* samplers[4] = {"uLayer0", "uLayer1", "uLayer2", "uLayer3"};
+    for (const TerrainDraw& t : pass.terrains) {
+        float tiles[16] = {}, tints[16] = {};
+        for (int layer = 0; layer < 4; ++layer) {
+            const bool has = layer < t.layerCount;
+            glActiveTexture(GLenum(GL_TEXTURE1 + layer));
+            glBindTexture(GL_TEXTURE_2D, TextureFor(has ? t.textures[layer] : nullptr));
+            glUniform1i(p.Uniform(samplers[layer]), 1 + layer);
+            const Vector2 tile = has ? t.tileSizes[layer] : Vector2{10, 10};
+            tiles[layer * 4] = 1.0f / std::max(tile.x, 1e-3f);
+            tiles[layer * 4 + 1] = 1.0f / std::max(tile.y, 1e-3f);
+            const Color tint = has ? t.tints[layer] : (layer == 0 ? Color(0.45f, 0.6f, 0.35f) : Color::Black());
+            const float t4[4] = {tint.r, tint.g, tint.b, tint.a};
+            std::memcpy(tints + layer * 4, t4, sizeof t4);
+        }
+        glUniform4fv(p.Uniform("uLayerTile"), 4, tiles);
+        glUniform4fv(p.Uniform("uLayerTint"), 4, tints);
+        glActiveTexture(GL_TEXTURE0);
+        DrawMesh(*t.mesh, 0, t.instance, 1);
+    }
+}
+
+void GlBackend::DrawParticles(const RenderFrame& frame, const CameraPass& pass) {
+    if (pass.particles.empty()) return;
+    Program& p = programs_[int(ProgramKind::Particle)];
+    if (!p.valid()) return;
+    p.Use();
+    const Matrix4x4 viewProj = pass.projection * pass.view;
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, viewProj.Data());
+    SetVec3(p.Uniform("uCameraPos"), pass.position);
+    SetRgb(p.Uniform("uFogColor"), pass.background);
+    const bool fog = frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
+    glUniform3f(p.Uniform("uFog"), fog ? 1.0f : 0.0f, frame.fogStart, frame.fogEnd);
+    const Color light = frame.ambientSky + (frame.hasSun ? frame.sun.color * 0.6f : Color::Black());
+    glUniform3f(p.Uniform("uLightTint"), std::min(light.r, 1.0f), std::min(light.g, 1.0f), std::min(light.b, 1.0f));
+    glUniform1i(p.Uniform("uMainTex"), 0);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(particleVao_);
+    for (const ParticleDraw& draw : pass.particles) {
+        if (draw.quadCount > quadIndexCapacity_) {
+            quadIndexCapacity_ = std::max(draw.quadCount, quadIndexCapacity_ * 2);
+            std::vector<uint32_t> indices;
+            indices.reserve(size_t(quadIndexCapacity_) * 6);
+            for (uint32_t q = 0; q < uint32_t(quadIndexCapacity_); ++q)
+                indices.insert(indices.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, draw.texture ? TextureFor(draw.texture) : puffTexture_);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(draw.vertices.size() * sizeof(float)), draw.vertices.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, draw.quadCount * 6, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        stats_.triangles += draw.quadCount * 2;
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,318 @@
+#include "engine/render/gl/GlShaders.h"
+
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace engine::gl {
+
+namespace {
+
+// Mesh vertices plus per-instance placement and tint.
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aTint;
+uniform mat4 uViewProj;
+uniform vec4 uUvTransform;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m3 = mat3(model);
+    // Inverse-transpose of rotation * scale without a matrix inverse: divide by scale squared.
+    vec3 invScale2 = vec3(1.0 / max(dot(m3[0], m3[0]), 1e-8), 1.0 / max(dot(m3[1], m3[1]), 1e-8),
+                          1.0 / max(dot(m3[2], m3[2]), 1e-8));
+    vNormal = m3 * (aNormal * invScale2);
+    vWorldPos = world.xyz;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vColor = aColor * aTint;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform int uLocalCount;
+uniform vec4 uLightPos[4];
+uniform vec4 uLightDir[4];
+uniform vec4 uLightColor[4];
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform mat4 uShadowMatrix;
+uniform sampler2D uShadowMap;
+uniform vec4 uShadowParams;
+uniform float uSmoothness;
+uniform float uAlphaBlend;
+#ifdef TERRAIN
+uniform sampler2D uLayer0;
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
+uniform sampler2D uLayer3;
+uniform vec4 uLayerTile[4];
+uniform vec4 uLayerTint[4];
+#endif
+
+float ShadowTap(vec2 uv, float depth) {
+    return depth - 0.0015 > texture(uShadowMap, uv).r ? 0.0 : 1.0;
+}
+
+float Shadow(vec3 n) {
+    if (uShadowParams.x < 0.5) return 1.0;
+    vec4 p = uShadowMatrix * vec4(vWorldPos + n * 0.04, 1.0);
+    vec3 c = p.xyz / p.w * 0.5 + 0.5;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    float lit = 0.0;
+    if (uShadowParams.w > 0.5) {
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x) lit += ShadowTap(c.xy + vec2(float(x), float(y)) * uShadowParams.z, c.z);
+        lit /= 9.0;
+    } else {
+        lit = ShadowTap(c.xy, c.z);
+    }
+    return mix(1.0, lit, uShadowParams.y);
+}
+
+void main() {
+#ifdef TERRAIN
+    vec4 albedo = vec4(0.0);
+    albedo += texture(uLayer0, vUv * uLayerTile[0].xy) * uLayerTint[0] * vColor.r;
+    albedo += texture(uLayer1, vUv * uLayerTile[1].xy) * uLayerTint[1] * vColor.g;
+    albedo += texture(uLayer2, vUv * uLayerTile[2].xy) * uLayerTint[2] * vColor.b;
+    albedo += texture(uLayer3, vUv * uLayerTile[3].xy) * uLayerTint[3] * vColor.a;
+    albedo.a = 1.0;
+#else
+    vec4 albedo = texture(uMainTex, vUv) * uColor * vColor;
+#endif
+    vec3 color = albedo.rgb;
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toCamera = normalize(uCameraPos - vWorldPos);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 toSun = -uSunDir;
+    float diffuse = max(dot(n, toSun), 0.0);
+    float shadow = diffuse > 0.0 ? Shadow(n) : 1.0;
+    vec3 halfway = normalize(toSun + toCamera);
+    float specular = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * uSmoothness * 0.6;
+    vec3 light = ambient + uSunColor * (diffuse * shadow);
+    vec3 highlight = uSunColor * specular * shadow;
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uLocalCount) break;
+        vec3 toLight = uLightPos[i].xyz - vWorldPos;
+        float dist = length(toLight);
+        vec3 l = toLight / max(dist, 1e-4);
+        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+        fall *= fall;
+        float cosAngle = dot(-l, uLightDir[i].xyz);
+        float cone = clamp((cosAngle - uLightDir[i].w) / max(uLightColor[i].w - uLightDir[i].w, 1e-4), 0.0, 1.0);
+        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * cone;
+    }
+    color = color * light + highlight;
+#endif
+    float fog = clamp((length(vWorldPos - uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
+    color = mix(color, uFogColor, fog);
+    fragColor = vec4(color, mix(1.0, albedo.a, uAlphaBlend));
+}
+)";
+
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+uniform mat4 uViewProj;
+void main() {
+    gl_Position = uViewProj * (mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0));
+}
+)";
+
+const char* kShadowFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// A full-screen triangle; the direction through each pixel picks the sky's tone.
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+void main() {
+    vec4 farPoint = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - uCameraPos);
+    vec3 color = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.55)) : mix(uHorizon, uGround, clamp(-dir.y * 4.0, 0.0, 1.0));
+    float sun = max(dot(dir, -uSunDir), 0.0);
+    color += uSunColor * (pow(sun, 600.0) * 0.8 + pow(sun, 12.0) * 0.12);
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorldPos;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vWorldPos = aPosition;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorldPos;
+out vec4 fragColor;
+uniform sampler2D uMainTex;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform vec3 uLightTint;
+void main() {
+    vec4 c = texture(uMainTex, vUv) * vColor;
+    float fog = clamp((length(vWorldPos - uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
+    fragColor = vec4(mix(c.rgb * uLightTint, uFogColor, fog), c.a);
+}
+)";
+
+const char* kTextVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kTextFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uMainTex;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uMainTex, vUv).r);
+}
+)";
+
+GLuint Compile(GLenum stage, const char* name, const std::string& source) {
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(size_t(std::max(length, 1)));
+        glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
+        Log::Error("Shader '{}' ({}) does not compile: {}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log.data());
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+bool Program::Build(const char* name, const std::string& versionLine, const char* defines, const char* vertex,
+                    const char* fragment) {
+    const std::string header = versionLine + "precision highp float;\nprecision highp int;\n" + defines;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, name, header + vertex);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, name, header + fragment);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        Log::Error("Shader '{}' does not link: {}", name, log);
+        glDeleteProgram(program);
+        return false;
+    }
+    id_ = program;
+    return true;
+}
+
+Program::~Program() {
+    if (id_) glDeleteProgram(id_);
+}
+
+GLint Program::Uniform(const char* name) {
+    auto it = uniforms_.find(name);
+    if (it != uniforms_.end()) return it->second;
+    const GLint location = glGetUniformLocation(id_, name);
+    uniforms_.emplace(name, location);
+    return location;
+}
+
+bool BuildPrograms(Program (&programs)[int(ProgramKind::Count)], bool gles) {
+    const std::string version = gles ? "#version 300 es\n" : "#version 330 core\n";
+    bool ok = true;
+    ok &= programs[int(ProgramKind::Lit)].Build("Lit", version, "#define LIT 1\n", kMeshVertex, kMeshFragment);
+    ok &= programs[int(ProgramKind::Unlit)].Build("Unlit", version, "", kMeshVertex, kMeshFragment);
+    ok &= programs[int(ProgramKind::Terrain)].Build("Terrain", version, "#define LIT 1\n#define TERRAIN 1\n", kMeshVertex, kMeshFragment);
+    ok &= programs[int(ProgramKind::Shadow)].Build("Shadow", version, "", kShadowVertex, kShadowFragment);
+    ok &= programs[int(ProgramKind::Sky)].Build("Sky", version, "", kSkyVertex, kSkyFragment);
+    ok &= programs[int(ProgramKind::Particle)].Build("Particle", version, "", kParticleVertex, kParticleFragment);
+    ok &= programs[int(ProgramKind::Text)].Build("Text", version, "", kTextVertex, kTextFragment);
+    return ok;
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,193 @@
+// Real frames through the GL backend: coarse pixel checks, not golden images.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Terrain.h"
+#include "engine/render/Texture.h"
+#include "engine/render/tests/GlTestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+const Color kSky{0.2f, 0.6f, 0.95f, 1.0f};
+
+// How far a pixel is from a colour (0..255 per channel, the largest difference).
+int Distance(Color32 a, Color32 b) {
+    return std::max({std::abs(int(a.r) - int(b.r)), std::abs(int(a.g) - int(b.g)), std::abs(int(a.b) - int(b.b))});
+}
+
+// Fraction of pixels in [x0, x1) × [y0, y1) matching `test`.
+template <class F>
+float Share(const Texture2D& image, int x0, int y0, int x1, int y1, F test) {
+    int hits = 0, total = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x, ++total) hits += test(image.GetPixel(x, y));
+    return total ? float(hits) / float(total) : 0.0f;
+}
+
+bool Reddish(Color32 c) { return c.r > 90 && c.r > int(c.g) * 2 && c.r > int(c.b) * 2; }
+
+class GlRender : public engine::testing::GlTest {
+protected:
+    Camera* MakeCamera(const Vector3& position, const Vector3& euler) {
+        GameObject* object = GameObject::Create("Main Camera");
+        object->SetTag("MainCamera");
+        object->transform()->SetPosition(position);
+        object->transform()->SetEulerAngles(euler);
+        auto* camera = object->AddComponent<Camera>();
+        camera->backgroundColor = kSky;
+        return camera;
+    }
+    void MakeSun() {
+        GameObject* sun = GameObject::Create("Sun");
+        sun->transform()->SetEulerAngles({50, 30, 0});
+        sun->AddComponent<Light>();
+    }
+    MeshRenderer* MakeCube(const Vector3& position, std::shared_ptr<Material> material, bool voxel) {
+        GameObject* cube = GameObject::Create("Cube");
+        cube->transform()->SetPosition(position);
+        cube->AddComponent<MeshFilter>()->meshName = "Cube";
+        auto* renderer = cube->AddComponent<MeshRenderer>();
+        renderer->SetSharedMaterial(std::move(material));
+        renderer->voxel = voxel;
+        return renderer;
+    }
+};
+
+TEST_F(GlRender, FieldOfVoxelCubesShowsItsColourUnderASky) {
+    MakeCamera({0, 9, -9}, {45, 0, 0});
+    MakeSun();
+    auto red = Material::Create(ShaderKind::Lit, Color(0.9f, 0.15f, 0.1f));
+    std::vector<MeshRenderer*> cubes;
+    for (int z = -6; z <= 6; ++z)
+        for (int x = -8; x <= 8; ++x) cubes.push_back(MakeCube({float(x), 0, float(z)}, red, true));
+
+    const Texture2D image = Frame();
+    ASSERT_EQ(image.width(), 1280);
+    ASSERT_EQ(image.height(), 720);
+    // The field fills the middle; the sky shows at the top; the picture is not one colour.
+    EXPECT_GT(Share(image, 440, 300, 840, 500, Reddish), 0.9f);
+    // The sky fades from the horizon colour to a deeper blue overhead: blue either way.
+    const Color32 top = image.GetPixel(640, 4);
+    EXPECT_TRUE(top.b > top.r + 50 && top.b >= top.g) << int(top.r) << "," << int(top.g) << "," << int(top.b);
+    EXPECT_LT(Share(image, 0, 0, 1280, 720, [&](Color32 c) { return Distance(c, top) < 8; }), 0.6f);
+    // Every cube went into the voxel grid: a few chunk draws, not one per cube.
+    EXPECT_EQ(render().scene().counters().voxelsInGrid, int(cubes.size()));
+    EXPECT_LT(render().lastFrameStats().drawCalls, 10);
+
+    // Switching off the cubes of the middle shows the sky colour... of nothing: the clear
+    // colour through the hole, since there is no ground.
+    for (MeshRenderer* cube : cubes)
+        if (std::abs(cube->transform()->position().x) <= 1 && std::abs(cube->transform()->position().z) <= 1) cube->SetEnabled(false);
+    const Texture2D holed = Frame();
+    const Vector3 centre = Camera::main()->WorldToScreenPoint({0, 0.5f, 0});
+    const Color32 through = holed.GetPixel(int(centre.x), 720 - int(centre.y));
+    EXPECT_FALSE(Reddish(through)) << int(through.r) << "," << int(through.g) << "," << int(through.b);
+}
+
+TEST_F(GlRender, TexturesTintsSpritesAndParticlesReachThePicture) {
+    MakeCamera({0, 0, -6}, {0, 0, 0});
+    MakeSun();
+    // An unlit quad with a green texture on the left, a blue sprite on the right.
+    auto green = Texture::Create(Texture2D(4, 4, Color32(20, 200, 40)));
+    auto unlit = Material::Create(ShaderKind::Unlit);
+    unlit->SetMainTexture(green);
+    GameObject* quad = GameObject::Create("Quad");
+    quad->transform()->SetPosition({-2, 0, 0});
+    quad->transform()->SetLocalScale({2, 2, 1});
+    quad->AddComponent<MeshFilter>()->meshName = "Quad";
+    quad->AddComponent<MeshRenderer>()->SetSharedMaterial(unlit);
+    GameObject* marker = GameObject::Create("Marker");
+    marker->transform()->SetPosition({2, 0, 0});
+    auto* sprite = marker->AddComponent<SpriteRenderer>();
+    sprite->color = Color(0.1f, 0.2f, 1.0f, 1.0f);
+    sprite->size = {2, 2};
+    GameObject* smoke = GameObject::Create("Smoke");
+    smoke->transform()->SetPosition({0, -2, 0});
+    auto* particles = smoke->AddComponent<ParticleSystem>();
+    particles->startColor = Color(1, 1, 1, 1);
+    particles->endColor = Color(1, 1, 1, 1);
+    particles->Emit(20);
+
+    const Texture2D image = Frame();
+    const Vector3 left = Camera::main()->WorldToScreenPoint({-2, 0, 0});
+    const Vector3 right = Camera::main()->WorldToScreenPoint({2, 0, 0});
+    const Color32 g = image.GetPixel(int(left.x), 720 - int(left.y));
+    const Color32 b = image.GetPixel(int(right.x), 720 - int(right.y));
+    EXPECT_LT(Distance(g, Color32(20, 200, 40)), 12) << int(g.r) << "," << int(g.g) << "," << int(g.b);
+    EXPECT_GT(b.b, 200);
+    EXPECT_LT(b.r, 80);
+    // The white puffs brighten the area around their emitter.
+    const Vector3 puff = Camera::main()->WorldToScreenPoint({0, -2.0f, 0});
+    const Color32 p = image.GetPixel(int(puff.x), 720 - int(puff.y));
+    EXPECT_GT(int(p.r), int(Color32(kSky).r) + 40) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+
+    // Changing the sprite's colour changes the marking.
+    sprite->color = Color(1.0f, 0.5f, 0.0f, 1.0f);
+    const Texture2D changed = Frame();
+    const Color32 o = changed.GetPixel(int(right.x), 720 - int(right.y));
+    EXPECT_GT(o.r, 200);
+    EXPECT_LT(o.b, 60);
+}
+
+TEST_F(GlRender, TerrainLayersBlendByTheirWeights) {
+    MakeCamera({5, 12, 5}, {90, 0, 0});  // straight down on the middle of the terrain
+    MakeSun();
+    auto* terrain = GameObject::Create("Terrain")->AddComponent<Terrain>();
+    terrain->SetResolution(11);
+    terrain->SetSize({10, 1, 10});
+    terrain->layers.resize(2);
+    terrain->layers[0].texture.Set(Texture::Create(Texture2D(2, 2, Color32(230, 40, 30))));
+    terrain->layers[1].texture.Set(Texture::Create(Texture2D(2, 2, Color32(30, 60, 230))));
+    for (int z = 0; z < 11; ++z)
+        for (int x = 0; x < 11; ++x) terrain->SetWeights(x, z, x < 5 ? std::vector<float>{1, 0} : std::vector<float>{0, 1});
+    const Texture2D image = Frame();
+    const Vector3 west = Camera::main()->WorldToScreenPoint({2, 0, 5});
+    const Vector3 east = Camera::main()->WorldToScreenPoint({8, 0, 5});
+    const Color32 w = image.GetPixel(int(west.x), 720 - int(west.y));
+    const Color32 e = image.GetPixel(int(east.x), 720 - int(east.y));
+    EXPECT_TRUE(Reddish(w)) << int(w.r) << "," << int(w.g) << "," << int(w.b);
+    EXPECT_TRUE(e.b > e.r * 2) << int(e.r) << "," << int(e.g) << "," << int(e.b);
+}
+
+TEST_F(GlRender, StatsOverlayDrawsAPanelWithText) {
+    MakeCamera({0, 0, -5}, {0, 0, 0})->clearFlags = CameraClearFlags::SolidColor;
+    const Texture2D plain = Frame();
+    render().SetStatsOverlay(true);
+    Step();  // one frame to measure, then the line shows
+    const Texture2D shown = Frame();
+    if (const char* dir = std::getenv("TESSVALE_TEST_PICTURES")) {
+        std::string error;
+        WritePng(shown, std::string(dir) + "/stats_overlay.png", error);
+    }
+    // The corner is darkened by the panel and has bright glyph pixels in it.
+    const Color32 background = plain.GetPixel(20, 20);
+    EXPECT_GT(Share(shown, 0, 0, 200, 30, [&](Color32 c) { return c.b + 30 < background.b; }), 0.6f);
+    EXPECT_GT(Share(shown, 0, 0, 400, 40, [](Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 0.02f);
+    EXPECT_EQ(Share(plain, 0, 0, 400, 40, [](Color32 c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 0.0f);
+}
+
+TEST_F(GlRender, CameraDrawsIntoARenderTextureThatReadsBack) {
+    Camera* camera = MakeCamera({0, 0, -5}, {0, 0, 0});
+    auto target = RenderTexture::Create(64, 32, "Paint");
+    camera->targetTexture = target;
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color(1, 0, 1, 1);
+    Step();
+    const Texture2D pixels = target->ReadPixels();
+    ASSERT_EQ(pixels.width(), 64);
+    ASSERT_EQ(pixels.height(), 32);
+    EXPECT_EQ(pixels.GetPixel(10, 10), Color32(255, 0, 255, 255));
+    target->Clear(Color(0, 1, 0, 1));
+    EXPECT_EQ(target->ReadPixels().GetPixel(3, 3), Color32(0, 255, 0, 255));
+}
+
+}  // namespace

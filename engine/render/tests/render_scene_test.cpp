@@ -1,0 +1,199 @@
+// What the render scene hands the backend: culling, instancing, voxel cells kept in step
+// with their renderers. No GPU involved.
+#include <gtest/gtest.h>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderScene.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Terrain.h"
+#include "engine/render/Texture.h"
+#include "engine/testing/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class RenderSceneTest : public engine::testing::EngineTest {
+protected:
+    RenderSceneTest() {
+        GameObject* object = GameObject::Create("Main Camera");
+        object->SetTag("MainCamera");
+        camera = object->AddComponent<Camera>();
+        material = Material::Create(ShaderKind::Lit, Color(0.6f, 0.4f, 0.2f));
+    }
+    MeshRenderer* Cube(const Vector3& position, bool voxel = false, std::shared_ptr<Material> m = nullptr) {
+        GameObject* object = GameObject::Create("Cube");
+        object->transform()->SetPosition(position);
+        object->AddComponent<MeshFilter>()->meshName = "Cube";
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        renderer->SetSharedMaterial(m ? m : material);
+        renderer->voxel = voxel;
+        return renderer;
+    }
+    int Instances(const CameraPass& pass) {
+        int n = 0;
+        for (const DrawBatch& b : pass.opaque) n += int(b.instanceCount);
+        return n;
+    }
+
+    Camera* camera = nullptr;
+    std::shared_ptr<Material> material;
+    RenderScene scene;
+    RenderFrame frame;
+};
+
+TEST_F(RenderSceneTest, ObjectsOutsideTheViewAreCulled) {
+    Cube({0, 0, 10});   // in front
+    Cube({0, 0, -10});  // behind the camera
+    Cube({80, 0, 10});  // far to the side
+    Cube({0, 0, 2000}); // beyond the far plane
+    scene.BuildFrame(frame);
+    ASSERT_EQ(frame.passes.size(), 1u);
+    ASSERT_EQ(frame.passes[0].opaque.size(), 1u);
+    ASSERT_EQ(frame.passes[0].opaque[0].instanceCount, 1u);
+    const auto& drawn = frame.instances[frame.passes[0].opaque[0].firstInstance].model;
+    EXPECT_EQ(drawn.GetPosition(), Vector3(0, 0, 10));
+    EXPECT_EQ(scene.counters().renderersCulled, 3);
+
+    // Turning the camera round brings the one behind into view instead.
+    camera->transform()->SetEulerAngles({0, 180, 0});
+    scene.BuildFrame(frame);
+    ASSERT_EQ(Instances(frame.passes[0]), 1);
+    EXPECT_EQ(frame.instances[frame.passes[0].opaque[0].firstInstance].model.GetPosition(), Vector3(0, 0, -10));
+}
+
+TEST_F(RenderSceneTest, RepeatedMeshAndMaterialDrawAsOneInstancedBatch) {
+    for (int i = 0; i < 50; ++i) Cube({float(i % 10) * 0.6f - 3.0f, 0.2f, 10.0f + float(i / 10) * 1.3f});
+    auto other = Material::Create(ShaderKind::Lit, Color::Red());
+    Cube({0, 3, 10}, false, other);
+    scene.BuildFrame(frame);
+    ASSERT_EQ(frame.passes[0].opaque.size(), 2u);
+    EXPECT_EQ(Instances(frame.passes[0]), 51);
+    const auto& batches = frame.passes[0].opaque;
+    EXPECT_TRUE((batches[0].instanceCount == 50 && batches[1].instanceCount == 1) ||
+                (batches[0].instanceCount == 1 && batches[1].instanceCount == 50));
+}
+
+TEST_F(RenderSceneTest, VoxelRenderersFeedTheGridAndFollowTheirRenderers) {
+    std::vector<MeshRenderer*> cubes;
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) cubes.push_back(Cube({float(x), 0.0f, float(z) + 8.0f}, true));
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.counters().voxelsInGrid, 16);
+    EXPECT_EQ(Instances(frame.passes[0]), 1);  // one chunk mesh, no cubes of their own
+    EXPECT_EQ(scene.voxels().BuiltFaceCount(), 16 * 2 + 16);
+    const uint64_t builds = scene.voxels().chunks().begin()->second.buildCount;
+
+    // Nothing changed: nothing rebuilt.
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.counters().chunksRebuilt, 0);
+    EXPECT_EQ(scene.voxels().chunks().begin()->second.buildCount, builds);
+
+    // Switching a renderer off hides its cell; a re-textured renderer changes its cell's look.
+    cubes[0]->SetEnabled(false);
+    auto clay = Material::Create(ShaderKind::Lit, Color(0.8f, 0.3f, 0.2f));
+    cubes[5]->SetSharedMaterial(clay);
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.counters().voxelsInGrid, 15);
+    EXPECT_EQ(scene.counters().chunksRebuilt, 1);
+    EXPECT_EQ(scene.voxels().GetMaterial({0, 0, 8}), nullptr);
+    EXPECT_TRUE(scene.voxels().GetMaterial({1, 0, 9})->SameLook(*clay));
+    EXPECT_EQ(Instances(frame.passes[0]), 2);  // one chunk, two materials
+
+    // Changing the shared material in place (a texture scroll) reaches the chunk's look.
+    clay->SetMainTextureOffset({0.5f, 0.0f});
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.voxels().GetMaterial({1, 0, 9})->mainTextureOffset().x, 0.5f);
+
+    // A cube pushed off the grid is drawn on its own; back on the grid it rejoins.
+    cubes[15]->transform()->SetPosition({3.3f, 0.4f, 11.2f});
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.counters().voxelsInGrid, 14);
+    EXPECT_EQ(Instances(frame.passes[0]), 3);
+    cubes[15]->transform()->SetPosition({3, 0, 11});
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.counters().voxelsInGrid, 15);
+}
+
+TEST_F(RenderSceneTest, SceneFilesCreateRenderComponentsWithMaterialsAndTextures) {
+    RegisterRenderComponents(engine().componentRegistry());
+    ASSERT_TRUE(engine().scenes().LoadBuildList());
+    ASSERT_TRUE(engine().scenes().LoadSceneNow("RenderDemo")) << ::testing::PrintToString(log.Lines());
+    Camera* main = Camera::main();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->gameObject()->name(), "Main Camera");
+    GameObject* voxel = GameObject::Find("Voxel Field/Voxel 0_2_0");
+    ASSERT_NE(voxel, nullptr);
+    auto* renderer = voxel->GetComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->voxel);
+    ASSERT_NE(renderer->sharedMaterial(), nullptr);
+    ASSERT_NE(renderer->sharedMaterial()->mainTexture(), nullptr);
+    EXPECT_EQ(renderer->sharedMaterial()->mainTexture()->width(), 64);
+    EXPECT_EQ(renderer->mesh(), Mesh::GetPrimitive("cube").get());
+    scene.BuildFrame(frame);
+    EXPECT_GT(scene.counters().voxelsInGrid, 1000);
+    EXPECT_EQ(scene.voxels().materialCount(), 3);  // three soil layers
+}
+
+TEST(MaterialDecode, FieldsAndErrors) {
+    std::string error;
+    auto m = Material::Decode(R"({"shader": "transparent", "color": [1, 0.5, 0.25, 0.5], "mainTexture": "Textures/X",
+                                  "mainTextureOffset": [0.1, 0.2], "mainTextureScale": [2, 3]})",
+                              "m.material.json", error);
+    ASSERT_NE(m, nullptr) << error;
+    EXPECT_EQ(m->shader(), ShaderKind::Transparent);
+    EXPECT_TRUE(m->isTransparent());
+    EXPECT_EQ(m->color(), Color(1, 0.5f, 0.25f, 0.5f));
+    EXPECT_EQ(m->mainTexturePath(), "Textures/X");
+    EXPECT_EQ(m->mainTextureScale(), Vector2(2, 3));
+    for (const char* bad : {R"({"shader": "Glass"})", R"({"color": "red"})", "[1, 2]", "not json"}) {
+        error.clear();
+        EXPECT_EQ(Material::Decode(bad, "bad.material.json", error), nullptr) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    // Every change moves the version that cached draws compare.
+    const uint64_t version = m->version();
+    m->SetMainTextureOffset({0.3f, 0.2f});
+    EXPECT_GT(m->version(), version);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerrainEdits, HeightsAndWeightsRebuildOnceWhenNextDrawn) {
+    engine::testing::HeadlessEngine headless;
+    auto* terrain = GameObject::Create("Terrain")->AddComponent<Terrain>();
+    terrain->SetResolution(5);
+    terrain->SetSize({8, 10, 8});
+    const int builds = terrain->buildCount();
+    ASSERT_EQ(terrain->mesh()->vertices().size(), 25u);
+    EXPECT_EQ(terrain->buildCount(), builds + 1);
+
+    terrain->SetHeight(1, 1, 0.5f);
+    terrain->SetHeights(2, 1, 2, {0.5f, 0.5f, 0.25f, 0.25f});
+    terrain->SetWeights(4, 4, {0.0f, 2.0f});
+    EXPECT_TRUE(terrain->rebuildPending());
+    EXPECT_EQ(terrain->buildCount(), builds + 1);  // edits only mark it
+    const Mesh& mesh = *terrain->mesh();
+    EXPECT_EQ(terrain->buildCount(), builds + 2);
+    terrain->mesh();
+    EXPECT_EQ(terrain->buildCount(), builds + 2);  // nothing new: no rebuild
+
+    EXPECT_FLOAT_EQ(mesh.vertices()[1 * 5 + 1].y, 5.0f);
+    EXPECT_FLOAT_EQ(mesh.vertices()[2 * 5 + 3].y, 2.5f);
+    EXPECT_EQ(mesh.colors()[24], Color(0, 1, 0, 0));  // weights normalised
+    EXPECT_EQ(mesh.colors()[0], Color(1, 0, 0, 0));   // layer 0 by default
+    // Halfway between grid points (2, 1) = 5 m and (2, 2) = 2.5 m (grid points are 2 m apart).
+    EXPECT_NEAR(terrain->SampleHeight({4.0f, 0.0f, 3.0f}), 3.75f, 1e-4f);
+    EXPECT_NEAR(terrain->SampleHeight({2.0f, 0.0f, 2.0f}), 5.0f, 1e-4f);
+    // Outside the grid clamps to the edge.
+    EXPECT_NEAR(terrain->SampleHeight({-50.0f, 0.0f, -50.0f}), 0.0f, 1e-4f);
+}
+
+}  // namespace
