@@ -47,9 +47,7 @@ void Tween::Update() {
 }
 
 void TweenPosition::Reflect(FieldVisitor& v) {
-    Tween::Reflect(v);
-    v("from", from);
-    v("to", to);
+    TweenBetween::Reflect(v);
     v("worldSpace", worldSpace);
 }
 
@@ -61,28 +59,10 @@ void TweenPosition::OnUpdate(float t) {
         transform()->SetLocalPosition(p);
 }
 
-void TweenScale::Reflect(FieldVisitor& v) {
-    Tween::Reflect(v);
-    v("from", from);
-    v("to", to);
-}
-
 void TweenScale::OnUpdate(float t) { transform()->SetLocalScale(Vector3::LerpUnclamped(from, to, t)); }
-
-void TweenVolume::Reflect(FieldVisitor& v) {
-    Tween::Reflect(v);
-    v("from", from);
-    v("to", to);
-}
 
 void TweenVolume::OnUpdate(float t) {
     if (auto* source = GetComponent<AudioSource>()) source->volume = std::clamp(Mathf::LerpUnclamped(from, to, t), 0.0f, 1.0f);
-}
-
-void TweenAlpha::Reflect(FieldVisitor& v) {
-    Tween::Reflect(v);
-    v("from", from);
-    v("to", to);
 }
 
 void TweenAlpha::OnUpdate(float t) {

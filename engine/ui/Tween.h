@@ -55,48 +55,55 @@ private:
     bool playing_ = false;
 };
 
-class TweenPosition final : public Tween {
+// A tween between two values of type T; subclasses apply the value to their target.
+template <class T>
+class TweenBetween : public Tween {
+public:
+    T from;
+    T to;
+    TweenBetween(T fromValue, T toValue) : from(fromValue), to(toValue) {}
+    void Reflect(FieldVisitor& v) override {
+        Tween::Reflect(v);
+        v("from", from);
+        v("to", to);
+    }
+};
+
+class TweenPosition final : public TweenBetween<Vector3> {
     TESSVALE_COMPONENT(TweenPosition)
 public:
-    Vector3 from;
-    Vector3 to;
     bool worldSpace = false;
+    TweenPosition() : TweenBetween(Vector3::Zero(), Vector3::Zero()) {}
     void Reflect(FieldVisitor& v) override;
 
 protected:
     void OnUpdate(float t) override;
 };
 
-class TweenScale final : public Tween {
+class TweenScale final : public TweenBetween<Vector3> {
     TESSVALE_COMPONENT(TweenScale)
 public:
-    Vector3 from = Vector3::One();
-    Vector3 to = Vector3::One();
-    void Reflect(FieldVisitor& v) override;
+    TweenScale() : TweenBetween(Vector3::One(), Vector3::One()) {}
 
 protected:
     void OnUpdate(float t) override;
 };
 
 // Drives the volume of the AudioSource on the same object.
-class TweenVolume final : public Tween {
+class TweenVolume final : public TweenBetween<float> {
     TESSVALE_COMPONENT(TweenVolume)
 public:
-    float from = 0.0f;
-    float to = 1.0f;
-    void Reflect(FieldVisitor& v) override;
+    TweenVolume() : TweenBetween(0.0f, 1.0f) {}
 
 protected:
     void OnUpdate(float t) override;
 };
 
 // Drives the alpha of the CanvasGroup on the same object, else of its Graphic (Image, Text).
-class TweenAlpha final : public Tween {
+class TweenAlpha final : public TweenBetween<float> {
     TESSVALE_COMPONENT(TweenAlpha)
 public:
-    float from = 0.0f;
-    float to = 1.0f;
-    void Reflect(FieldVisitor& v) override;
+    TweenAlpha() : TweenBetween(0.0f, 1.0f) {}
 
 protected:
     void OnUpdate(float t) override;
