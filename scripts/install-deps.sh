@@ -11,6 +11,8 @@ packages=(
   libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev
   # physics
   libbullet-dev
+  # sound (OpenAL Soft) and the sound generator run by the build
+  libopenal-dev python3
   # window, rendering (Mesa's software GL for headless machines), fonts
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 xvfb xauth fonts-dejavu-core
   # network, pictures, identifiers

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/ComponentRegistry.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ void AudioSource::Reflect(FieldVisitor& v) {
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     clipRef.Set(std::move(clip));
     time_ = 0.0;
+    Changed();
 }
 
 void AudioSource::Play() {
@@ -31,6 +33,7 @@ void AudioSource::Play() {
     if (playing_) time_ = 0.0;
     playing_ = true;
     paused_ = false;
+    Changed();
 }
 
 void AudioSource::Stop() {
@@ -38,13 +41,21 @@ void AudioSource::Stop() {
     paused_ = false;
     time_ = 0.0;
     oneShots_.clear();
+    ++stopSerial_;
+    Changed();
 }
 
 void AudioSource::Pause() {
-    if (playing_) paused_ = true;
+    if (!playing_ || paused_) return;
+    paused_ = true;
+    Changed();
 }
 
-void AudioSource::UnPause() { paused_ = false; }
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    Changed();
+}
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) {
     if (clip) oneShots_.push_back({std::move(clip), volumeScale, 0.0});
@@ -53,19 +64,28 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
 void AudioSource::SetTime(float seconds) {
     const float length = clip() ? clip()->length() : 0.0f;
     time_ = std::clamp(double(seconds), 0.0, double(std::max(0.0f, length)));
+    Changed();
 }
 
 void AudioSource::OnEnable() {
+    if (AudioSystem* system = AudioSystem::Find()) system->Track(this);
     if (playOnAwake && clip()) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+    if (system_) system_->Untrack(this);
+}
+
+AudioSource::~AudioSource() {
+    if (system_) system_->Untrack(this);
+}
 
 void AudioSource::Update() { Advance(Time::unscaledDeltaTime()); }
 
 void AudioSource::Advance(double seconds) {
     const double step = seconds * std::max(0.0f, pitch);
-    if (playing_ && !paused_ && clip()) {
+    if (playing_ && !paused_ && clip() && !deviceTimed_) {
         const double length = clip()->length();
         time_ += step;
         if (time_ >= length) {
@@ -78,7 +98,9 @@ void AudioSource::Advance(double seconds) {
         }
     }
     for (auto& shot : oneShots_) shot.time += step;
-    std::erase_if(oneShots_, [](const OneShot& s) { return s.time >= s.clip->length(); });
+    // A one-shot waits for the device to take it, however short it is.
+    const bool device = system_ && system_->hasDevice();
+    std::erase_if(oneShots_, [device](const OneShot& s) { return s.time >= s.clip->length() && (s.sent || !device); });
 }
 
 namespace {

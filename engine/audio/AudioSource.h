@@ -1,8 +1,11 @@
 #pragma once
 // A sound channel on an object: a clip played at a volume and pitch, once or looping.
-// Playback time follows wall-clock time (sound is not slowed by the time scale) and the
-// pitch, so "is it playing" and "where is it" behave the same with or without a device.
+// Without a sound device, playback time follows wall-clock time (sound is not slowed by the
+// time scale) and the pitch, so "is it playing" and "where is it" behave the same with or
+// without a device. With one, the AudioSystem plays the source and the device's playback
+// position is the truth, read back once per frame.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +14,8 @@
 #include "engine/core/Reflect.h"
 
 namespace engine {
+
+class AudioSystem;
 
 class AudioSource final : public Behaviour {
     TESSVALE_COMPONENT(AudioSource)
@@ -26,7 +31,7 @@ public:
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
     float dopplerLevel = 1.0f;
-    float spatialBlend = 0.0f;  // 0 = flat, 1 = fully positional
+    float spatialBlend = 0.0f;  // 0 = flat, 1 = positional (a device plays 0.5 and above positionally)
 
     void Reflect(FieldVisitor& v) override;
 
@@ -49,20 +54,31 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    ~AudioSource() override;
 
-    // Advances playback by `seconds` of wall-clock time (called every frame).
+    // Advances playback by `seconds` of wall-clock time (called every frame; the main
+    // clip's time stays put while a device plays the source).
     void Advance(double seconds);
 
 private:
+    friend class AudioSystem;
     struct OneShot {
         std::shared_ptr<AudioClip> clip;
         float volumeScale;
         double time;
+        bool sent = false;  // handed to the device
     };
+    // Every change of playing / paused / position counts up, so the device applies it once.
+    void Changed() { ++commandSerial_; }
+
     bool playing_ = false;
     bool paused_ = false;
     double time_ = 0.0;
     std::vector<OneShot> oneShots_;
+    AudioSystem* system_ = nullptr;  // set while an AudioSystem tracks this source
+    bool deviceTimed_ = false;       // a device plays the main clip and keeps its time
+    uint32_t commandSerial_ = 0;
+    uint32_t stopSerial_ = 0;        // counts Stop calls (they silence the one-shots too)
 };
 
 // The listener's master volume (0 mutes every source).
