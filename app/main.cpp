@@ -8,6 +8,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Registration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -17,7 +18,12 @@
 #include "engine/input/Input.h"
 #include "engine/input/sdl/SdlInputBridge.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiDrawing.h"
+#include "game/AutoplayDriver.h"
+#include "game/GameReport.h"
 
 using namespace engine;
 
@@ -40,6 +46,16 @@ std::filesystem::path FindAssets(const AppOptions& options, const char* argv0) {
         dir = dir.parent_path();
     }
     return "assets";
+}
+
+// The autoplay driver and the report's recorder: objects that survive scene loads.
+GameReportRecorder* AddRunHelpers(bool autoplay, bool report) {
+    if (autoplay) {
+        GameObject* bot = GameObject::Create("Autoplay");
+        DontDestroyOnLoad(bot);
+        bot->AddComponent<AutoplayDriver>()->quitInScene = "Feedback";
+    }
+    return report ? GameObject::Create("GameReport")->AddComponent<GameReportRecorder>() : nullptr;
 }
 
 }  // namespace
@@ -87,7 +103,15 @@ int main(int argc, char** argv) {
     auto& render = engine.AddSubsystem<RenderSystem>(std::move(backend));
     auto& input = engine.AddSubsystem<InputSystem>();
     if (!options.headless) inputBridge = std::make_unique<SdlInputBridge>(input);
+    engine.AddSubsystem<EventSystem>();  // after input: pointer events from this frame's touches
+    AttachUiRendering(render);
     engine.AddSubsystem<PhysicsWorld>();
+    // Sound on the device (or silently, logged once, when there is none); the listener is the main camera.
+    auto& audio = engine.AddSubsystem<AudioSystem>(options.headless ? CreateNullAudioBackend() : CreateDeviceAudioBackend());
+    audio.SetListenerProvider([] {
+        Camera* camera = Camera::main();
+        return camera ? camera->transform() : nullptr;
+    });
     RegisterAllComponents(engine.componentRegistry());
 
     if (!engine.scenes().LoadBuildList()) return 1;
@@ -95,8 +119,11 @@ int main(int argc, char** argv) {
         Log::Error("The build list names no scenes; nothing to run");
         return 1;
     }
-    const std::string scene = options.scene.empty() ? engine.scenes().buildList().front() : options.scene;
+    const std::string scene = !options.scene.empty() ? options.scene
+                              : options.autoplay    ? std::string("Game")
+                                                    : engine.scenes().buildList().front();
     if (!engine.scenes().LoadSceneNow(scene)) return 1;
+    GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty());
     Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,
               options.frames ? fmt::format(" for {} frames", *options.frames) : std::string(" (Ctrl+C stops)"));
 
@@ -122,6 +149,7 @@ int main(int argc, char** argv) {
         if (!options.frameDt && options.headless) std::this_thread::sleep_until(start + framePace);
     }
     Log::Info("Stopped after {} frames", frame);
+    if (report && !report->Write(options.report)) return 1;
 
     int exitCode = 0;
     if (!options.screenshot.empty()) {

@@ -1,6 +1,7 @@
 #include "engine/core/SceneFile.h"
 
 #include <charconv>
+#include <set>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -149,6 +150,8 @@ public:
         stack_.push_back(&node);
     }
     bool IsLoading() const override { return true; }
+    // Names the component declared at its top level (to tell which keys of the file it ignores).
+    const std::set<std::string, std::less<>>& declared() const { return declared_; }
 
     void Visit(std::string_view name, bool& v) override { Read(name, v, "a boolean", [](const json& j, bool& o) { return j.is_boolean() ? (o = j.get<bool>(), true) : false; }); }
     void Visit(std::string_view name, int& v) override { Read(name, v, "an integer", ReadInt); }
@@ -216,6 +219,7 @@ private:
     const json* Find(std::string_view name) const {
         const json* node = stack_.back();
         if (name.empty()) return node;
+        if (stack_.size() == 1) declared_.emplace(name);
         if (!node->is_object()) return nullptr;
         auto it = node->find(name);
         return it == node->end() ? nullptr : &*it;
@@ -237,6 +241,7 @@ private:
     std::vector<const json*> stack_;
     const Scope& scope_;
     std::string where_;
+    mutable std::set<std::string, std::less<>> declared_;
 };
 
 class Loader {
@@ -276,6 +281,10 @@ public:
             for (auto& pending : (*it)->pending) {
                 JsonReader reader(*pending.fields, **it, pending.where);
                 pending.component->Reflect(reader);
+                // A key the component does not declare is most likely a typo: say so.
+                for (const auto& [key, value] : pending.fields->items())
+                    if (key != "type" && key != "enabled" && !reader.declared().contains(key))
+                        Log::Warn("{}: {} has no field '{}'; ignored", (*it)->source, pending.where, key);
             }
         }
         // Held as Refs: an Awake may destroy objects of the document at once.

@@ -28,9 +28,25 @@ void InputSystem::InjectGamepadAxis(std::string_view axisName, float value) {
     gamepadAxes_[std::string(axisName)] = std::clamp(value, -1.0f, 1.0f);
 }
 
+void InputSystem::InjectText(std::string_view utf8) { pendingText_.append(utf8); }
+
+void InputSystem::StartTextInput() {
+    if (textInputActive_) return;
+    textInputActive_ = true;
+    if (onTextInputChanged) onTextInputChanged(true);
+}
+
+void InputSystem::StopTextInput() {
+    if (!textInputActive_) return;
+    textInputActive_ = false;
+    if (onTextInputChanged) onTextInputChanged(false);
+}
+
 void InputSystem::BeginFrame() {
     previous_ = held_;
     held_ = pending_;
+    inputString_ = std::move(pendingText_);
+    pendingText_.clear();
 
     // Touches: a finger seen for the first time began; one lifted since last frame ended
     // (reported once, then forgotten).
@@ -97,6 +113,11 @@ Touch Input::GetTouch(int index) {
     auto* in = InputSystem::Get();
     if (!in || index < 0 || index >= int(in->touches().size())) return {};
     return in->touches()[size_t(index)];
+}
+
+std::string Input::inputString() {
+    auto* in = InputSystem::Get();
+    return in ? in->inputString() : std::string();
 }
 
 namespace {

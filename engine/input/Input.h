@@ -7,6 +7,7 @@
 // them into this frame's state, so every behaviour sees the same input all frame.
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     void InjectKey(KeyCode key, bool down);
     void InjectTouch(int fingerId, Vector2 position, bool down);  // down=false lifts the finger
     void InjectGamepadAxis(std::string_view axisName, float value);
+    // Typed text (UTF-8). Backspace arrives as "\b" and Return as "\n", so one string
+    // carries a frame's editing in the order it was typed.
+    void InjectText(std::string_view utf8);
 
     void BeginFrame() override;
 
@@ -58,6 +62,15 @@ public:
     bool GetKeyDown(KeyCode key) const { return held_[Index(key)] && !previous_[Index(key)]; }
     bool GetKeyUp(KeyCode key) const { return !held_[Index(key)] && previous_[Index(key)]; }
     const std::vector<Touch>& touches() const { return touches_; }
+    // The text typed since the last frame ("\b" backspace, "\n" Return).
+    const std::string& inputString() const { return inputString_; }
+
+    // Text entry: a focused field asks for it (a phone shows its keyboard); the window
+    // backend follows through `onTextInputChanged`.
+    void StartTextInput();
+    void StopTextInput();
+    bool textInputActive() const { return textInputActive_; }
+    std::function<void(bool active)> onTextInputChanged;
 
     // Virtual axes. Registering a name that exists replaces nothing and logs an error.
     std::shared_ptr<VirtualAxis> RegisterVirtualAxis(std::string name);
@@ -79,6 +92,9 @@ private:
     std::map<int, Finger> fingers_;        // raw finger state from the backend
     std::map<int, Vector2> lastPositions_;  // positions at the previous frame
     std::vector<Touch> touches_;
+    std::string pendingText_;
+    std::string inputString_;
+    bool textInputActive_ = false;
     std::map<std::string, std::shared_ptr<VirtualAxis>, std::less<>> axes_;
     std::map<std::string, float, std::less<>> gamepadAxes_;
 };
@@ -91,6 +107,7 @@ public:
     static bool GetKeyUp(KeyCode key);
     static int touchCount();
     static Touch GetTouch(int index);
+    static std::string inputString();
 };
 
 // The registry of named virtual axes.

@@ -11,6 +11,7 @@
 #include "engine/core/math/Vector2.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/render/Camera.h"
+#include "engine/render/UiDrawList.h"
 
 namespace engine {
 
@@ -98,12 +99,15 @@ struct RenderFrame {
     Color ambientGround;
     bool fog = true;
     float fogStart = 0.0f, fogEnd = 0.0f;
+    // The interface, drawn over every camera's picture in the window.
+    UiDrawList ui;
 
     static constexpr int kMaxLocalLights = 4;
     void Clear() {
         passes.clear();
         instances.clear();
         localLights.clear();
+        ui.Clear();
         hasSun = false;
     }
 };

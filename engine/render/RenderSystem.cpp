@@ -62,6 +62,7 @@ void RenderSystem::LateFrame() {
     lastFrameStart_ = now;
 
     scene_.BuildFrame(frame_);
+    if (uiBuilder_) uiBuilder_(frame_.ui, backend_->drawableSize());
     if (statsOverlay_)
         backend_->SetOverlayText(fmt::format("frames={} median_frame_ms={:.2f} draw_calls={}", Engine::Current().time().frameCount,
                                              MedianFrameMs(), backend_->lastFrameStats().drawCalls));

@@ -4,6 +4,7 @@
 // backend. With the null backend (headless) both do nothing at all.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,11 @@ public:
     std::optional<Texture2D> ReadRenderTexture(const RenderTexture& target) { return backend_->ReadRenderTexture(target); }
     void ClearRenderTexture(const RenderTexture& target, const Color& color) { backend_->ClearRenderTexture(target, color); }
 
+    // Fills the frame's interface quads after the scene is gathered (the interface layer
+    // installs it; screen size in pixels). Not called when headless.
+    using UiBuilder = std::function<void(UiDrawList& list, Vector2Int screenSize)>;
+    void SetUiBuilder(UiBuilder builder) { uiBuilder_ = std::move(builder); }
+
     // The on-screen statistics line (F3 toggles it).
     bool statsOverlay() const { return statsOverlay_; }
     void SetStatsOverlay(bool on);
@@ -51,6 +57,7 @@ private:
     std::unique_ptr<RenderBackend> backend_;
     RenderScene scene_;
     RenderFrame frame_;
+    UiBuilder uiBuilder_;
     bool statsOverlay_ = false;
     std::deque<double> frameTimes_;
     double lastFrameStart_ = -1.0;

@@ -52,9 +52,23 @@ float StickValue(Sint16 raw) {
 SdlInputBridge::SdlInputBridge(InputSystem& input) : input_(input) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Warn("Gamepads unavailable: {}", SDL_GetError());
+    // Text events only while a field has the focus (a phone then shows its keyboard).
+    input_.onTextInputChanged = [](bool active) {
+        if (active)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    };
+    if (input_.textInputActive())
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
-SdlInputBridge::~SdlInputBridge() { SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); }
+SdlInputBridge::~SdlInputBridge() {
+    input_.onTextInputChanged = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
 
 void SdlInputBridge::OnEvent(const void* nativeEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(nativeEvent);
@@ -62,6 +76,15 @@ void SdlInputBridge::OnEvent(const void* nativeEvent) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (!e.key.repeat) input_.InjectKey(MapKey(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+            // Editing keys join the typed text, held-key repeats included.
+            if (e.type == SDL_KEYDOWN && input_.textInputActive()) {
+                if (e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) input_.InjectText("\b");
+                if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
+                    input_.InjectText("\n");
+            }
+            break;
+        case SDL_TEXTINPUT:
+            if (input_.textInputActive()) input_.InjectText(e.text.text);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -118,6 +118,19 @@ GlBackend::GlBackend(std::unique_ptr<SdlGlWindow> window) : window_(std::move(wi
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
     glBindVertexArray(0);
 
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei uiStride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+
     std::filesystem::path assets;
     if (Engine::HasCurrent()) assets = Engine::Current().options().assetsPath;
     text_.Init(assets);
@@ -138,6 +151,8 @@ GlBackend::~GlBackend() {
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteTextures(1, &puffTexture_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteBuffers(1, &uiVbo_);
     glDeleteTextures(1, &shadowTexture_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -297,12 +312,42 @@ void GlBackend::Render(const RenderFrame& frame) {
         glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    // The interface over the scene, then the statistics line over everything.
+    stats_.drawCalls += DrawUi(frame.ui, size);
     if (!overlay_.empty()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, size.x, size.y);
-        const float scale = std::max(1.0f, float(size.y) / 720.0f);
-        stats_.drawCalls += text_.Draw(programs_[int(ProgramKind::Text)], overlay_, size.x, size.y, scale);
+        overlayList_.Clear();
+        text_.Append(overlayList_, overlay_, size.x, size.y, std::max(1.0f, float(size.y) / 720.0f));
+        stats_.drawCalls += DrawUi(overlayList_, size);
     }
+}
+
+int GlBackend::DrawUi(const UiDrawList& list, Vector2Int size) {
+    Program& program = programs_[int(ProgramKind::Ui)];
+    if (list.empty() || !program.valid()) return 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    program.Use();
+    glUniform2f(program.Uniform("uScreen"), float(size.x), float(size.y));
+    glUniform1i(program.Uniform("uMainTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(), GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    int draws = 0;
+    for (const UiBatch& batch : list.batches) {
+        if (!batch.vertexCount) continue;
+        glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
+        glDrawArrays(GL_TRIANGLES, GLint(batch.firstVertex), GLsizei(batch.vertexCount));
+        ++draws;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    return draws;
 }
 
 void GlBackend::Present() {

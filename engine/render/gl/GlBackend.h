@@ -69,6 +69,8 @@ private:
     void DrawTerrains(const RenderFrame& frame, const CameraPass& pass);
     void DrawParticles(const RenderFrame& frame, const CameraPass& pass);
     void DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, uint32_t count);
+    // Draws interface quads over the window's picture; returns the draw calls made.
+    int DrawUi(const UiDrawList& list, Vector2Int size);
     void ApplyFrameUniforms(Program& program, const RenderFrame& frame, const CameraPass& pass);
 
     std::unique_ptr<SdlGlWindow> window_;
@@ -83,6 +85,8 @@ private:
     GLuint whiteTexture_ = 0, puffTexture_ = 0;
     GLuint emptyVao_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0, quadIndices_ = 0;
+    GLuint uiVao_ = 0, uiVbo_ = 0;
+    UiDrawList overlayList_;
     int quadIndexCapacity_ = 0;
     uint32_t programsReady_ = 0;  // programs whose per-pass uniforms are set
 

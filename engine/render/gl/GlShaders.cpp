@@ -216,7 +216,9 @@ void main() {
 }
 )";
 
-const char* kTextVertex = R"(
+// Interface quads in screen pixels (origin at the bottom left); pictures and font atlases
+// alike are tinted by the vertex colour.
+const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -226,17 +228,17 @@ out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* kTextFragment = R"(
+const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
 uniform sampler2D uMainTex;
 void main() {
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uMainTex, vUv).r);
+    fragColor = texture(uMainTex, vUv) * vColor;
 }
 )";
 
@@ -311,7 +313,7 @@ bool BuildPrograms(Program (&programs)[int(ProgramKind::Count)], bool gles) {
     ok &= programs[int(ProgramKind::Shadow)].Build("Shadow", version, "", kShadowVertex, kShadowFragment);
     ok &= programs[int(ProgramKind::Sky)].Build("Sky", version, "", kSkyVertex, kSkyFragment);
     ok &= programs[int(ProgramKind::Particle)].Build("Particle", version, "", kParticleVertex, kParticleFragment);
-    ok &= programs[int(ProgramKind::Text)].Build("Text", version, "", kTextVertex, kTextFragment);
+    ok &= programs[int(ProgramKind::Ui)].Build("Ui", version, "", kUiVertex, kUiFragment);
     return ok;
 }
 

@@ -9,7 +9,7 @@
 
 namespace engine::gl {
 
-enum class ProgramKind { Lit, Unlit, Terrain, Shadow, Sky, Particle, Text, Count };
+enum class ProgramKind { Lit, Unlit, Terrain, Shadow, Sky, Particle, Ui, Count };
 
 class Program {
 public:

@@ -1,0 +1,82 @@
+// Text layout with DejaVu Sans: line breaks, wrapping at spaces and inside long words,
+// alignment in the box, and the caret after the last character.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/render/Font.h"
+#include "engine/testing/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class FontLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        font = Font::Load("DejaVuSans.ttf", engine::testing::ProjectAssetsPath(), error);
+        if (!font) GTEST_SKIP() << error;
+    }
+    TextLayout Lay(const char* text, float width, TextHAlign h = TextHAlign::Left, TextVAlign v = TextVAlign::Upper, bool wrap = true) {
+        TextLayoutSettings s;
+        s.rect = {100, 100, 100 + width, 400};
+        s.pixelHeight = 20;
+        s.horizontal = h;
+        s.vertical = v;
+        s.wrap = wrap;
+        return font->Layout(text, s);
+    }
+    std::shared_ptr<Font> font;
+};
+
+TEST_F(FontLayout, BreaksAtNewlinesAndWrapsToTheBox) {
+    struct Case {
+        const char* text;
+        float width;
+        bool wrap;
+        int lines;
+    };
+    const Case cases[] = {
+        {"one line", 500, true, 1},
+        {"two\nlines", 500, true, 2},
+        {"trailing\n", 500, true, 2},
+        {"the quick brown fox jumps over the lazy dog", 120, true, 4},
+        {"the quick brown fox jumps over the lazy dog", 120, false, 1},
+        {"Supercalifragilisticexpialidocious", 80, true, 4},  // a word longer than the box is cut
+        {"", 100, true, 1},
+    };
+    for (const Case& c : cases) {
+        const TextLayout layout = Lay(c.text, c.width, TextHAlign::Left, TextVAlign::Upper, c.wrap);
+        EXPECT_EQ(layout.lineCount, c.lines) << c.text;
+        if (c.wrap) EXPECT_LE(layout.width, c.width + 0.5f) << c.text;
+        for (const GlyphQuad& g : layout.glyphs) {
+            EXPECT_LE(g.rect.yMax, 400.5f) << "upper alignment keeps glyphs below the top";
+            if (c.wrap) EXPECT_LE(g.rect.xMax, 100 + c.width + 2.0f) << c.text;
+        }
+    }
+    // Lines go down the screen (y is up) by the line height.
+    const TextLayout two = Lay("A\nA", 500);
+    ASSERT_EQ(two.glyphs.size(), 2u);
+    EXPECT_NEAR(two.glyphs[0].rect.yMin - two.glyphs[1].rect.yMin, two.lineHeight, 1.0f);
+    EXPECT_GE(two.lineHeight, 20.0f);
+}
+
+TEST_F(FontLayout, AlignsInTheBoxAndPlacesTheCaret) {
+    const TextLayout left = Lay("Hi", 300, TextHAlign::Left, TextVAlign::Upper);
+    const TextLayout center = Lay("Hi", 300, TextHAlign::Center, TextVAlign::Middle);
+    const TextLayout right = Lay("Hi", 300, TextHAlign::Right, TextVAlign::Lower);
+    ASSERT_EQ(left.glyphs.size(), 2u);
+    auto minX = [](const TextLayout& l) { return l.glyphs.front().rect.xMin; };
+    auto maxX = [](const TextLayout& l) { return l.glyphs.back().rect.xMax; };
+    EXPECT_NEAR(minX(left), 100, 3.0f);
+    EXPECT_NEAR(maxX(right), 400, 3.0f);
+    EXPECT_NEAR((minX(center) + maxX(center)) / 2, 250, 3.0f);
+    EXPECT_NEAR((center.glyphs[0].rect.yMin + center.glyphs[0].rect.yMax) / 2, 250, 4.0f);
+    EXPECT_NEAR(right.glyphs[0].rect.yMin, 100, 6.0f);
+    EXPECT_NEAR(left.caretX, 100 + left.width, 1.0f);
+    EXPECT_GT(left.caretTop - left.caretBottom, 18.0f);
+    EXPECT_NE(left.atlas, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#include "engine/ui/UiDrawing.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiTree.h"
+
+namespace engine {
+
+void BuildUiDrawList(UiDrawList& list) {
+    WalkUi([&list](const UiNode& node) {
+        if (node.alpha <= 0.0f) return false;  // a faded-out group hides its whole subtree
+        for (Graphic* graphic : node.object->GetComponents<Graphic>()) {
+            if (!graphic->enabled()) continue;
+            const Color& c = graphic->color;
+            const Color& t = graphic->tint();
+            const Color final{c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a * node.alpha};
+            graphic->Populate(list, node.layout.rect, node.layout.scale, final, node.clipped ? &node.clip : nullptr);
+        }
+        return true;
+    });
+}
+
+void AttachUiRendering(RenderSystem& render) {
+    render.SetUiBuilder([](UiDrawList& list, Vector2Int) { BuildUiDrawList(list); });
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#include "game/GameKeys.h"
+
+#include "engine/input/Input.h"
+#include "game/AudioManager.h"
+#include "game/GlobalData.h"
+
+using namespace engine;
+
+void GameKeys::Update() {
+    if (pausePanel && (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P))) {
+        if (paused_) {
+            pausePanel->Continue();
+            paused_ = false;
+        } else if (!GlobalData::disablePause) {
+            pausePanel->Pause();
+            paused_ = true;
+        }
+    }
+    if (pausePanel && paused_ && Input::GetKeyDown(KeyCode::R)) pausePanel->Retry();
+    if (cameras) {
+        const std::pair<KeyCode, const char*> views[] = {
+            {KeyCode::Alpha1, "shoulder"}, {KeyCode::Alpha2, "plow"}, {KeyCode::Alpha3, "close"}, {KeyCode::Alpha4, "high"}};
+        for (const auto& [key, view] : views)
+            if (Input::GetKeyDown(key)) cameras->ChangeCamera(view);
+    }
+    if (Input::GetKeyDown(KeyCode::M))
+        if (AudioManager* audio = AudioManager::instance.Get()) audio->ToggleMute();
+}

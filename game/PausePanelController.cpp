@@ -1,0 +1,51 @@
+#include "game/PausePanelController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "game/AudioManager.h"
+#include "game/GlobalData.h"
+#include "game/SceneChanger.h"
+
+using namespace engine;
+
+namespace {
+void ChangeScene(const std::string& scene) {
+    if (SceneChanger* changer = SceneChanger::instance.Get())
+        changer->LoadScene(scene);
+    else
+        Engine::Current().scenes().LoadScene(scene);
+}
+}  // namespace
+
+void PausePanelController::Awake() { pauseTween = GetComponent<TweenPosition>(); }
+
+void PausePanelController::Pause() {
+    if (GlobalData::disablePause) return;
+    PlaySound("Pause Slide");
+    Time::SetTimeScale(0.0f);
+    if (pauseTween) pauseTween->Play(true, true);
+}
+
+void PausePanelController::Continue() {
+    PlaySound("Pause Slide");
+    if (pauseTween) pauseTween->Play(false, true);
+    Time::SetTimeScale(1.0f);
+}
+
+void PausePanelController::Hide() {
+    PlaySound("Pause Slide");
+    if (pauseTween) pauseTween->PlayReverse();
+}
+
+void PausePanelController::GoToScene(const std::string& scene) {
+    PlaySound("Button Press");
+    Time::SetTimeScale(1.0f);
+    ChangeScene(scene);
+}
+
+void PausePanelController::Retry() {
+    PlaySound("Button Press");
+    Time::SetTimeScale(1.0f);
+    Scene* active = Engine::Current().scenes().activeScene();
+    ChangeScene(active ? active->name : std::string("Game"));
+}

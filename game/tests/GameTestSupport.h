@@ -1,0 +1,31 @@
+#pragma once
+// A headless engine with every component type the game's scenes name registered.
+
+#include "dozer/DozerRegistration.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/testing/EngineFixture.h"
+#include "engine/ui/Tween.h"
+#include "game/GameRegistration.h"
+#include "presentation/PresentationRegistration.h"
+#include "tasks/Task.h"
+
+inline void RegisterEverything(engine::ComponentRegistry& registry) {
+    engine::RegisterAudioComponents(registry);
+    engine::RegisterRenderComponents(registry);
+    engine::RegisterPhysicsComponents(registry);
+    engine::RegisterTweenComponents(registry);
+    engine::RegisterAnimComponents(registry);
+    RegisterTaskComponents(registry);
+    RegisterDozerComponents(registry);
+    RegisterPresentationComponents(registry);
+    RegisterGameComponents(registry);
+}
+
+class GameTest : public engine::testing::EngineTest {
+protected:
+    GameTest() { RegisterEverything(engine().componentRegistry()); }
+};

@@ -1,0 +1,383 @@
+#!/usr/bin/env python3
+"""Writes the game's level templates (assets/Resources/Levels) from short descriptions, and
+the "Game" and "Feedback" scenes (assets/Scenes).
+
+Every level lies along +Z from its start point at the origin: ground slabs with a
+drop-off all round (a fail zone below the ground), an end point, and any of: loose dirt
+piles, target areas for them, holes to fill (each with its own fail zone), "Damageable"
+crates, and waypoints for the autoplay driver.
+
+    python3 game/tools/make_game_content.py
+"""
+
+import json
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2] / "assets" / "Resources" / "Levels"
+
+
+def cube(name, position, scale, material, extra=None, tag=None, children=None, rotation=None):
+    entry = {"name": name, "position": position, "scale": scale,
+             "components": [{"type": "MeshFilter", "mesh": "Cube"},
+                            {"type": "MeshRenderer", "materials": [material]}] + (extra or [])}
+    if tag:
+        entry["tag"] = tag
+    if rotation:
+        entry["rotation"] = rotation
+    if children:
+        entry["children"] = children
+    return entry
+
+
+class Level:
+    def __init__(self, name):
+        self.name = name
+        self.children = []
+        self.count = {}
+
+    def unique(self, base):
+        self.count[base] = self.count.get(base, 0) + 1
+        return f"{base} {self.count[base]}"
+
+    def path(self, *names):
+        return "/".join((self.name,) + names)
+
+    def ground(self, x, z, width, length):
+        """A slab whose top is at y = 0, centred on (x, z)."""
+        self.children.append(cube(self.unique("Ground"), [x, -0.5, z], [width, 1, length], "Materials/Grass",
+                                  [{"type": "BoxCollider"}], tag="GroundCollider"))
+
+    def drop_off(self):
+        self.children.append({"name": "Drop-off", "tag": "FailCollider", "position": [0, -4, 15],
+                              "components": [{"type": "BoxCollider", "isTrigger": True, "size": [120, 2, 120]}]})
+
+    def start(self, x=0, z=0, yaw=0):
+        self.children.append({"name": "Start", "position": [x, 1.0, z], "rotation": [0, yaw, 0]})
+
+    def end(self, x, z):
+        self.children.append({"name": "End Point", "position": [x, 1.0, z],
+                              "components": [{"type": "EndPoint"},
+                                             {"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]}],
+                              "children": [{"name": "Flag", "position": [0, -0.95, 0], "scale": [3, 0.1, 1.5],
+                                            "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
+                                                           {"type": "MeshRenderer", "materials": ["Materials/Orange"]}]}]})
+
+    def pile(self, x, z, dirt=10.0, detectors=2, indicator=True):
+        name = self.unique("Pile")
+        offsets = [[-0.3, 0, 0], [0.3, 0, 0], [0, 0, -0.3], [0, 0, 0.3]][:detectors]
+        children = [{"name": "Contact", "tag": "looseDirt",
+                     "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.0, 0.7, 1.0]}]}]
+        for i, offset in enumerate(offsets):
+            children.append({"name": f"Detector {i + 1}", "tag": "TargetDetector", "position": offset,
+                             "components": [{"type": "SphereCollider", "radius": 0.1}]})
+        if indicator:
+            children.append(cube("Indicator", [0, 1.2, 0], [0.25, 0.5, 0.25], "Materials/Blue"))
+        mesh = {"name": "Mound", "scale": [0.9, 0.6, 0.9],
+                "components": [{"type": "MeshFilter", "mesh": "Sphere"},
+                               {"type": "MeshRenderer", "materials": ["Materials/DirtMid"]}]}
+        self.children.append({"name": name, "tag": "looseDirt", "position": [x, 0.35, z],
+                              "components": [{"type": "Rigidbody", "mass": 150, "drag": 0.5},
+                                             {"type": "BoxCollider", "size": [0.9, 0.6, 0.9]},
+                                             {"type": "PushableDirt", "amountOfDirt": dirt,
+                                              "targetDectectionColliders": [self.path(name, f"Detector {i + 1}")
+                                                                            for i in range(len(offsets))],
+                                              "uiObject": self.path(name, "Indicator") if indicator else None}],
+                              "children": [mesh] + children})
+        return name
+
+    def target_area(self, x, z, pile=None, any_count=None, size=3.0):
+        name = self.unique("Target Area")
+        task = {"type": "PushTargetArea", "uiObject": self.path(name, "Marker")}
+        if any_count is not None:
+            task.update({"anyObject": True, "targetCollidersCount": any_count})
+        else:
+            task["neededObject"] = self.path(pile)
+        self.children.append({"name": name, "position": [x, 0.02, z], "rotation": [90, 0, 0],
+                              "components": [task,
+                                             {"type": "BoxCollider", "isTrigger": True, "center": [0, 0, -0.5],
+                                              "size": [size, size, 1.0]},
+                                             {"type": "SpriteRenderer", "sprite": "Textures/TargetMarker",
+                                              "size": [size, size]}],
+                              "children": [cube("Marker", [0, 0, -2.0], [0.3, 0.3, 0.6], "Materials/Orange")]})
+
+    def hole(self, x, z, width=3.0, length=2.0, max_dirt=10):
+        """A hole in the ground: the caller leaves the gap in the ground slabs."""
+        name = self.unique("Hole")
+        fill_clip = {"name": "Fill", "length": 1,
+                     "tracks": [{"path": "Dirt", "property": "localPosition",
+                                 "keys": [{"time": 0, "value": [0, -1.4, 0, 0]}, {"time": 1, "value": [0, -0.5, 0, 0]}]}]}
+        self.children.append({
+            "name": name, "tag": "FillHole", "position": [x, -2.0, z],
+            "components": [{"type": "BoxCollider", "center": [0, -0.25, 0], "size": [width, 0.5, length]},
+                           {"type": "FillHole", "maxDirt": max_dirt, "filledState": self.path(name, "Filled"),
+                            "instructionObject": self.path(name, "Hint"), "dirtFillAnimator": self.path(name)},
+                           {"type": "Animator", "clips": [fill_clip],
+                            "layers": [{"name": "Base", "states": [{"name": "FillHoleAnimation", "clip": "Fill", "speed": 0}]}]}],
+            "children": [
+                {"name": "FailZone", "tag": "FailCollider", "position": [0, 1.0, 0],
+                 "components": [{"type": "BoxCollider", "isTrigger": True, "size": [width - 0.4, 1.0, length - 0.4]}]},
+                cube("Filled", [0, 1.5, 0], [width, 1.0, length], "Materials/DirtTop", [{"type": "BoxCollider"}]),
+                cube("Dirt", [0, -1.4, 0], [width * 0.95, 0.2, length * 0.95], "Materials/DirtMid"),
+                cube("Floor", [0, -0.25, 0], [width, 0.5, length], "Materials/DirtDark"),
+                cube("Hint", [0, 3.5, 0], [0.4, 0.8, 0.4], "Materials/Blue"),
+            ]})
+
+    def crate(self, x, z):
+        self.children.append(cube(self.unique("Crate"), [x, 0.4, z], [0.8, 0.8, 0.8], "Materials/Orange",
+                                  [{"type": "Rigidbody", "mass": 60}, {"type": "BoxCollider"}], tag="Damageable"))
+
+    def waypoint(self, x, z):
+        self.children.append({"name": f"BotWaypoint {self.count.get('BotWaypoint', 0) + 1}", "position": [x, 0, z]})
+        self.count["BotWaypoint"] = self.count.get("BotWaypoint", 0) + 1
+
+    def write(self):
+        root = {"name": self.name,
+                "components": [{"type": "LevelBase", "dozerStartPos": self.path("Start"), "fallTween": self.name},
+                               {"type": "TweenPosition", "from": [0, 0, 0], "to": [0, -25, 0], "duration": 1.5,
+                                "curve": {"keys": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}}],
+                "children": self.children}
+        (ROOT / f"{self.name}.prefab.json").write_text(json.dumps(root, indent=1) + "\n")
+
+
+def straight_with_path(name, length, width=10.0):
+    level = Level(name)
+    level.ground(0, length / 2 - 2, width, length + 6)
+    level.drop_off()
+    level.start()
+    return level
+
+
+def main():
+    ROOT.mkdir(parents=True, exist_ok=True)
+
+    # Easy: push one pile straight into the area at the end.
+    level = straight_with_path("EasyStraightPush", 24)
+    pile = level.pile(0, 6)
+    level.target_area(0, 20, pile)
+    level.end(0, 20)
+    level.write()
+
+    # Easy: a pile already in its area beside the road; crates across the road (damage).
+    level = straight_with_path("EasyCrates", 22, width=14)
+    pile = level.pile(5, 10, indicator=False)
+    level.target_area(5, 10, pile)
+    level.crate(0, 9)
+    level.crate(-1.2, 9)
+    level.end(0, 18)
+    level.write()
+
+    # Easy: push the pile into a hole, then drive over the filled hole.
+    level = Level("EasyFillHole")
+    level.ground(0, 3.5, 10, 13)    # z -3 .. 10
+    level.ground(0, 17, 10, 10)     # z 12 .. 22
+    level.ground(-4, 11, 2, 2)      # beside the hole
+    level.ground(4, 11, 2, 2)
+    level.drop_off()
+    level.start()
+    level.pile(0, 6)
+    level.hole(0, 11, width=6, length=2)
+    level.end(0, 19)
+    level.write()
+
+    # Easy: a dog-leg: drive to the corner, turn right, push the pile into the area at the end.
+    level = Level("EasyDogleg")
+    level.ground(0, 6, 8, 18)       # x -4 .. 4, z -3 .. 15
+    level.ground(7, 12, 14, 8)      # x 0 .. 14, z 8 .. 16
+    level.drop_off()
+    level.start()
+    level.waypoint(0, 10.5)  # the dozer rolls on about two metres while it turns
+    pile = level.pile(5, 12.8)
+    level.target_area(11, 12.8, pile)
+    level.end(11, 12.8)
+    level.write()
+
+    # Easy: a narrow causeway with drops on both sides, pile to the end.
+    level = straight_with_path("EasyCauseway", 22, width=4.5)
+    pile = level.pile(0, 6)
+    level.target_area(0, 18, pile)
+    level.end(0, 18)
+    level.write()
+
+    # Easy: two piles side by side into one area (any pile, four detectors).
+    level = straight_with_path("EasyTwoPiles", 24)
+    level.pile(-0.55, 6)
+    level.pile(0.55, 6)
+    level.target_area(0, 20, any_count=4, size=3.5)
+    level.end(0, 20)
+    level.write()
+
+    # Hard: an open hole across the road; its pile lies off to the side.
+    level = Level("HardOpenHole")
+    level.ground(0, 3, 12, 12)      # z -3 .. 9
+    level.ground(0, 16.5, 12, 9)    # z 12 .. 21
+    level.drop_off()
+    level.start()
+    level.pile(4.5, 4)
+    level.hole(0, 10.5, width=12, length=3)
+    level.end(0, 18)
+    level.write()
+
+    # Hard: two holes in a row, each with its pile in front.
+    level = Level("HardTwoHoles")
+    level.ground(0, 2.5, 10, 11)    # z -3 .. 8
+    level.ground(0, 13, 10, 6)      # z 10 .. 16
+    level.ground(0, 23, 10, 10)     # z 18 .. 28
+    for z in (9, 17):
+        level.ground(-4, z, 2, 2)
+        level.ground(4, z, 2, 2)
+    level.drop_off()
+    level.start()
+    level.pile(0, 4.5)
+    level.hole(0, 9, width=6, length=2)
+    level.pile(0, 13)
+    level.hole(0, 17, width=6, length=2)
+    level.crate(-3.5, 22)
+    level.end(0, 25)
+    level.write()
+
+    # Hard: a slalom round crates, then a pile into the area at the end.
+    level = straight_with_path("HardSlalom", 30, width=14)
+    level.crate(0, 5.5)
+    level.crate(0, 11.5)
+    level.waypoint(2.5, 5)
+    level.waypoint(-2.5, 11)
+    level.waypoint(0, 15.5)
+    pile = level.pile(0, 20)
+    level.target_area(0, 26, pile)
+    level.end(0, 26)
+    level.write()
+
+
+# ---- scenes --------------------------------------------------------------------------------
+
+SCENES = Path(__file__).resolve().parents[2] / "assets" / "Scenes"
+
+EASY = ["EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles"]
+HARD = ["HardOpenHole", "HardTwoHoles", "HardSlalom"]
+
+SOUNDS = [  # name, file, volume, loop
+    ("AmbientPark", "AmbientPark", 0.6, True), ("Button Press", "ButtonPress", 1.0, False),
+    ("Pause Slide", "PauseSlide", 0.8, False), ("GuideGreet1", "GuideGreet1", 1.0, False),
+    ("GuideGreet2", "GuideGreet2", 1.0, False), ("Wind", "Wind", 0.7, False), ("Land", "Land", 1.0, False),
+    ("DozerStart", "DozerStart", 1.0, False), ("Fail", "Fail", 1.0, False),
+    ("Task Complete", "TaskComplete", 1.0, False), ("Chimes", "Chimes", 0.9, False),
+    ("Damage", "Damage", 1.0, False), ("FillHole", "FillHole", 1.0, False),
+    ("ScoopDirt", "ScoopDirt", 0.8, False), ("DropDirt", "DropDirt", 0.8, False),
+    ("GuideGood", "GuideGood", 1.0, False), ("GuideBad", "GuideBad", 1.0, False),
+]
+
+
+def alpha(start=0.0, end=1.0, duration=0.5):
+    return {"type": "TweenAlpha", "from": start, "to": end, "duration": duration}
+
+
+def ui(name, position, components, children=None):
+    entry = {"name": name, "position": position, "components": components}
+    if children:
+        entry["children"] = children
+    return entry
+
+
+def image(color, a=1.0):
+    return {"type": "Image", "color": color[:3] + [a]}
+
+
+def panel(name, title, damaged):
+    """A LevelCompleteAnimator panel: backdrop, title, side pieces, optional damaged mark."""
+    p = f"Canvas/{name}"
+    children = [
+        ui("Background", [640, 360, 0], [image([0.1, 0.1, 0.12], 0), alpha(0, 0.85)]),
+        ui("Title", [640, 400, 0], [{"type": "Text", "text": title, "fontSize": 64, "color": [1, 1, 1, 0]}, alpha()]),
+        ui("Left", [-200, 360, 0], [image([0.95, 0.6, 0.1]), {"type": "TweenPosition", "from": [-200, 360, 0], "to": [200, 360, 0], "duration": 0.5}]),
+        ui("Right", [1480, 360, 0], [image([0.95, 0.6, 0.1]), {"type": "TweenPosition", "from": [1480, 360, 0], "to": [1080, 360, 0], "duration": 0.5}]),
+    ]
+    animator = {"type": "LevelCompleteAnimator", "background": f"{p}/Background", "text": f"{p}/Title",
+                "left": f"{p}/Left", "right": f"{p}/Right"}
+    if damaged:
+        children.append(ui("Damaged", [640, 300, 0], [{"type": "Text", "text": "Damaged", "fontSize": 36, "color": [1, 0.3, 0.2, 0]},
+                                                      alpha(), {"type": "TweenScale", "from": [2, 2, 2], "to": [1, 1, 1], "duration": 0.4}]))
+        animator.update({"damaged": f"{p}/Damaged", "damagedScale": f"{p}/Damaged"})
+    return ui(name, [0, 0, 0], [animator], children)
+
+
+def scene_changer():
+    return {"name": "SceneChanger", "components": [{"type": "SceneChanger", "fade": "SceneChanger/Cover"}],
+            "children": [ui("Cover", [640, 360, 0], [{"type": "CanvasGroup", "alpha": 1}, image([0, 0, 0]), alpha(1, 0, 0.6)])]}
+
+
+def music_box():
+    return {"name": "MusicBox", "components": [
+        {"type": "AudioSource", "clip": "Sounds/Music", "loop": True, "playOnAwake": True, "volume": 0.5},
+        {"type": "TweenVolume", "from": 0, "to": 0.5, "duration": 2.0},
+        {"type": "MusicBox"}]}
+
+
+def audio_manager():
+    return {"name": "AudioManager", "components": [{"type": "AudioManager", "sounds": [
+        {"name": n, "clip": f"Sounds/{f}", "volume": v, "loop": loop} for n, f, v, loop in SOUNDS]}]}
+
+
+def fixed_camera(name, position, rotation):
+    return {"name": name, "active": False, "position": position, "rotation": rotation,
+            "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 400}]}
+
+
+def game_scene():
+    c = "Canvas"
+    canvas = ui(c, [0, 0, 0], [], [
+        ui("GameUI", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 0}, alpha(0, 1, 0.4)], [
+            ui("DriveStick", [200, 200, 0], [image([1, 1, 1], 0.6),
+                                             {"type": "Joystick", "horizontalAxisName": "Turn", "verticalAxisName": "Drive", "MovementRange": 8}]),
+            ui("BladeStick", [1080, 200, 0], [image([1, 1, 1], 0.6),
+                                              {"type": "Joystick", "horizontalAxisName": "PlowTwist", "verticalAxisName": "PlowControl", "MovementRange": 8}]),
+            ui("PauseButton", [1220, 660, 0], [image([1, 1, 1], 0.8)]),
+            ui("CameraViews", [1100, 660, 0], [image([1, 1, 1], 0.8)]),
+        ]),
+        ui("DragSurface", [640, 500, 0], [{"type": "OnDragDetector", "screenArea": [0.3, 0.35, 0.4, 0.65]}]),
+        ui("LevelCaption", [640, 360, 0], [{"type": "Text", "text": "", "fontSize": 72, "color": [1, 1, 1, 0]}, alpha(0, 1, 0.5),
+                                           {"type": "TweenPosition", "from": [640, 360, 0], "to": [640, 670, 0], "duration": 0.6},
+                                           {"type": "TweenScale", "from": [1, 1, 1], "to": [0.5, 0.5, 0.5], "duration": 0.6}]),
+        ui("StartPanel", [640, 360, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.5)]),
+        panel("GradePanel", "", True),
+        panel("LoadingPanel", "Loading", False),
+        ui("PausePanel", [640, -400, 0], [{"type": "TweenPosition", "from": [640, -400, 0], "to": [640, 360, 0], "duration": 0.4},
+                                          {"type": "PausePanelController"}, image([0.1, 0.1, 0.12], 0.9)]),
+    ])
+    dozer = {"prefab": "Dozer", "name": "Dozer", "position": [0, 1, 0], "children": [
+        fixed_camera("Plow Camera", [0, 2.2, 1.2], [25, 0, 0]),
+        fixed_camera("Close Camera", [2.5, 2.0, -3.0], [15, -35, 0]),
+        fixed_camera("High Camera", [0, 14, -8], [55, 0, 0]),
+    ]}
+    camera = {"name": "Main Camera", "tag": "MainCamera", "components": [
+        {"type": "Camera", "fieldOfView": 60, "farClipPlane": 400, "backgroundColor": [0.64, 0.8, 0.94, 1]},
+        {"type": "AudioListener"},
+        {"type": "OrbitCamera", "target": "Dozer/CameraTarget", "startPoint": "Dozer/CameraStartPoint",
+         "dragDetector": f"{c}/DragSurface"}]}
+    controller = {"name": "GameController", "components": [
+        {"type": "GameController", "easyLevelNames": EASY, "hardLevelNames": HARD,
+         "currentLevelText": f"{c}/LevelCaption", "dozer": "Dozer", "gameUITween": f"{c}/GameUI",
+         "startPanelTween": f"{c}/StartPanel", "gradePanel": f"{c}/GradePanel", "loadingPanel": f"{c}/LoadingPanel",
+         "cameraController": "Main Camera"},
+        {"type": "CameraController", "shoulderCam": "Main Camera", "plowCam": "Dozer/Plow Camera",
+         "closeCam": "Dozer/Close Camera", "highCam": "Dozer/High Camera"},
+        {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController"}]}
+    sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
+           "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
+    return {"objects": [scene_changer(), audio_manager(), music_box(), sun, dozer, camera, canvas, controller]}
+
+
+def feedback_scene():
+    text = ui("Results", [640, 360, 0], [{"type": "Text", "text": "Results", "fontSize": 64}])
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6],
+              "components": [{"type": "Camera", "backgroundColor": [0.3, 0.45, 0.6, 1]}, {"type": "AudioListener"}]}
+    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, ui("Canvas", [0, 0, 0], [], [text])]}
+
+
+def write_scenes():
+    (SCENES / "Game.scene.json").write_text(json.dumps(game_scene(), indent=1) + "\n")
+    (SCENES / "Feedback.scene.json").write_text(json.dumps(feedback_scene(), indent=1) + "\n")
+
+
+if __name__ == "__main__":
+    main()
+    write_scenes()

@@ -1,0 +1,14 @@
+#include "presentation/PresentationRegistration.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "presentation/CameraController.h"
+#include "presentation/OnDragDetector.h"
+#include "presentation/OrbitCamera.h"
+#include "presentation/ScaledFollow.h"
+
+void RegisterPresentationComponents(engine::ComponentRegistry& registry) {
+    registry.Register<OrbitCamera>();
+    registry.Register<OnDragDetector>();
+    registry.Register<CameraController>();
+    registry.Register<ScaledFollow>();
+}
