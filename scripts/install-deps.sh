@@ -8,7 +8,7 @@ packages=(
   # toolchain (clang: g++ 12 destroys temporaries in co_await expressions twice)
   clang libclang-rt-14-dev g++ cmake ninja-build ccache pkg-config make
   # engine core
-  libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev
+  libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev libpugixml-dev
   # physics
   libbullet-dev
   # sound (OpenAL Soft) and the sound generator run by the build
