@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace engine;
 
@@ -36,7 +39,12 @@ void Joystick::CreateVirtualAxes() {
 }
 
 void Joystick::Start() {
-    m_StartPos = transform()->position();
+    if (const RectTransform* rect = GetComponent<RectTransform>()) {
+        const Vector2 anchored = rect->anchoredPosition();
+        m_StartPos = {anchored.x, anchored.y, 0.0f};
+    } else {
+        m_StartPos = transform()->position();
+    }
     UpdateMovementRange();
 }
 
@@ -47,34 +55,47 @@ void Joystick::UpdateMovementRange() {
     movementRange = int(std::trunc(width / 100.0f * float(MovementRange)));
 }
 
-void Joystick::OnDrag(const PointerEvent& event) {
+float Joystick::ParentScale() const {
+    const Transform* parent = transform()->parent();
+    if (!parent || !GetComponent<RectTransform>()) return 1.0f;
+    const float scale = LayoutOf(*parent->gameObject()).scale;
+    return scale > 0.0f ? scale : 1.0f;
+}
+
+Vector2 Joystick::StartScreenPosition() const {
+    const RectTransform* rect = GetComponent<RectTransform>();
+    if (!rect) return {m_StartPos.x, m_StartPos.y};
+    // The pivot moves with the anchored position, one canvas unit per ParentScale pixels.
+    const Vector2 moved = rect->anchoredPosition() - Vector2{m_StartPos.x, m_StartPos.y};
+    return rect->ScreenPivot() - moved * ParentScale();
+}
+
+void Joystick::OnDrag(const PointerEventData& event) {
     const float range = float(movementRange);
+    const Vector2 start = StartScreenPosition();
     // Whole pixels, cut toward zero.
-    const float dx = std::trunc(event.position.x - m_StartPos.x);
-    const float dy = std::trunc(event.position.y - m_StartPos.y);
-    Vector3 offset;
+    const float dx = std::trunc(event.position.x - start.x);
+    const float dy = std::trunc(event.position.y - start.y);
+    Vector2 offset;
     if (m_UseX && m_UseY) {
-        const Vector2 limited = Vector2::ClampMagnitude({dx, dy}, range);  // a circular limit
-        offset = {limited.x, limited.y, 0.0f};
+        offset = Vector2::ClampMagnitude({dx, dy}, range);  // a circular limit
     } else if (m_UseX) {
         offset.x = std::clamp(dx, -range, range);
     } else if (m_UseY) {
         offset.y = std::clamp(dy, -range, range);
     }
-    const Vector3 knob = m_StartPos + offset;
-    transform()->SetPosition(knob);
-    UpdateVirtualAxes(knob);
+    MoveKnob(offset);
 }
 
-void Joystick::OnPointerUp(const PointerEvent& event) {
-    transform()->SetPosition(m_StartPos);
-    UpdateVirtualAxes(m_StartPos);
-}
+void Joystick::OnPointerUp(const PointerEventData&) { MoveKnob({0.0f, 0.0f}); }
 
-void Joystick::UpdateVirtualAxes(const Vector3& knob) {
+void Joystick::MoveKnob(Vector2 offset) {
+    if (RectTransform* rect = GetComponent<RectTransform>())
+        rect->SetAnchoredPosition(Vector2{m_StartPos.x, m_StartPos.y} + offset / ParentScale());
+    else
+        transform()->SetPosition(m_StartPos + Vector3{offset.x, offset.y, 0.0f});
     // No travel (a zero range) reads as a centred stick rather than a division by zero.
     const float range = movementRange > 0 ? float(movementRange) : 0.0f;
-    const Vector3 delta = knob - m_StartPos;
-    if (m_UseX && m_HorizontalVirtualAxis) m_HorizontalVirtualAxis->Update(range > 0.0f ? delta.x / range : 0.0f);
-    if (m_UseY && m_VerticalVirtualAxis) m_VerticalVirtualAxis->Update(range > 0.0f ? delta.y / range : 0.0f);
+    if (m_UseX && m_HorizontalVirtualAxis) m_HorizontalVirtualAxis->Update(range > 0.0f ? offset.x / range : 0.0f);
+    if (m_UseY && m_VerticalVirtualAxis) m_VerticalVirtualAxis->Update(range > 0.0f ? offset.y / range : 0.0f);
 }

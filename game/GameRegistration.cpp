@@ -1,6 +1,7 @@
 #include "game/GameRegistration.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/ui/OperationRegistry.h"
 #include "game/AudioManager.h"
 #include "game/AutoplayDriver.h"
 #include "game/EndPoint.h"
@@ -31,4 +32,14 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<GameKeys>();
     registry.Register<AutoplayDriver>();
     registry.Register<GameReportRecorder>();
+
+    // What the game scene's buttons call.
+    engine::OperationRegistry& operations = engine::OperationRegistry::Get();
+    operations.Add("StartGame_OnClick", &GameController::StartGame_OnClick);
+    operations.Add("Pause", &PausePanelController::Pause);
+    operations.Add("Continue", &PausePanelController::Continue);
+    operations.Add("Hide", &PausePanelController::Hide);
+    operations.Add("Retry", &PausePanelController::Retry);
+    operations.Add("GoToScene", &PausePanelController::GoToScene);
+    operations.Add("ToggleMute", &AudioManager::ToggleMute);
 }

@@ -1,16 +1,21 @@
 #pragma once
 // The camera's drag surface: `dragging` is true from the start of a drag on it to its end.
-// The interface's drag events call OnBeginDrag / OnEndDrag; without them, a touch that
+// On a canvas (with a touch-target Graphic) the event system's drag events drive it, so a
+// finger on a stick or button in front of it never orbits. Without a Graphic, a touch that
 // begins inside `screenArea` (normalised screen rectangle x, y, width, height from the
-// bottom left) starts a drag and lifting that finger ends it.
+// bottom left) and not over an interface element starts a drag; lifting that finger ends it.
 
 #include <optional>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/math/Vector4.h"
+#include "engine/ui/PointerEvents.h"
 
-class OnDragDetector final : public engine::Behaviour {
+class OnDragDetector final : public engine::Behaviour,
+                             public engine::IBeginDragHandler,
+                             public engine::IDragHandler,
+                             public engine::IEndDragHandler {
     TESSVALE_COMPONENT(OnDragDetector)
 public:
     bool dragging = false;
@@ -19,10 +24,13 @@ public:
     void Reflect(engine::FieldVisitor& v) override { v("screenArea", screenArea); }
     void Update() override;
 
-    void OnBeginDrag() { dragging = true; }
-    void OnDrag() {}
-    void OnEndDrag() { dragging = false; }
+    void OnBeginDrag(const engine::PointerEventData&) override { dragging = true; }
+    void OnDrag(const engine::PointerEventData&) override {}
+    void OnEndDrag(const engine::PointerEventData&) override { dragging = false; }
 
 private:
+    // Whether the event system delivers this surface's drags.
+    bool UsesInterfaceEvents() const;
+
     std::optional<int> finger_;
 };

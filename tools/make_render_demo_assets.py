@@ -135,6 +135,72 @@ def voxel(material):
     return [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer", "materials": [material], "voxel": True}]
 
 
+INK = [0.16, 0.2, 0.27, 1]
+ROW_COLOURS = [[0.93, 0.96, 1.0, 1], [0.96, 0.97, 0.94, 1]]
+JOBS = ["Dig the first hole", "Push the dirt pile", "Fill the trench", "Level the yard", "Clear the path",
+        "Build the ramp"]
+
+
+def element(name, position, rect, components, children=None):
+    """An interface element; `rect` is (anchorMin, anchorMax, pivot, sizeDelta)."""
+    amin, amax, pivot, size = rect
+    entry = {"name": name, "position": position,
+             "components": [{"type": "RectTransform", "anchorMin": amin, "anchorMax": amax, "pivot": pivot,
+                             "sizeDelta": size}] + components}
+    if children is not None:
+        entry["children"] = children
+    return entry
+
+
+def fill(size=(0, 0)):
+    return ([0, 0], [1, 1], [0.5, 0.5], list(size))
+
+
+def sliced(color, sprite, border):
+    return {"type": "Image", "color": color, "sprite": "UI/" + sprite, "imageType": 1, "border": [border] * 4}
+
+
+def text(value, size, color, alignment, wrap):
+    return {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": alignment, "wrap": wrap,
+            "raycastTarget": False}
+
+
+def demo_canvas():
+    """A title panel, a scrolling job list, a button and a name field."""
+    title = element("Title Panel", [40, -40, 0], ([0, 1], [0, 1], [0, 1], [600, 160]),
+                    [sliced([1, 1, 1, 0.9], "Panel", 22)], [
+                        element("Title", [0, 0, 0], fill((-56, -36)), [text("Tessvale", 64, INK, 0, True)]),
+                        element("Subtitle", [0, 0, 0], fill((-56, -36)),
+                                [text("Render demo \u2022 a field of voxels", 28, [0.4, 0.46, 0.55, 1], 6, True)])])
+    rows = [element(f"Row {i + 1}", [0, -82 * i, 0], ([0, 1], [1, 1], [0.5, 1], [-8, 70]),
+                    [sliced(ROW_COLOURS[i % 2], "Pill", 15)],
+                    [element("Label", [0, 0, 0], fill((-44, 0)),
+                             [text(f"Level {i + 1} \u2022 {job}", 28, INK, 3, False)])])
+            for i, job in enumerate(JOBS)]
+    viewport = element("Viewport", [0, -42, 0], fill((-32, -116)), [
+        {"type": "Image", "color": [1, 1, 1, 0]}, {"type": "RectMask2D"},
+        {"type": "ScrollRect", "content": "Canvas/Jobs Panel/Viewport/Content", "viewport": "Canvas/Jobs Panel/Viewport"}],
+        [element("Content", [0, 0, 0], ([0, 1], [1, 1], [0.5, 1], [0, 480]), [], rows)])
+    jobs = element("Jobs Panel", [-40, 60, 0], ([1, 0.5], [1, 0.5], [1, 0.5], [480, 560]),
+                   [sliced([1, 1, 1, 0.9], "Panel", 22)], [
+                       element("Header", [0, -22, 0], ([0, 1], [1, 1], [0.5, 1], [-48, 60]),
+                               [text("Today's jobs", 36, INK, 3, True)]),
+                       viewport])
+    start = element("Start Button", [-40, 40, 0], ([1, 0], [1, 0], [1, 0], [380, 112]),
+                    [sliced([1.0, 0.74, 0.22, 1], "Button", 28), {"type": "Button", "pressedColor": [0.85, 0.8, 0.75, 1]}],
+                    [element("Label", [0, 2, 0], fill(), [text("Start digging", 40, [0.24, 0.16, 0.04, 1], 4, True)])])
+    name = element("Name Field", [40, 40, 0], ([0, 0], [0, 0], [0, 0], [520, 92]), [
+        sliced([1, 1, 1, 0.92], "Panel", 22),
+        {"type": "InputField", "characterLimit": 20, "textComponent": "Canvas/Name Field/Text",
+         "placeholder": "Canvas/Name Field/Placeholder", "normalColor": [1, 1, 1, 1]}], [
+        element("Placeholder", [0, 0, 0], fill((-48, 0)), [text("Your name\u2026", 32, [0.6, 0.64, 0.7, 1], 3, False)]),
+        element("Text", [0, 0, 0], fill((-48, 0)), [text("", 32, INK, 3, False)])])
+    return {"name": "Canvas", "components": [
+        {"type": "Canvas", "sortOrder": 0},
+        {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
+        "children": [title, jobs, start, name]}
+
+
 def write_demo_scene():
     objects = [
         obj("Main Camera", [-4, 11, -20], [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 400,
@@ -182,6 +248,7 @@ def write_demo_scene():
         obj("Post", [13, 0.5, -2], shape("Cylinder", "Materials/Steel"), scale=[0.3, 1, 0.3]),
         obj("Target Area", [6, -0.47, -8.5], [{"type": "SpriteRenderer", "sprite": "Textures/TargetMarker",
                                                 "color": [1, 0.55, 0.15, 0.95], "size": [4, 4]}], rotation=[90, 0, 0]),
+        demo_canvas(),
     ]
     path = os.path.join(ROOT, "Scenes", "RenderDemo.scene.json")
     with open(path, "w") as f:

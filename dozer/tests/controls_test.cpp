@@ -3,6 +3,8 @@
 #include "dozer/tests/DozerTestSupport.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PointerEvents.h"
 
 namespace dozer_testing {
 namespace {
@@ -73,36 +75,61 @@ TEST_F(ControlsTest, TreadTextureScrollsWithItsRateOnItsOwnMaterialCopy) {
 
 class JoystickTest : public DozerTest {
 protected:
+    // A knob anchored at the bottom left of a canvas scaled from 1920 units across, its
+    // rest position (200, 150) screen pixels.
     Joystick* Stick(AxisOption axes, int range) {
+        if (!canvas) {
+            canvas = GameObject::Create("Canvas");
+            canvas->AddComponent<Canvas>();
+            canvas->AddComponent<CanvasScaler>();
+        }
         GameObject* knob = GameObject::Create("Knob");
+        knob->transform()->SetParent(canvas->transform(), false);
         knob->SetActive(false);
+        auto* rect = knob->AddComponent<RectTransform>();
+        rect->anchorMin = rect->anchorMax = {0, 0};
+        rect->SetAnchoredPosition(Vector2{200, 150} / Scale());
         auto* stick = knob->AddComponent<Joystick>();
         stick->axesToUse = axes;
         stick->MovementRange = range;
         stick->horizontalAxisName = "Turn";
         stick->verticalAxisName = "Drive";
-        knob->transform()->SetPosition({200, 150, 0});
         knob->SetActive(true);
         Step();
         return stick;
     }
     void SetScreenWidth(int width) { engine().GetSubsystem<PlatformServices>()->device().screen.width = width; }
+    float Scale() const { return canvas->GetComponent<Canvas>()->scaleFactor(); }
+    static Vector2 KnobOnScreen(const Joystick* stick) { return stick->GetComponent<RectTransform>()->ScreenPivot(); }
+    static PointerEventData At(Vector2 position) {
+        PointerEventData event;
+        event.position = position;
+        return event;
+    }
+
+    GameObject* canvas = nullptr;
 };
 
 TEST_F(JoystickTest, TwoAxisDragIsLimitedToACircleOfAShareOfTheScreenWidth) {
     SetScreenWidth(1080);
     Joystick* stick = Stick(AxisOption::Both, 10);
     EXPECT_EQ(stick->movementRange, 108);
-    stick->OnDrag({{200 + 500.7f, 150 + 500.2f}});
-    const Vector3 knob = stick->transform()->position();
-    EXPECT_NEAR(Vector3::Distance(knob, {200, 150, 0}), 108.0f, 1e-3f);
+    EXPECT_NEAR(Scale(), 1080.0f / 1920.0f, 1e-6f);
+    const Vector2 start = KnobOnScreen(stick);
+    EXPECT_NEAR(start.x, 200.0f, 1e-3f);
+    EXPECT_NEAR(start.y, 150.0f, 1e-3f);
+    stick->OnPointerDown(At(start));
+    stick->OnDrag(At({200 + 500.7f, 150 + 500.2f}));
+    EXPECT_NEAR(Vector2::Distance(KnobOnScreen(stick), start), 108.0f, 1e-3f);  // screen pixels, not canvas units
     EXPECT_NEAR(CrossPlatformInput::GetAxis("Turn"), 0.7071f, 1e-3f);
     EXPECT_NEAR(CrossPlatformInput::GetAxis("Drive"), 0.7071f, 1e-3f);
-    stick->OnDrag({{200 + 54.9f, 150 - 10.9f}});  // whole pixels, cut toward zero
+    stick->OnDrag(At({200 + 54.9f, 150 - 10.9f}));  // whole pixels, cut toward zero
     EXPECT_FLOAT_EQ(CrossPlatformInput::GetAxis("Turn"), 54.0f / 108.0f);
     EXPECT_FLOAT_EQ(CrossPlatformInput::GetAxis("Drive"), -10.0f / 108.0f);
-    stick->OnPointerUp({{0, 0}});
-    EXPECT_EQ(stick->transform()->position(), Vector3(200, 150, 0));
+    EXPECT_NEAR(KnobOnScreen(stick).x, 254.0f, 1e-3f);
+    EXPECT_NEAR(KnobOnScreen(stick).y, 140.0f, 1e-3f);
+    stick->OnPointerUp(At({0, 0}));
+    EXPECT_NEAR(Vector2::Distance(KnobOnScreen(stick), start), 0.0f, 1e-3f);
     EXPECT_EQ(CrossPlatformInput::GetAxis("Turn"), 0.0f);
     EXPECT_EQ(CrossPlatformInput::GetAxis("Drive"), 0.0f);
 }
@@ -111,8 +138,9 @@ TEST_F(JoystickTest, OneAxisStickClampsItsAxisAndHasNoOther) {
     SetScreenWidth(1000);
     Joystick* stick = Stick(AxisOption::OnlyVertical, 10);
     EXPECT_FALSE(CrossPlatformInput::AxisExists("Turn"));
-    stick->OnDrag({{900, 150 - 400}});
-    EXPECT_EQ(stick->transform()->position(), Vector3(200, 50, 0));
+    stick->OnDrag(At({900, 150 - 400}));
+    EXPECT_NEAR(KnobOnScreen(stick).x, 200.0f, 1e-3f);
+    EXPECT_NEAR(KnobOnScreen(stick).y, 50.0f, 1e-3f);
     EXPECT_EQ(CrossPlatformInput::GetAxis("Drive"), -1.0f);
     stick->gameObject()->SetActive(false);  // disabled: its axis leaves the registry
     EXPECT_FALSE(CrossPlatformInput::AxisExists("Drive"));
@@ -122,11 +150,11 @@ TEST_F(JoystickTest, ZeroTravelReadsAsCentredAndAStickNeverRemovesAnotherSticksA
     Joystick* first = Stick(AxisOption::OnlyHorizontal, 10);
     Joystick* second = Stick(AxisOption::OnlyHorizontal, 0);
     EXPECT_TRUE(log.Contains("already a virtual axis named Turn"));
-    second->OnDrag({{260, 150}});
+    second->OnDrag(At({260, 150}));
     EXPECT_EQ(CrossPlatformInput::GetAxis("Turn"), 0.0f);  // no travel, no division by zero
     second->gameObject()->SetActive(false);
     EXPECT_TRUE(CrossPlatformInput::AxisExists("Turn"));
-    first->OnDrag({{264, 150}});
+    first->OnDrag(At({264, 150}));
     EXPECT_FLOAT_EQ(CrossPlatformInput::GetAxis("Turn"), 64.0f / 128.0f);  // 1280 px headless screen
 }
 

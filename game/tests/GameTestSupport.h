@@ -9,6 +9,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/EngineFixture.h"
 #include "engine/ui/Tween.h"
+#include "engine/ui/UiRegistration.h"
 #include "game/GameRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "tasks/Task.h"
@@ -18,6 +19,7 @@ inline void RegisterEverything(engine::ComponentRegistry& registry) {
     engine::RegisterRenderComponents(registry);
     engine::RegisterPhysicsComponents(registry);
     engine::RegisterTweenComponents(registry);
+    engine::RegisterUiComponents(registry);
     engine::RegisterAnimComponents(registry);
     RegisterTaskComponents(registry);
     RegisterDozerComponents(registry);

@@ -271,38 +271,104 @@ def alpha(start=0.0, end=1.0, duration=0.5):
     return {"type": "TweenAlpha", "from": start, "to": end, "duration": duration}
 
 
-def ui(name, position, components, children=None):
-    entry = {"name": name, "position": position, "components": components}
+INK = [0.13, 0.17, 0.24]      # dark slate for text on light panels and sky
+PAPER = [0.97, 0.97, 0.95]    # off-white panels
+ACCENT = [0.96, 0.62, 0.2]    # soft orange
+DUSK = [0.12, 0.14, 0.18]     # dark panels
+
+
+def ui(name, position, components, children=None, rect=None):
+    """An interface element; `rect` is its RectTransform (anchor, size, pivot)."""
+    entry = {"name": name, "position": position, "components": ([rect] if rect else []) + components}
     if children:
         entry["children"] = children
     return entry
 
 
-def image(color, a=1.0):
-    return {"type": "Image", "color": color[:3] + [a]}
+def rect(anchor=(0.5, 0.5), size=(100, 100), pivot=(0.5, 0.5), anchor_max=None):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+            "pivot": list(pivot), "sizeDelta": list(size)}
+
+
+def stretch():
+    return rect((0, 0), (0, 0), anchor_max=(1, 1))
+
+
+def canvas(name, children, sort_order=0):
+    return ui(name, [0, 0, 0], [{"type": "Canvas", "sortOrder": sort_order},
+                                {"type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1920, 1080],
+                                 "matchWidthOrHeight": 0.5}], children)
+
+
+def image(color, a=1.0, sprite=None, border=None, touch=True, corner=None):
+    """A tinted image; `corner` sizes a sliced sprite's corners in canvas units (round sticks)."""
+    entry = {"type": "Image", "color": color[:3] + [a]}
+    if sprite:
+        entry["sprite"] = f"UI/{sprite}"
+    if border:
+        entry.update({"imageType": 1, "border": [border] * 4})
+    if corner:
+        entry["pixelsPerUnitMultiplier"] = round(corner / border, 4)
+    if not touch:
+        entry["raycastTarget"] = False
+    return entry
+
+
+def text(value, size, color, a=1.0):
+    return {"type": "Text", "text": value, "fontSize": size, "color": color[:3] + [a], "raycastTarget": False}
+
+
+def label(value, size, color=INK):
+    return ui("Label", [0, 0, 0], [text(value, size, color)], rect=stretch())
+
+
+def button(name, position, size, caption, target, component, operation, argument=None, anchor=(0.5, 0.5),
+           color=PAPER, text_color=INK, font=34):
+    binding = {"target": target, "component": component, "operation": operation}
+    if argument is not None:
+        binding["argument"] = argument
+    return ui(name, position, [image(color, 0.95, "Button", 20), {"type": "Button", "onClick": [binding]}],
+              [label(caption, font, text_color)], rect=rect(anchor, size))
+
+
+def stick(name, anchor, position, horizontal, vertical):
+    """A stick's round base and its knob (the Joystick); only the knob takes touches."""
+    knob = ui("Knob", [0, 0, 0], [image(PAPER, 0.9, "Pill", 16, corner=75),
+                                  {"type": "Joystick", "horizontalAxisName": horizontal, "verticalAxisName": vertical,
+                                   "MovementRange": 8}], rect=rect(size=(150, 150)))
+    return ui(name, position, [image(DUSK, 0.35, "Pill", 16, touch=False, corner=160)], [knob], rect=rect(anchor, (320, 320)))
 
 
 def panel(name, title, damaged):
-    """A LevelCompleteAnimator panel: backdrop, title, side pieces, optional damaged mark."""
+    """A LevelCompleteAnimator panel, centred: backdrop, title, side pieces, optional damaged mark."""
     p = f"Canvas/{name}"
     children = [
-        ui("Background", [640, 360, 0], [image([0.1, 0.1, 0.12], 0), alpha(0, 0.85)]),
-        ui("Title", [640, 400, 0], [{"type": "Text", "text": title, "fontSize": 64, "color": [1, 1, 1, 0]}, alpha()]),
-        ui("Left", [-200, 360, 0], [image([0.95, 0.6, 0.1]), {"type": "TweenPosition", "from": [-200, 360, 0], "to": [200, 360, 0], "duration": 0.5}]),
-        ui("Right", [1480, 360, 0], [image([0.95, 0.6, 0.1]), {"type": "TweenPosition", "from": [1480, 360, 0], "to": [1080, 360, 0], "duration": 0.5}]),
+        ui("Background", [0, 0, 0], [image(PAPER, 0, "Panel", 22, touch=False), alpha(0, 0.92)], rect=rect(size=(980, 420))),
+        ui("Title", [0, 110, 0], [text(title, 72, INK, 0), alpha()], rect=rect(size=(900, 140))),
+        ui("Left", [-1300, 0, 0], [image(ACCENT, 1, "Pill", 16, touch=False),
+                                   {"type": "TweenPosition", "from": [-1300, 0, 0], "to": [-560, 0, 0], "duration": 0.5}],
+           rect=rect(size=(60, 300))),
+        ui("Right", [1300, 0, 0], [image(ACCENT, 1, "Pill", 16, touch=False),
+                                   {"type": "TweenPosition", "from": [1300, 0, 0], "to": [560, 0, 0], "duration": 0.5}],
+           rect=rect(size=(60, 300))),
     ]
     animator = {"type": "LevelCompleteAnimator", "background": f"{p}/Background", "text": f"{p}/Title",
                 "left": f"{p}/Left", "right": f"{p}/Right"}
     if damaged:
-        children.append(ui("Damaged", [640, 300, 0], [{"type": "Text", "text": "Damaged", "fontSize": 36, "color": [1, 0.3, 0.2, 0]},
-                                                      alpha(), {"type": "TweenScale", "from": [2, 2, 2], "to": [1, 1, 1], "duration": 0.4}]))
+        children.append(ui("Damaged", [0, -110, 0], [text("Damaged", 48, [0.85, 0.3, 0.25], 0), alpha(),
+                                                     {"type": "TweenScale", "from": [2, 2, 2], "to": [1, 1, 1], "duration": 0.4}],
+                           rect=rect(size=(600, 80))))
         animator.update({"damaged": f"{p}/Damaged", "damagedScale": f"{p}/Damaged"})
-    return ui(name, [0, 0, 0], [animator], children)
+    return ui(name, [0, 0, 0], [animator], children, rect=stretch())
 
 
 def scene_changer():
-    return {"name": "SceneChanger", "components": [{"type": "SceneChanger", "fade": "SceneChanger/Cover"}],
-            "children": [ui("Cover", [640, 360, 0], [{"type": "CanvasGroup", "alpha": 1}, image([0, 0, 0]), alpha(1, 0, 0.6)])]}
+    """The fade cover, drawn over every other canvas; it never takes touches."""
+    cover = ui("Cover", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False},
+                                    image([0, 0, 0], touch=False), alpha(1, 0, 0.6)], rect=stretch())
+    changer = canvas("SceneChanger", [cover], sort_order=100)
+    changer["components"].append({"type": "SceneChanger", "fade": "SceneChanger/Cover"})
+    return changer
 
 
 def music_box():
@@ -322,26 +388,46 @@ def fixed_camera(name, position, rotation):
             "components": [{"type": "Camera", "fieldOfView": 60, "farClipPlane": 400}]}
 
 
+CAMERA_VIEWS = [("Follow", "shoulder"), ("Blade", "plow"), ("Side", "close"), ("Top", "high")]
+
+
+def pause_panel(c):
+    p = f"{c}/PausePanel"
+    return ui("PausePanel", [0, -1200, 0], [
+        {"type": "TweenPosition", "from": [0, -1200, 0], "to": [0, 0, 0], "duration": 0.4},
+        {"type": "PausePanelController"}, image(PAPER, 0.97, "Panel", 22)], [
+        ui("Title", [0, 190, 0], [text("Paused", 72, INK)], rect=rect(size=(600, 100))),
+        button("Continue", [0, 60, 0], (460, 100), "Continue", p, "PausePanelController", "Continue",
+               color=ACCENT, text_color=[1, 1, 1], font=40),
+        button("Retry", [0, -60, 0], (460, 100), "Retry", p, "PausePanelController", "Retry"),
+        button("Menu", [0, -180, 0], (460, 100), "Main menu", p, "PausePanelController", "GoToScene", "MainMenu"),
+    ], rect=rect(size=(640, 560)))
+
+
 def game_scene():
     c = "Canvas"
-    canvas = ui(c, [0, 0, 0], [], [
+    views = [button(f"{n}View", [-110, -170 - 80 * i, 0], (140, 64), n, "GameController", "CameraController",
+                    "ChangeCamera", cam, anchor=(1, 1), font=26)
+             for i, (n, cam) in enumerate(CAMERA_VIEWS)]
+    ui_root = canvas(c, [
+        # Behind everything: drags that start on no other element orbit the camera.
+        ui("DragSurface", [0, 0, 0], [image([1, 1, 1], 0), {"type": "OnDragDetector"}], rect=stretch()),
         ui("GameUI", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 0}, alpha(0, 1, 0.4)], [
-            ui("DriveStick", [200, 200, 0], [image([1, 1, 1], 0.6),
-                                             {"type": "Joystick", "horizontalAxisName": "Turn", "verticalAxisName": "Drive", "MovementRange": 8}]),
-            ui("BladeStick", [1080, 200, 0], [image([1, 1, 1], 0.6),
-                                              {"type": "Joystick", "horizontalAxisName": "PlowTwist", "verticalAxisName": "PlowControl", "MovementRange": 8}]),
-            ui("PauseButton", [1220, 660, 0], [image([1, 1, 1], 0.8)]),
-            ui("CameraViews", [1100, 660, 0], [image([1, 1, 1], 0.8)]),
-        ]),
-        ui("DragSurface", [640, 500, 0], [{"type": "OnDragDetector", "screenArea": [0.3, 0.35, 0.4, 0.65]}]),
-        ui("LevelCaption", [640, 360, 0], [{"type": "Text", "text": "", "fontSize": 72, "color": [1, 1, 1, 0]}, alpha(0, 1, 0.5),
-                                           {"type": "TweenPosition", "from": [640, 360, 0], "to": [640, 670, 0], "duration": 0.6},
-                                           {"type": "TweenScale", "from": [1, 1, 1], "to": [0.5, 0.5, 0.5], "duration": 0.6}]),
-        ui("StartPanel", [640, 360, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.5)]),
+            stick("DriveStick", (0, 0), [250, 250, 0], "Turn", "Drive"),
+            stick("BladeStick", (1, 0), [-250, 250, 0], "PlowTwist", "PlowControl"),
+            button("PauseButton", [-110, -60, 0], (100, 100), "II", f"{c}/PausePanel", "PausePanelController", "Pause",
+                   anchor=(1, 1), font=40),
+            ui("CameraViews", [0, 0, 0], [], views, rect=stretch()),
+        ], rect=stretch()),
+        ui("StartPanel", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.5)], rect=stretch()),
         panel("GradePanel", "", True),
         panel("LoadingPanel", "Loading", False),
-        ui("PausePanel", [640, -400, 0], [{"type": "TweenPosition", "from": [640, -400, 0], "to": [640, 360, 0], "duration": 0.4},
-                                          {"type": "PausePanelController"}, image([0.1, 0.1, 0.12], 0.9)]),
+        # Over the panels: the caption shows while the loading panel is up.
+        ui("LevelCaption", [0, 0, 0], [text("", 110, INK, 0), alpha(0, 1, 0.5),
+                                       {"type": "TweenPosition", "from": [0, 0, 0], "to": [0, 460, 0], "duration": 0.6},
+                                       {"type": "TweenScale", "from": [1, 1, 1], "to": [0.6, 0.6, 0.6], "duration": 0.6}],
+           rect=rect(size=(1400, 160))),
+        pause_panel(c),
     ])
     dozer = {"prefab": "Dozer", "name": "Dozer", "position": [0, 1, 0], "children": [
         fixed_camera("Plow Camera", [0, 2.2, 1.2], [25, 0, 0]),
@@ -363,14 +449,15 @@ def game_scene():
         {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController"}]}
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), sun, dozer, camera, canvas, controller]}
+    return {"objects": [scene_changer(), audio_manager(), music_box(), sun, dozer, camera, ui_root, controller]}
 
 
 def feedback_scene():
-    text = ui("Results", [640, 360, 0], [{"type": "Text", "text": "Results", "fontSize": 64}])
+    results = ui("Results", [0, 0, 0], [image(PAPER, 0.95, "Panel", 22, touch=False)],
+                 [ui("Title", [0, 0, 0], [text("Results", 72, INK)], rect=stretch())], rect=rect(size=(720, 220)))
     camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6],
               "components": [{"type": "Camera", "backgroundColor": [0.3, 0.45, 0.6, 1]}, {"type": "AudioListener"}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, ui("Canvas", [0, 0, 0], [], [text])]}
+    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results])]}
 
 
 def write_scenes():
