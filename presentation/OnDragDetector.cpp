@@ -1,5 +1,7 @@
 #include "presentation/OnDragDetector.h"
 
+#include <algorithm>
+
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/EventSystem.h"
@@ -14,10 +16,20 @@ bool OnDragDetector::UsesInterfaceEvents() const {
     return false;
 }
 
+void OnDragDetector::AddFinger(int id) {
+    if (std::find(fingers_.begin(), fingers_.end(), id) == fingers_.end()) fingers_.push_back(id);
+    dragging = true;
+}
+
+void OnDragDetector::RemoveFinger(int id) {
+    std::erase(fingers_, id);
+    dragging = !fingers_.empty();
+}
+
 void OnDragDetector::Update() {
     if (UsesInterfaceEvents()) return;
     const Vector2Int screen = CurrentScreenSize();
-    const PointerEventData none;
+    PointerEventData event;
     bool fingerDown = false;
     for (int i = 0; i < Input::touchCount(); ++i) {
         const Touch touch = Input::GetTouch(i);
@@ -32,11 +44,13 @@ void OnDragDetector::Update() {
         if (u >= screenArea.x && u <= screenArea.x + screenArea.z && w >= screenArea.y && w <= screenArea.y + screenArea.w) {
             finger_ = touch.fingerId;
             fingerDown = true;
-            OnBeginDrag(none);
+            event.pointerId = touch.fingerId;
+            OnBeginDrag(event);
         }
     }
     if (finger_ && !fingerDown) {
+        event.pointerId = *finger_;
         finger_.reset();
-        OnEndDrag(none);
+        OnEndDrag(event);
     }
 }

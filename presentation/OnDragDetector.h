@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <vector>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/math/Vector4.h"
@@ -24,11 +26,19 @@ public:
     void Reflect(engine::FieldVisitor& v) override { v("screenArea", screenArea); }
     void Update() override;
 
-    void OnBeginDrag(const engine::PointerEventData&) override { dragging = true; }
+    void OnBeginDrag(const engine::PointerEventData& data) override { AddFinger(data.pointerId); }
     void OnDrag(const engine::PointerEventData&) override {}
-    void OnEndDrag(const engine::PointerEventData&) override { dragging = false; }
+    void OnEndDrag(const engine::PointerEventData& data) override { RemoveFinger(data.pointerId); }
+
+    // The fingers dragging on this surface, in the order they began (the camera reads only
+    // these, so a finger holding a stick never turns or zooms the view).
+    const std::vector<int>& fingers() const { return fingers_; }
 
 private:
+    void AddFinger(int id);
+    void RemoveFinger(int id);
+    std::vector<int> fingers_;
+
     // Whether the event system delivers this surface's drags.
     bool UsesInterfaceEvents() const;
 

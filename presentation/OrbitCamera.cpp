@@ -1,6 +1,9 @@
 #include "presentation/OrbitCamera.h"
 
 #include <algorithm>
+#include <vector>
+
+#include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -64,15 +67,24 @@ void OrbitCamera::LateUpdate() {
         force = false;
     }
     if (!interactionEnabled) return;
-    if (!target || !dragDetector || !dragDetector->dragging || Input::touchCount() == 0) return;
+    if (!target || !dragDetector || !dragDetector->dragging) return;
+    // Only fingers dragging on the surface count: one orbits, two pinch.
+    std::vector<Touch> touches;
+    for (int i = 0; i < Input::touchCount(); ++i) {
+        const Touch touch = Input::GetTouch(i);
+        const auto& fingers = dragDetector->fingers();
+        if (fingers.empty() || std::find(fingers.begin(), fingers.end(), touch.fingerId) != fingers.end())
+            touches.push_back(touch);
+    }
+    if (touches.empty()) return;
     const float w = float(std::max(1, CurrentScreenSize().x));
-    if (Input::touchCount() > 1) {
-        const Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
+    if (touches.size() > 1) {
+        const Touch a = touches[0], b = touches[1];
         const float previous = ((a.position - a.deltaPosition) - (b.position - b.deltaPosition)).Magnitude();
         const float current = (a.position - b.position).Magnitude();
         distance = std::clamp(distance + distanceSpeed * (previous - current) * (10.0f / w), distanceMin, distanceMax);
     } else {
-        const Vector2 d = Input::GetTouch(0).deltaPosition;
+        const Vector2 d = touches[0].deltaPosition;
         x += d.x * xSpeed * distance * (10.0f / w);
         y -= d.y * ySpeed * (10.0f / w);
     }

@@ -10,6 +10,8 @@
 #include "game/GlobalData.h"
 #include "game/tests/GameTestSupport.h"
 #include "presentation/OnDragDetector.h"
+#include "presentation/OrbitCamera.h"
+#include "presentation/OrbitCamera.h"
 
 namespace {
 
@@ -65,10 +67,18 @@ TEST_F(GameUiTest, ADragOnOpenGroundOrbitsWhileTheOtherFingerHoldsTheStick) {
     Touch(1, start);
     Touch(1, start + Vector2{30, 0});
     const Vector2 sky{640, 600};
+    auto* orbit = GameObject::FindObjectOfType<OrbitCamera>();
+    ASSERT_NE(orbit, nullptr);
+    orbit->interactionEnabled = true;  // as once a level has opened
+    const float distanceBefore = orbit->distance;
+    const float yawBefore = orbit->x;
     Touch(2, sky);
     Touch(2, sky + Vector2{40, 0});
+    Touch(2, sky + Vector2{80, 0});
     EXPECT_TRUE(drag->dragging);
     EXPECT_GT(CrossPlatformInput::GetAxis("Turn"), 0.0f);
+    EXPECT_NE(orbit->x, yawBefore) << "the sky finger orbits";
+    EXPECT_EQ(orbit->distance, distanceBefore) << "the stick finger and the sky finger are not a pinch";
     Touch(2, sky + Vector2{40, 0}, false);
     EXPECT_FALSE(drag->dragging);
 }
