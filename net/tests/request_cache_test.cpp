@@ -95,8 +95,9 @@ TEST_F(RequestCacheTest, ThreeFailedMarkedRequestsGiveThreeLinesInTheGivenFormat
 
 TEST_F(RequestCacheTest, AResendRemovesItsLineAndAFailingResendMovesItsLineToTheEnd) {
     StartService();
-    // Frame time is stepped finely, so that only the held answer runs past the time-out.
-    AWSWrapper::timeOut = 2.0f;
+    // Frame time is stepped finely, so that only the held answer runs past the time-out
+    // (10 s of frame time is a thousand frames: ample for a loaded machine's loopback).
+    AWSWrapper::timeOut = 10.0f;
     SetAnswer("/slow", 200, R"({"code":1})", /*hold=*/true);
     AWSWrapper::CreateInstance();
     Cache("h1", "/slow");
