@@ -2,7 +2,8 @@
 PRESET_TEST ?= dev
 PRESET_PLAY ?= release
 JOBS ?= $(shell nproc)
-PLAY_ARGS ?=
+# Until the main menu exists, play starts in the game itself.
+PLAY_ARGS ?= --scene Game
 
 # Let ccache reuse objects across clones in different folders.
 export CCACHE_BASEDIR := $(CURDIR)
