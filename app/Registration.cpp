@@ -12,6 +12,7 @@
 #include "net/NetRegistration.h"
 #include "overlay/OverlayRegistration.h"
 #include "presentation/PresentationRegistration.h"
+#include "terrain/TerrainRegistration.h"
 #include "tasks/Task.h"
 
 void RegisterAllComponents(engine::ComponentRegistry& registry) {
@@ -23,6 +24,7 @@ void RegisterAllComponents(engine::ComponentRegistry& registry) {
     engine::RegisterAnimComponents(registry);
     RegisterTaskComponents(registry);
     RegisterDozerComponents(registry);
+    RegisterTerrainComponents(registry);
     RegisterPresentationComponents(registry);
     RegisterGameComponents(registry);
     Orvane::Net::RegisterNetComponents(registry);

@@ -1,0 +1,295 @@
+#include "terrain/CubeTerrainGenerator.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/MeshRenderer.h"
+#include "terrain/TerrainFile.h"
+#include "terrain/VoxelBlueprint.h"
+#include "terrain/VoxelLooks.h"
+
+using namespace engine;
+
+Ref<CubeTerrainGenerator> CubeTerrainGenerator::instance;
+
+namespace {
+
+// The main texture per depth layer as shared materials made from the voxel template's.
+std::vector<std::shared_ptr<Material>> LayerLooks(const std::shared_ptr<Material>& base,
+                                                  const std::vector<AssetRef<Texture>>& textures, int depth,
+                                                  const char* listName) {
+    std::vector<std::shared_ptr<Material>> looks(size_t(depth), base);
+    if (!textures.empty() && int(textures.size()) < depth)
+        Log::Warn("CubeTerrainGenerator: {} has {} textures for {} depth layers; the lower layers keep the "
+                  "voxel template's look",
+                  listName, textures.size(), depth);
+    if (!base) return looks;
+    for (int j = 0; j < depth && j < int(textures.size()); ++j)
+        if (textures[size_t(j)]) looks[size_t(j)] = VoxelLooks::WithTexture(base, textures[size_t(j)].shared());
+    return looks;
+}
+
+// The renderer a voxel's look goes to.
+MeshRenderer* VoxelRenderer(TerrainVoxel& voxel) {
+    if (MeshRenderer* r = voxel.mainRenderer.Get()) return r;
+    return voxel.GetComponent<MeshRenderer>();
+}
+
+// Present/dug flags by list position; entries past the end of `flags` count as present.
+void ApplyFlags(const std::vector<Ref<TerrainVoxel>>& voxels, const std::vector<bool>& flags, size_t expected,
+                const char* arrayName) {
+    if (flags.size() < expected)
+        Log::Warn("CubeTerrainGenerator: terrain '{}' has {} entries, the grid needs {}; the missing voxels are "
+                  "present",
+                  arrayName, flags.size(), expected);
+    for (size_t n = 0; n < voxels.size(); ++n) {
+        TerrainVoxel* voxel = voxels[n].Get();
+        if (!voxel) continue;
+        voxel->SetVisible(true);
+        if (n < flags.size() && !flags[n]) voxel->Dig();
+    }
+}
+
+}  // namespace
+
+void CubeTerrainGenerator::Reflect(FieldVisitor& v) {
+    Behaviour::Reflect(v);
+    v("terrainObjectPrefab", terrainObjectPrefab);
+    v("bedrockObjectPrefab", bedrockObjectPrefab);
+    v("looseDirtOjbectPrefab", looseDirtOjbectPrefab);
+    v("terrainOriginPoint", terrainOriginPoint);
+    v("editorTerrainOriginPoint", editorTerrainOriginPoint);
+    v("mapWidth", mapWidth);
+    v("mapLength", mapLength);
+    v("mapDepth", mapDepth);
+    v("widthResolution", widthResolution);
+    v("lengthResolution", lengthResolution);
+    v("depthResolution", depthResolution);
+    v("widthScale", widthScale);
+    v("lengthScale", lengthScale);
+    v("depthScale", depthScale);
+    v("layerTextures", layerTextures);
+    v("editorLayerTextures", editorLayerTextures);
+    v("filename", filename);
+    v("currentTerrainFilename", currentTerrainFilename);
+    v("editingMode", editingMode);
+    v("editingBorderObject", editingBorderObject);
+}
+
+void CubeTerrainGenerator::Awake() {
+    if (instance && instance.Get() != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    registered_ = true;
+}
+
+void CubeTerrainGenerator::OnDestroy() {
+    if (registered_ && instance.Get() == this) instance = nullptr;
+}
+
+std::filesystem::path CubeTerrainGenerator::TerrainFilePath(const std::string& name) {
+    return std::filesystem::path(Application::streamingAssetsPath()) / (name + ".xml");
+}
+
+void CubeTerrainGenerator::Start() {
+    if (!registered_) return;
+    terrainLoaded = false;
+    if (currentTerrainFilename.empty()) {
+        terrainData = TerrainData{};
+        terrainData.mapWidth = mapWidth;
+        terrainData.mapLength = mapLength;
+        terrainData.mapDepth = mapDepth;
+        terrainData.widthResolution = widthResolution;
+        terrainData.lengthResolution = lengthResolution;
+        terrainData.depthResolution = depthResolution;
+        terrainData.widthScale = widthScale;
+        terrainData.lengthScale = lengthScale;
+        terrainData.depthScale = depthScale;
+        terrainData.originPoint = terrainOriginPoint ? terrainOriginPoint->position() : Vector3::Zero();
+        terrainData.levelEnvironmentPrefab = "Level_Park_Prototype";
+        return;
+    }
+    LoadTerrainFile(currentTerrainFilename);
+}
+
+bool CubeTerrainGenerator::LoadTerrainFile(const std::string& name) {
+    std::string error;
+    auto data = TerrainFile::Read(TerrainFilePath(name), error);
+    if (!data) {
+        Log::Error("CubeTerrainGenerator: {}", error);
+        return false;
+    }
+    terrainData = std::move(*data);
+    GenerateGrid();
+    return terrainLoaded;
+}
+
+void CubeTerrainGenerator::DestroyGrid() {
+    for (auto* list : {&cubes, &targetCubes}) {
+        for (const Ref<TerrainVoxel>& voxel : *list)
+            if (voxel) engine::Destroy(voxel->gameObject());
+        list->clear();
+    }
+    terrainLoaded = false;
+}
+
+void CubeTerrainGenerator::GenerateGrid() {
+    Transform* origin = terrainOriginPoint.Get();
+    Transform* editorOrigin = editorTerrainOriginPoint.Get();
+    if (!origin || !editorOrigin) {
+        Log::Error("CubeTerrainGenerator: no {} set; no terrain built",
+                   origin ? "editorTerrainOriginPoint" : "terrainOriginPoint");
+        return;
+    }
+    const TerrainData& data = terrainData;
+    const int W = data.VoxelsWide(), L = data.VoxelsLong(), D = data.VoxelsDeep();
+    if (data.VoxelCount() > kMaxVoxels) {
+        Log::Error("CubeTerrainGenerator: a grid of {} x {} x {} voxels is more than the {} allowed; no terrain built", W,
+                   L, D, kMaxVoxels);
+        return;
+    }
+    std::shared_ptr<Prefab> voxelTemplate = terrainObjectPrefab.shared();
+    if (!voxelTemplate && data.VoxelCount() > 0) {
+        Log::Error("CubeTerrainGenerator: no terrainObjectPrefab set; no terrain built");
+        return;
+    }
+    DestroyGrid();
+
+    if (data.levelEnvironmentPrefab && !data.levelEnvironmentPrefab->empty())
+        StartCoroutine(loadEnvironment(*data.levelEnvironmentPrefab));
+    else
+        Log::Warn("CubeTerrainGenerator: the terrain names no environment; none placed");
+
+    origin->SetPosition(data.originPoint);
+    editorOrigin->SetPosition(data.originPoint);
+    const float cellW = data.CellWidth(), cellL = data.CellLength(), cellD = data.CellDepth();
+
+    // Both grids are filled while their origins are inactive: voxels wake once, with their
+    // dug state already set, and the target grid (hidden when done) never wakes at all.
+    GameObject* playRoot = origin->gameObject();
+    GameObject* targetRoot = editorOrigin->gameObject();
+    const bool playWasActive = playRoot->activeSelf();
+    playRoot->SetActive(false);
+    targetRoot->SetActive(false);
+
+    const size_t count = size_t(data.VoxelCount());
+    cubes.reserve(count + 1);
+    targetCubes.reserve(count);
+    VoxelBlueprint blueprint;
+    if (count > 0 && blueprint.Prepare(*voxelTemplate)) {
+        MeshRenderer* templateRenderer = blueprint.prototype()->GetComponent<MeshRenderer>();
+        std::shared_ptr<Material> base =
+            templateRenderer && !templateRenderer->materials.empty() ? templateRenderer->materials[0].shared() : nullptr;
+        const auto playLooks = LayerLooks(base, layerTextures, D, "layerTextures");
+        const auto targetLooks = LayerLooks(base, editorLayerTextures, D, "editorLayerTextures");
+        bool missingVoxel = false;
+        const Vector3 scale(cellL, cellD, cellW);
+        auto make = [&](Transform* parent, int k, int j, int i, const std::shared_ptr<Material>& look,
+                        std::vector<Ref<TerrainVoxel>>& list) {
+            GameObject* object = blueprint.Make(parent, {cellL * float(i), -cellD * float(j), cellW * float(k)}, scale);
+            TerrainVoxel* voxel = object ? object->GetComponent<TerrainVoxel>() : nullptr;
+            if (voxel) {
+                voxel->x = k;
+                voxel->y = j;
+                voxel->z = i;
+                voxel->myIndex = data.IndexOf(k, j, i);
+                if (MeshRenderer* renderer = VoxelRenderer(*voxel)) {
+                    renderer->voxel = true;  // drawn inside the face-culled chunk meshes
+                    if (look) renderer->SetSharedMaterial(look);
+                }
+            } else {
+                missingVoxel = true;
+            }
+            list.emplace_back(voxel);
+        };
+        for (int i = 0; i < L; ++i)
+            for (int j = 0; j < D; ++j)
+                for (int k = 0; k < W; ++k) {
+                    make(origin, k, j, i, playLooks[size_t(j)], cubes);
+                    make(editorOrigin, k, j, i, targetLooks[size_t(j)], targetCubes);
+                }
+        if (missingVoxel) Log::Error("CubeTerrainGenerator: the voxel template carries no TerrainVoxel");
+    }
+
+    if (std::shared_ptr<Prefab> bedrockTemplate = bedrockObjectPrefab.shared()) {
+        if (GameObject* bedrock = Instantiate(*bedrockTemplate, origin)) {
+            bedrock->transform()->SetLocalPosition({cellL * float(L / 2) - cellL * 0.5f, -data.depthScale * float(D),
+                                                    cellW * float(W / 2) - cellW * 0.5f});
+            bedrock->transform()->SetLocalScale({cellL * float(L), data.depthScale, cellW * float(W)});
+            if (TerrainVoxel* voxel = bedrock->GetComponent<TerrainVoxel>())
+                cubes.emplace_back(voxel);
+            else
+                Log::Warn("CubeTerrainGenerator: the bedrock template carries no TerrainVoxel; it is not saved");
+        }
+    } else {
+        Log::Warn("CubeTerrainGenerator: no bedrockObjectPrefab set; no bedrock placed");
+    }
+
+    if (!terrainData.cubes) terrainData.cubes.emplace(cubes.size(), true);
+    if (!terrainData.targetState) terrainData.targetState.emplace(targetCubes.size(), true);
+    // The bedrock's flag is the last entry, where a save puts it; a record without one keeps it.
+    ApplyFlags(cubes, *terrainData.cubes, count, "cubes");
+    ApplyFlags(targetCubes, *terrainData.targetState, count, "targetState");
+
+    if (!terrainData.looseDirtObjectPositions) terrainData.looseDirtObjectPositions.emplace();
+    if (!terrainData.looseDirtObjectPositions->empty()) {
+        if (std::shared_ptr<Prefab> pile = looseDirtOjbectPrefab.shared()) {
+            for (const Vector3& position : *terrainData.looseDirtObjectPositions)
+                Instantiate(*pile, position, Quaternion::Identity());
+        } else {
+            Log::Warn("CubeTerrainGenerator: no looseDirtOjbectPrefab set; {} loose dirt piles not placed",
+                      terrainData.looseDirtObjectPositions->size());
+        }
+    }
+
+    playRoot->SetActive(playWasActive);
+    terrainLoaded = true;
+    targetRoot->SetActive(false);
+}
+
+Routine CubeTerrainGenerator::loadEnvironment(std::string environmentName) {
+    auto request = Engine::Current().resources().LoadAsync<Prefab>(environmentName);
+    while (!request->isDone()) co_await NextFrame();
+    std::shared_ptr<Prefab> environment = request->asset();
+    if (!environment) co_return;  // the resource layer has logged why; the level has no scenery
+    environmentObject = Instantiate(*environment);
+}
+
+bool CubeTerrainGenerator::SaveCurrentTerrainAsset() {
+    if (terrainOriginPoint) terrainData.originPoint = terrainOriginPoint->position();
+    auto capture = [](const std::vector<Ref<TerrainVoxel>>& voxels) {
+        std::vector<bool> flags;
+        flags.reserve(voxels.size());
+        for (const Ref<TerrainVoxel>& ref : voxels) {
+            const TerrainVoxel* voxel = ref.Get();
+            flags.push_back(voxel && !voxel->gameObject()->IsDestroyed() && !voxel->isDug);
+        }
+        return flags;
+    };
+    terrainData.cubes = capture(cubes);
+    terrainData.targetState = capture(targetCubes);
+    std::vector<Vector3> piles;
+    for (GameObject* pile : GameObject::FindGameObjectsWithTag("looseDirt")) piles.push_back(pile->transform()->position());
+    terrainData.looseDirtObjectPositions = std::move(piles);
+
+    std::string error;
+    if (!TerrainFile::Write(TerrainFilePath(filename), terrainData, error)) {
+        Log::Error("CubeTerrainGenerator: {}", error);
+        return false;
+    }
+    return true;
+}
+
+void CubeTerrainGenerator::Update() {
+    if (!registered_) return;
+    if (Input::GetKeyUp(KeyCode::F1)) {
+        editingMode = !editingMode;
+        if (editingBorderObject) editingBorderObject->SetActive(editingMode);
+    }
+    if (targetCubes.empty()) return;
+    if (terrainOriginPoint) terrainOriginPoint->gameObject()->SetActive(!editingMode);
+    if (editorTerrainOriginPoint) editorTerrainOriginPoint->gameObject()->SetActive(editingMode);
+}

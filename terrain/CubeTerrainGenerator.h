@@ -1,0 +1,66 @@
+#pragma once
+// Builds a level's block of dirt voxels from its terrain file: the play terrain the dozer
+// works on, a hidden target terrain of the shape the level asks for (F1 swaps the two views),
+// the bedrock under the block, the loose dirt piles and the level's scenery. Saves both grids
+// back to a terrain file for level makers.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Reflect.h"
+#include "engine/render/Texture.h"
+#include "terrain/TerrainData.h"
+#include "terrain/TerrainVoxel.h"
+
+class CubeTerrainGenerator final : public engine::Behaviour {
+    TESSVALE_COMPONENT(CubeTerrainGenerator)
+
+public:
+    static engine::Ref<CubeTerrainGenerator> instance;
+    // Builds larger than this are refused (2 objects per voxel are made in one frame).
+    static constexpr int64_t kMaxVoxels = 1 << 20;
+
+    engine::AssetRef<engine::Prefab> terrainObjectPrefab;
+    engine::AssetRef<engine::Prefab> bedrockObjectPrefab;
+    engine::AssetRef<engine::Prefab> looseDirtOjbectPrefab;
+    engine::Ref<engine::Transform> terrainOriginPoint;
+    engine::Ref<engine::Transform> editorTerrainOriginPoint;
+    engine::Ref<engine::GameObject> environmentObject;
+    int mapWidth = 0, mapLength = 0, mapDepth = 0;
+    float widthResolution = 0.0f, lengthResolution = 0.0f, depthResolution = 0.0f;
+    float widthScale = 0.0f, lengthScale = 0.0f, depthScale = 0.0f;
+    std::vector<engine::Ref<TerrainVoxel>> cubes;        // play voxels by index, then the bedrock
+    std::vector<engine::Ref<TerrainVoxel>> targetCubes;  // target voxels by index
+    std::vector<engine::AssetRef<engine::Texture>> layerTextures;
+    std::vector<engine::AssetRef<engine::Texture>> editorLayerTextures;
+    std::string filename;                // written by a save
+    std::string currentTerrainFilename;  // read at start-up; empty = none
+    bool terrainLoaded = false;
+    TerrainData terrainData;
+    bool editingMode = false;
+    engine::Ref<engine::GameObject> editingBorderObject;
+
+    void Reflect(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Reads streaming assets/<name>.xml into terrainData and builds it. On a bad file logs the
+    // reader's error and changes nothing.
+    bool LoadTerrainFile(const std::string& name);
+    void GenerateGrid();
+    // Captures the grids and piles into terrainData and writes streaming assets/<filename>.xml.
+    // False (and logged) when the file could not be written.
+    bool SaveCurrentTerrainAsset();
+    engine::Routine loadEnvironment(std::string environmentName);
+
+    static std::filesystem::path TerrainFilePath(const std::string& name);
+
+private:
+    void DestroyGrid();
+    bool registered_ = false;
+};

@@ -1,0 +1,320 @@
+#include "terrain/TerrainFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include "engine/core/AtomicFile.h"
+
+namespace TerrainFile {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kHeader =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<TerrainData xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n";
+
+// ---- reading ----
+
+std::string_view Trim(std::string_view s) {
+    constexpr std::string_view ws = " \t\r\n";
+    const size_t first = s.find_first_not_of(ws);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(ws) - first + 1);
+}
+
+// Field readers: false with `error` set when the text is not a value of the type.
+bool ReadInt(const pugi::xml_node& node, const char* name, int32_t& out, std::string& error) {
+    std::string_view text = Trim(node.text().get());
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        error = fmt::format("element <{}>: '{}' is not a 32-bit integer", name, node.text().get());
+        return false;
+    }
+    return true;
+}
+
+bool ReadFloat(const pugi::xml_node& node, const char* name, float& out, std::string& error) {
+    std::string_view text = Trim(node.text().get());
+    if (text == "INF") {
+        out = INFINITY;
+        return true;
+    }
+    if (text == "-INF") {
+        out = -INFINITY;
+        return true;
+    }
+    if (text == "NaN") {
+        out = NAN;
+        return true;
+    }
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const bool letters = text.find_first_of("iInN") != std::string_view::npos;  // no "inf"/"nan" spellings
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    if (text.empty() || letters || ec != std::errc() || end != text.data() + text.size()) {
+        error = fmt::format("element <{}>: '{}' is not a number", name, node.text().get());
+        return false;
+    }
+    return true;
+}
+
+bool ReadBool(const pugi::xml_node& node, const char* name, bool& out, std::string& error) {
+    const std::string_view text = Trim(node.text().get());
+    if (text == "true" || text == "1") {
+        out = true;
+    } else if (text == "false" || text == "0") {
+        out = false;
+    } else {
+        error = fmt::format("element <{}>: '{}' is not true or false", name, node.text().get());
+        return false;
+    }
+    return true;
+}
+
+bool ReadVector(const pugi::xml_node& node, const char* name, engine::Vector3& out, std::string& error) {
+    out = {};
+    const std::string prefix = std::string(name) + "/";
+    for (pugi::xml_node child : node.children()) {
+        const std::string_view n = child.name();
+        float* target = n == "x" ? &out.x : n == "y" ? &out.y : n == "z" ? &out.z : nullptr;
+        if (target && !ReadFloat(child, (prefix + child.name()).c_str(), *target, error)) return false;
+    }
+    return true;
+}
+
+bool ReadBoolArray(const pugi::xml_node& node, const char* name, std::vector<bool>& out, std::string& error) {
+    out.clear();
+    const std::string itemName = std::string(name) + "/boolean";
+    for (pugi::xml_node child : node.children("boolean")) {
+        bool value = false;
+        if (!ReadBool(child, itemName.c_str(), value, error)) return false;
+        out.push_back(value);
+    }
+    return true;
+}
+
+bool ReadVectorArray(const pugi::xml_node& node, const char* name, std::vector<engine::Vector3>& out,
+                     std::string& error) {
+    out.clear();
+    const std::string itemName = std::string(name) + "/Vector3";
+    for (pugi::xml_node child : node.children("Vector3")) {
+        out.emplace_back();
+        if (!ReadVector(child, itemName.c_str(), out.back(), error)) return false;
+    }
+    return true;
+}
+
+// ---- writing ----
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\r': out += "&#xD;"; break;
+            default: out += c;
+        }
+    }
+}
+
+void AppendBoolArray(std::string& out, const char* name, const std::optional<std::vector<bool>>& values) {
+    if (!values) return;
+    if (values->empty()) {
+        out += fmt::format("  <{} />\n", name);
+        return;
+    }
+    out += fmt::format("  <{}>\n", name);
+    for (bool v : *values) out += v ? "    <boolean>true</boolean>\n" : "    <boolean>false</boolean>\n";
+    out += fmt::format("  </{}>\n", name);
+}
+
+void AppendScalar(std::string& out, const char* name, std::string_view value) {
+    out += "  <";
+    out += name;
+    out += '>';
+    out += value;
+    out += "</";
+    out += name;
+    out += ">\n";
+}
+
+void AppendVectorBody(std::string& out, const engine::Vector3& v, std::string_view indent) {
+    out += fmt::format("{0}<x>{1}</x>\n{0}<y>{2}</y>\n{0}<z>{3}</z>\n", indent, FormatFloat(v.x), FormatFloat(v.y),
+                       FormatFloat(v.z));
+}
+
+}  // namespace
+
+std::optional<TerrainData> Parse(std::string_view text, std::string& error) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+    if (!parsed) {
+        error = fmt::format("not a valid XML document ({} at byte {})", parsed.description(), parsed.offset);
+        return std::nullopt;
+    }
+    const pugi::xml_node root = doc.document_element();
+    if (std::string_view(root.name()) != "TerrainData") {
+        error = fmt::format("root element is <{}>, expected <TerrainData>", root.name());
+        return std::nullopt;
+    }
+
+    TerrainData data;
+    for (pugi::xml_node node : root.children()) {
+        if (node.type() != pugi::node_element) continue;
+        const std::string_view n = node.name();
+        const char* name = node.name();
+        bool ok = true;
+        if (n == "cubes") {
+            ok = ReadBoolArray(node, name, data.cubes.emplace(), error);
+        } else if (n == "targetState") {
+            ok = ReadBoolArray(node, name, data.targetState.emplace(), error);
+        } else if (n == "mapWidth") {
+            ok = ReadInt(node, name, data.mapWidth, error);
+        } else if (n == "mapLength") {
+            ok = ReadInt(node, name, data.mapLength, error);
+        } else if (n == "mapDepth") {
+            ok = ReadInt(node, name, data.mapDepth, error);
+        } else if (n == "widthResolution") {
+            ok = ReadFloat(node, name, data.widthResolution, error);
+        } else if (n == "lengthResolution") {
+            ok = ReadFloat(node, name, data.lengthResolution, error);
+        } else if (n == "depthResolution") {
+            ok = ReadFloat(node, name, data.depthResolution, error);
+        } else if (n == "widthScale") {
+            ok = ReadFloat(node, name, data.widthScale, error);
+        } else if (n == "lengthScale") {
+            ok = ReadFloat(node, name, data.lengthScale, error);
+        } else if (n == "depthScale") {
+            ok = ReadFloat(node, name, data.depthScale, error);
+        } else if (n == "looseDirtObjectPositions") {
+            ok = ReadVectorArray(node, name, data.looseDirtObjectPositions.emplace(), error);
+        } else if (n == "originPoint") {
+            ok = ReadVector(node, name, data.originPoint, error);
+        } else if (n == "levelEnvironmentPrefab") {
+            data.levelEnvironmentPrefab = node.text().get();
+        }
+        if (!ok) return std::nullopt;
+    }
+    return data;
+}
+
+std::string Serialize(const TerrainData& data) {
+    std::string out;
+    const size_t bools = (data.cubes ? data.cubes->size() : 0) + (data.targetState ? data.targetState->size() : 0);
+    const size_t piles = data.looseDirtObjectPositions ? data.looseDirtObjectPositions->size() : 0;
+    out.reserve(1024 + bools * 28 + piles * 100);
+    out += kBom;
+    out += kHeader;
+    AppendBoolArray(out, "cubes", data.cubes);
+    AppendBoolArray(out, "targetState", data.targetState);
+    AppendScalar(out, "mapWidth", fmt::format("{}", data.mapWidth));
+    AppendScalar(out, "mapLength", fmt::format("{}", data.mapLength));
+    AppendScalar(out, "mapDepth", fmt::format("{}", data.mapDepth));
+    AppendScalar(out, "widthResolution", FormatFloat(data.widthResolution));
+    AppendScalar(out, "lengthResolution", FormatFloat(data.lengthResolution));
+    AppendScalar(out, "depthResolution", FormatFloat(data.depthResolution));
+    AppendScalar(out, "widthScale", FormatFloat(data.widthScale));
+    AppendScalar(out, "lengthScale", FormatFloat(data.lengthScale));
+    AppendScalar(out, "depthScale", FormatFloat(data.depthScale));
+    if (data.looseDirtObjectPositions) {
+        if (data.looseDirtObjectPositions->empty()) {
+            out += "  <looseDirtObjectPositions />\n";
+        } else {
+            out += "  <looseDirtObjectPositions>\n";
+            for (const engine::Vector3& p : *data.looseDirtObjectPositions) {
+                out += "    <Vector3>\n";
+                AppendVectorBody(out, p, "      ");
+                out += "    </Vector3>\n";
+            }
+            out += "  </looseDirtObjectPositions>\n";
+        }
+    }
+    out += "  <originPoint>\n";
+    AppendVectorBody(out, data.originPoint, "    ");
+    out += "  </originPoint>\n";
+    if (data.levelEnvironmentPrefab) {
+        if (data.levelEnvironmentPrefab->empty()) {
+            out += "  <levelEnvironmentPrefab />\n";
+        } else {
+            out += "  <levelEnvironmentPrefab>";
+            AppendEscaped(out, *data.levelEnvironmentPrefab);
+            out += "</levelEnvironmentPrefab>\n";
+        }
+    }
+    out += "</TerrainData>";
+    return out;
+}
+
+std::optional<TerrainData> Read(const std::filesystem::path& path, std::string& error) {
+    std::string readError;
+    auto bytes = engine::ReadTextFile(path, &readError);
+    if (!bytes) {
+        error = fmt::format("terrain file '{}' not read: {}", path.string(), readError);
+        return std::nullopt;
+    }
+    std::string parseError;
+    auto data = Parse(*bytes, parseError);
+    if (!data) error = fmt::format("terrain file '{}' not read: {}", path.string(), parseError);
+    return data;
+}
+
+bool Write(const std::filesystem::path& path, const TerrainData& data, std::string& error) {
+    std::error_code ec;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    std::string writeError;
+    if (!engine::WriteFileAtomically(path, Serialize(data), &writeError)) {
+        error = fmt::format("terrain file '{}' not written: {}", path.string(), writeError);
+        return false;
+    }
+    return true;
+}
+
+std::string FormatFloat(float value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+    char buffer[48];
+    // Shortest round-trip digits, in scientific form: [-]d[.ddd]e[+-]XX.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    std::string_view text(buffer, size_t(result.ptr - buffer));
+    std::string out;
+    if (text.front() == '-') {
+        out += '-';
+        text.remove_prefix(1);
+    }
+    const size_t e = text.find('e');
+    std::string digits;
+    for (char c : text.substr(0, e))
+        if (c != '.') digits += c;
+    const int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    const int count = int(digits.size());
+    const int scale = exponent + 1;  // digits before the decimal point
+    if (scale > std::max(count, 9) || scale < -3) {
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += fmt::format("E{}{:02}", exponent < 0 ? '-' : '+', std::abs(exponent));
+    } else if (scale <= 0) {
+        out += "0.";
+        out.append(size_t(-scale), '0');
+        out += digits;
+    } else if (scale >= count) {
+        out += digits;
+        out.append(size_t(scale - count), '0');
+    } else {
+        out.append(digits, 0, size_t(scale));
+        out += '.';
+        out.append(digits, size_t(scale));
+    }
+    return out;
+}
+
+}  // namespace TerrainFile
