@@ -1,14 +1,20 @@
 #include "terrain/TerrainRegistration.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "terrain/CollisionPainter.h"
+#include "terrain/CubePlow.h"
 #include "terrain/CubeTerrainGenerator.h"
 #include "terrain/Deformable.h"
+#include "terrain/DiggableTerrain.h"
 #include "terrain/Deformer.h"
+#include "terrain/PaintCanvas.h"
 #include "terrain/Plow.h"
 #include "terrain/PlowCollider.h"
 #include "terrain/SimpleTerrainVoxel.h"
+#include "terrain/TerrainController.h"
 #include "terrain/TerrainDeformer.h"
 #include "terrain/TerrainVoxel.h"
+#include "terrain/VoxelsFromTexture.h"
 
 void RegisterTerrainComponents(engine::ComponentRegistry& registry) {
     registry.Register<TerrainVoxel>();
@@ -19,4 +25,12 @@ void RegisterTerrainComponents(engine::ComponentRegistry& registry) {
     registry.Register<Deformer>();
     registry.Register<Plow>();
     registry.Register<PlowCollider>();
+    registry.Register<CubePlow>();
+    registry.Register<CollisionPainter>();
+    registry.Register<VoxelsFromTexture>();
+    registry.Register<TerrainController>();
+    registry.Register<TileVoxelContact>();
+    registry.Register<PaintCanvas>();
+    registry.Register<DiggableTerrain>();
+    registry.Register<TerrainTextureModifier>();
 }

@@ -1,0 +1,334 @@
+#include "terrain/TerrainController.h"
+
+#include <filesystem>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/PushableDirt.h"
+#include "terrain/TerrainFile.h"
+#include "terrain/VoxelBlueprint.h"
+#include "terrain/VoxelLooks.h"
+
+using namespace engine;
+
+Ref<TerrainController> TerrainController::instance;
+
+namespace {
+
+// Integer division and remainder where a zero divisor yields 0.
+int Div(int a, int b) { return b == 0 ? 0 : a / b; }
+int Mod(int a, int b) { return b == 0 ? 0 : a % b; }
+
+std::shared_ptr<Texture> TextureAt(const std::vector<AssetRef<Texture>>& textures, int index) {
+    if (index < 0 || index >= int(textures.size())) return nullptr;
+    return textures[size_t(index)].shared();
+}
+
+// A flag by voxel index; positions past the end of the array count as `fallback`.
+bool FlagAt(const std::optional<std::vector<bool>>& flags, int index, bool fallback) {
+    if (!flags || index < 0 || index >= int(flags->size())) return fallback;
+    return (*flags)[size_t(index)];
+}
+
+bool ShaderNamed(const std::string& name, ShaderKind& kind, const char* field) {
+    if (ParseShaderName(name, kind)) return true;
+    Log::Error("TerrainController: {} '{}' names no shader; the voxels keep theirs", field, name);
+    return false;
+}
+
+}  // namespace
+
+void TerrainController::Reflect(FieldVisitor& v) {
+    Behaviour::Reflect(v);
+    v("currentTerrainFilename", currentTerrainFilename);
+    v("environmentObject", environmentObject);
+    v("terrainObjectPrefab", terrainObjectPrefab);
+    v("bedrockObjectPrefab", bedrockObjectPrefab);
+    v("looseDirtOjbectPrefab", looseDirtOjbectPrefab);
+    v("terrainOriginPoint", terrainOriginPoint);
+    v("layerTextures", layerTextures);
+    v("targetViewTextures", targetViewTextures);
+    v("standardViewShader", standardViewShader);
+    v("transparentShader", transparentShader);
+}
+
+void TerrainController::Awake() {
+    if (instance && instance.Get() != this) {
+        engine::Destroy(gameObject());
+        return;
+    }
+    instance = this;
+    registered_ = true;
+}
+
+void TerrainController::OnDestroy() {
+    if (registered_ && instance.Get() == this) instance = nullptr;
+}
+
+void TerrainController::Start() {
+    if (!registered_) return;
+    terrainLoaded = false;
+    if (currentTerrainFilename.empty()) {
+        Log::Warn("No asset loaded");
+        return;
+    }
+    const std::filesystem::path path =
+        std::filesystem::path(Application::streamingAssetsPath()) / (currentTerrainFilename + ".xml");
+    std::error_code ec;
+    Log::Info("TerrainController: terrain file {} exists: {}", path.string(),
+              std::filesystem::exists(path, ec) ? "True" : "False");
+    std::string error;
+    auto data = TerrainFile::Read(path, error);
+    if (!data) {
+        Log::Error("TerrainController: {}", error);
+        return;
+    }
+    currentTerrain = std::move(*data);
+    GenerateTerrain();
+}
+
+void TerrainController::Update() {
+    if (terrainLoaded) CheckCompletion();
+}
+
+Routine TerrainController::LoadEnvironment(std::string environmentName) {
+    auto request = Engine::Current().resources().LoadAsync<Prefab>(environmentName);
+    while (!request->isDone()) co_await NextFrame();
+    std::shared_ptr<Prefab> environment = request->asset();
+    if (!environment) co_return;  // the resource layer has logged why; the level has no scenery
+    environmentObject = Instantiate(*environment);
+}
+
+void TerrainController::DestroyTerrain() {
+    for (const Ref<TerrainVoxel>& voxel : loadedCubes)
+        if (voxel) engine::Destroy(voxel->gameObject());
+    loadedCubes.clear();
+    hasBedrock_ = false;
+    terrainLoaded = false;
+}
+
+void TerrainController::GenerateTerrain() {
+    const TerrainData& data = currentTerrain;
+    if (data.mapWidth <= 0) {
+        Log::Warn("No asset loaded");
+        return;
+    }
+    Transform* origin = terrainOriginPoint.Get();
+    if (!origin) {
+        Log::Error("TerrainController: no terrainOriginPoint set; no terrain built");
+        return;
+    }
+    const int W = data.VoxelsWide(), L = data.VoxelsLong(), D = data.VoxelsDeep();
+    if (data.VoxelCount() > kMaxVoxels) {
+        Log::Error("TerrainController: a grid of {} x {} x {} voxels is more than the {} allowed; no terrain built", W,
+                   L, D, kMaxVoxels);
+        return;
+    }
+    std::shared_ptr<Prefab> voxelTemplate = terrainObjectPrefab.shared();
+    if (!voxelTemplate && data.VoxelCount() > 0) {
+        Log::Error("TerrainController: no terrainObjectPrefab set; no terrain built");
+        return;
+    }
+    DestroyTerrain();
+    origin->SetPosition(data.originPoint);
+    if (data.levelEnvironmentPrefab && !data.levelEnvironmentPrefab->empty())
+        StartCoroutine(LoadEnvironment(*data.levelEnvironmentPrefab));
+
+    const size_t count = size_t(data.VoxelCount());
+    if (data.cubes && data.cubes->size() < count)
+        Log::Warn(
+            "TerrainController: terrain 'cubes' has {} entries, the grid needs {}; the missing voxels are present",
+            data.cubes->size(), count);
+    if (!data.cubes) Log::Warn("TerrainController: the terrain has no 'cubes'; every voxel is present");
+
+    const float cellW = data.CellWidth(), cellL = data.CellLength(), cellD = data.CellDepth();
+    loadedCubes.reserve(count + 1);
+    VoxelBlueprint blueprint;
+    if (count > 0 && blueprint.Prepare(*voxelTemplate)) {
+        MeshRenderer* templateRenderer = blueprint.prototype()->GetComponent<MeshRenderer>();
+        std::shared_ptr<Material> base = templateRenderer && !templateRenderer->materials.empty()
+                                             ? templateRenderer->materials[0].shared()
+                                             : nullptr;
+        if (int(layerTextures.size()) < D)
+            Log::Warn(
+                "TerrainController: layerTextures has {} textures for {} depth layers; the lower layers keep the "
+                "voxel template's look",
+                layerTextures.size(), D);
+        std::vector<std::shared_ptr<Material>> looks(size_t(D), base);
+        for (int j = 0; j < D; ++j)
+            if (auto texture = TextureAt(layerTextures, j); base && texture)
+                looks[size_t(j)] = VoxelLooks::WithTexture(base, texture);
+        const Vector3 scale(cellL, cellD, cellW);
+        bool missingVoxel = false;
+        for (int i = 0; i < L; ++i)
+            for (int j = 0; j < D; ++j)
+                for (int k = 0; k < W; ++k) {
+                    GameObject* object =
+                        blueprint.Make(origin, {cellL * float(i), -cellD * float(j), cellW * float(k)}, scale);
+                    TerrainVoxel* voxel = object ? object->GetComponent<TerrainVoxel>() : nullptr;
+                    if (voxel) {
+                        voxel->x = k;
+                        voxel->y = j;
+                        voxel->z = i;
+                        voxel->myIndex = data.IndexOf(k, j, i);
+                        if (!object->GetComponent<TileVoxelContact>()) object->AddComponent<TileVoxelContact>();
+                        MeshRenderer* renderer =
+                            voxel->mainRenderer ? voxel->mainRenderer.Get() : object->GetComponent<MeshRenderer>();
+                        if (renderer) {
+                            renderer->voxel = true;  // drawn inside the face-culled chunk meshes
+                            if (looks[size_t(j)]) renderer->SetSharedMaterial(looks[size_t(j)]);
+                        }
+                    } else {
+                        missingVoxel = true;
+                    }
+                    loadedCubes.emplace_back(voxel);
+                }
+        if (missingVoxel) Log::Error("TerrainController: the voxel template carries no TerrainVoxel");
+    }
+
+    if (std::shared_ptr<Prefab> bedrockTemplate = bedrockObjectPrefab.shared()) {
+        if (GameObject* bedrock = Instantiate(*bedrockTemplate, origin)) {
+            bedrock->transform()->SetLocalPosition({cellL * float(L / 2) - cellL * 0.5f, -data.depthScale * float(D),
+                                                    cellW * float(W / 2) - cellW * 0.5f});
+            bedrock->transform()->SetLocalScale({cellL * float(L), data.depthScale, cellW * float(W)});
+            if (TerrainVoxel* voxel = bedrock->GetComponent<TerrainVoxel>()) {
+                loadedCubes.emplace_back(voxel);
+                hasBedrock_ = true;
+            } else {
+                Log::Warn("TerrainController: the bedrock template carries no TerrainVoxel");
+            }
+        }
+    } else {
+        Log::Warn("TerrainController: no bedrockObjectPrefab set; no bedrock placed");
+    }
+
+    UpdateVisibleArea();
+    for (const Ref<TerrainVoxel>& ref : loadedCubes) {
+        TerrainVoxel* voxel = ref.Get();
+        if (!voxel || FlagAt(currentTerrain.cubes, voxel->myIndex, true)) continue;
+        voxel->Dig();
+        UpdateVisibleArea(*voxel);
+    }
+
+    if (currentTerrain.looseDirtObjectPositions && !currentTerrain.looseDirtObjectPositions->empty()) {
+        if (std::shared_ptr<Prefab> pile = looseDirtOjbectPrefab.shared()) {
+            for (const Vector3& position : *currentTerrain.looseDirtObjectPositions)
+                Instantiate(*pile, position, Quaternion::Identity());
+        } else {
+            Log::Warn("TerrainController: no looseDirtOjbectPrefab set; {} loose dirt piles not placed",
+                      currentTerrain.looseDirtObjectPositions->size());
+        }
+    }
+    terrainLoaded = true;
+}
+
+bool TerrainController::IsOuterPosition(int p, int W, int L, int D) {
+    const int i = Div(p, W * D), k = Mod(p, W), j = Mod(Div(p, W), D);
+    return i == L - 1 || k == W - 1 || k == 0 || j == 0 || i == 0;
+}
+
+std::vector<int> TerrainController::NeighbourPositions(int x, int y, int z, int W, int D) {
+    const int c = W, d = W * D;
+    const int n = x + c * y + d * z;
+    // Plain index arithmetic: at a row's end ±1 reaches into the neighbouring row, whose end
+    // voxels are on a side face and shown anyway.
+    return {n + c, n + 1, n - 1, n + d, n - d};
+}
+
+void TerrainController::UpdateVisibleArea() {
+    const int W = currentTerrain.VoxelsWide(), L = currentTerrain.VoxelsLong(), D = currentTerrain.VoxelsDeep();
+    for (size_t p = 0; p < loadedCubes.size(); ++p) {
+        TerrainVoxel* voxel = loadedCubes[p].Get();
+        if (!voxel) continue;
+        voxel->SetVisible(false);
+        if (IsOuterPosition(int(p), W, L, D)) voxel->SetVisible(true);
+    }
+}
+
+void TerrainController::UpdateVisibleArea(TerrainVoxel& voxel) {
+    const int W = currentTerrain.VoxelsWide(), D = currentTerrain.VoxelsDeep();
+    const int count = int(loadedCubes.size());
+    for (int p : NeighbourPositions(voxel.x, voxel.y, voxel.z, W, D))
+        if (p >= 0 && p < count)
+            if (TerrainVoxel* neighbour = loadedCubes[size_t(p)].Get()) neighbour->SetVisible(true);
+}
+
+void TerrainController::DigVoxel(TerrainVoxel& voxel) {
+    voxel.Dig();
+    UpdateVisibleArea(voxel);
+}
+
+bool TerrainController::FillTile(TerrainVoxel& hitVox) {
+    if (hitVox.y - 1 < 0) return false;
+    const int W = currentTerrain.VoxelsWide(), D = currentTerrain.VoxelsDeep();
+    const int n = hitVox.x + W * (hitVox.z * D + hitVox.y - 1);
+    if (n < 0 || n >= int(loadedCubes.size())) return false;
+    TerrainVoxel* above = loadedCubes[size_t(n)].Get();
+    if (!above || !above->isDug) return false;
+    above->Fill();
+    return true;
+}
+
+bool TerrainController::CheckCompletion() {
+    const int voxels = VoxelCount();
+    if (voxels <= 0) return true;
+    std::vector<bool>& cubes = currentTerrain.cubes ? *currentTerrain.cubes : currentTerrain.cubes.emplace();
+    // A record shorter than the grid grows to it; a save's bedrock entry past the voxels is kept.
+    if (int(cubes.size()) < voxels) cubes.resize(size_t(voxels), true);
+    bool complete = true;
+    for (int p = 0; p < voxels; ++p) {
+        const TerrainVoxel* voxel = loadedCubes[size_t(p)].Get();
+        cubes[size_t(p)] = voxel && !voxel->isDug;
+        // A voxel without a target entry is wanted present.
+        if (cubes[size_t(p)] != FlagAt(currentTerrain.targetState, p, true)) complete = false;
+    }
+    return complete;
+}
+
+void TerrainController::ToggleTargetView() {
+    targetViewEnabled = !targetViewEnabled;
+    ShaderKind standard = ShaderKind::Lit, transparent = ShaderKind::Transparent;
+    const bool haveStandard = ShaderNamed(standardViewShader, standard, "standardViewShader");
+    const bool haveTransparent = targetViewEnabled && ShaderNamed(transparentShader, transparent, "transparentShader");
+    const std::shared_ptr<Texture> digTexture =
+        targetViewTextures.empty() ? nullptr : targetViewTextures.back().shared();
+    const int voxels = VoxelCount();
+    for (int p = 0; p < voxels; ++p) {
+        TerrainVoxel* voxel = loadedCubes[size_t(p)].Get();
+        if (!voxel) continue;
+        if (targetViewEnabled) {
+            if (FlagAt(currentTerrain.targetState, voxel->myIndex, true)) {
+                if (auto texture = TextureAt(targetViewTextures, voxel->y)) voxel->SetTexture(texture);
+                if (haveStandard) voxel->SetShader(standard);
+            } else {
+                if (digTexture) voxel->SetTexture(digTexture);
+                if (haveTransparent) voxel->SetShader(transparent);
+            }
+            voxel->OverrideVisibility(true);
+        } else {
+            if (haveStandard) voxel->SetShader(standard);
+            if (auto texture = TextureAt(layerTextures, voxel->y)) voxel->SetTexture(texture);
+            voxel->OverrideVisibility(false);
+        }
+    }
+}
+
+void TerrainController::OnLooseDirtHit(TerrainVoxel& voxel, GameObject* other) {
+    if (!other || other->tag() != "looseDirt") return;
+    PushableDirt* pile = other->GetComponent<PushableDirt>();
+    if (!pile) pile = other->GetComponentInParent<PushableDirt>();
+    if (!pile || pile->used) return;
+    if (!FillTile(voxel)) return;
+    pile->used = true;
+    engine::Destroy(other);
+}
+
+void TileVoxelContact::OnCollisionEnter(const Collision& collision) {
+    TerrainController* controller = TerrainController::instance.Get();
+    TerrainVoxel* voxel = GetComponent<TerrainVoxel>();
+    if (controller && voxel) controller->OnLooseDirtHit(*voxel, collision.gameObject.Get());
+}

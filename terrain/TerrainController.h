@@ -1,0 +1,80 @@
+#pragma once
+// The tile terrain: a block of dig-and-fill voxels built from a level terrain file. Only the
+// outside of the block is drawn, digging a voxel shows its neighbours, loose dirt landing on
+// the block fills the dug voxel above the one it hits, a target view shows which voxels the
+// level wants removed, and every frame the block is compared with the file's target state.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Collision.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Reflect.h"
+#include "engine/render/Texture.h"
+#include "terrain/TerrainData.h"
+#include "terrain/TerrainVoxel.h"
+
+class TerrainController final : public engine::Behaviour {
+    TESSVALE_COMPONENT(TerrainController)
+
+public:
+    static engine::Ref<TerrainController> instance;
+    // Builds larger than this are refused (one object per voxel is made in one frame).
+    static constexpr int64_t kMaxVoxels = 1 << 20;
+
+    TerrainData currentTerrain;
+    std::string currentTerrainFilename;  // without extension; empty = nothing to load
+    engine::Ref<engine::GameObject> environmentObject;
+    engine::AssetRef<engine::Prefab> terrainObjectPrefab;
+    engine::AssetRef<engine::Prefab> bedrockObjectPrefab;
+    engine::AssetRef<engine::Prefab> looseDirtOjbectPrefab;
+    engine::Ref<engine::Transform> terrainOriginPoint;
+    std::vector<engine::AssetRef<engine::Texture>> layerTextures;       // per depth layer
+    std::vector<engine::AssetRef<engine::Texture>> targetViewTextures;  // per layer; last = voxels to dig
+    std::string standardViewShader = "Lit";
+    std::string transparentShader = "Transparent";
+    std::vector<engine::Ref<TerrainVoxel>> loadedCubes;  // by voxel index, then the bedrock
+    bool terrainLoaded = false;
+    bool targetViewEnabled = false;
+
+    void Reflect(engine::FieldVisitor& v) override;
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    void GenerateTerrain();
+    // Shows the outer faces of the block (top, four sides) and hides the inside and the bottom.
+    void UpdateVisibleArea();
+    // Shows the neighbours of a voxel that has just been dug (below, ±width, ±length).
+    void UpdateVisibleArea(TerrainVoxel& voxel);
+    void DigVoxel(TerrainVoxel& voxel);
+    // Fills the dug voxel directly above `hitVox`; true if one was filled.
+    bool FillTile(TerrainVoxel& hitVox);
+    // Mirrors the voxels into currentTerrain.cubes; true when they all match the target state.
+    bool CheckCompletion();
+    void ToggleTargetView();
+    // Loose dirt landing on a tile voxel: consumes the pile when it fills the voxel above.
+    void OnLooseDirtHit(TerrainVoxel& voxel, engine::GameObject* other);
+
+    // Whether list position p is on the block's outside: the visibility rule of UpdateVisibleArea.
+    static bool IsOuterPosition(int p, int W, int L, int D);
+    // The list positions UpdateVisibleArea(voxel) shows, in order, before the range check.
+    static std::vector<int> NeighbourPositions(int x, int y, int z, int W, int D);
+
+private:
+    engine::Routine LoadEnvironment(std::string environmentName);
+    void DestroyTerrain();
+    int VoxelCount() const { return int(loadedCubes.size()) - (hasBedrock_ ? 1 : 0); }
+    bool registered_ = false;
+    bool hasBedrock_ = false;
+};
+
+// Sits on each tile voxel and passes collisions on to the registered controller.
+class TileVoxelContact final : public engine::Component {
+    TESSVALE_COMPONENT(TileVoxelContact)
+
+public:
+    void OnCollisionEnter(const engine::Collision& collision) override;
+};
