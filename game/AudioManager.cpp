@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 
 using namespace engine;
@@ -16,11 +17,7 @@ void AudioManager::Reflect(FieldVisitor& v) {
 }
 
 void AudioManager::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::ClaimSingleInstance(instance, this)) return;
     for (Sound& sound : sounds) {
         auto* source = gameObject()->AddComponent<AudioSource>();
         source->playOnAwake = false;  // started below, after the clip is in place

@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 #include "game/AudioManager.h"
 #include "dozer/DozerAudio.h"
@@ -68,11 +69,7 @@ void EngineSound(DozerController* dozer, bool on) {
 
 void GameController::Start() {
     Application::quality().shadowDistance = 40.0f;
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::ClaimSingleInstance(instance, this)) return;
     registered_ = true;
 
     GlobalData::Reset();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SingleInstance.h"
 #include "tasks/Task.h"
 
 using namespace engine;
@@ -15,11 +16,7 @@ void SceneChanger::Reflect(FieldVisitor& v) {
 }
 
 void SceneChanger::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::ClaimSingleInstance(instance, this)) return;
     registered_ = true;
     canvasGroup = GetComponentInChildren<CanvasGroup>(true);
     if (canvasGroup) canvasGroup->alpha = 1.0f;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/http/HttpClient.h"
 #include "net/GoogleGeoCodeResponse.h"
@@ -22,11 +23,7 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 }  // namespace
 
 void GetZipCode::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::ClaimSingleInstance(instance, this)) return;
     zipCodeFromLocationServices = "-1";
     url = RequestTemplate();
 }

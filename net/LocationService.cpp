@@ -1,6 +1,7 @@
 #include "net/LocationService.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/platform/LocationProvider.h"
 #include "engine/platform/Permissions.h"
 #include "net/GetZipCode.h"
@@ -16,11 +17,7 @@ constexpr double kServicesPollSeconds = 3.0;
 }  // namespace
 
 void LocationService::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::ClaimSingleInstance(instance, this)) return;
 }
 
 void LocationService::Initialize() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/platform/http/HttpClient.h"
 #include "engine/platform/http/TextureDecoder.h"
 
@@ -35,11 +36,7 @@ std::shared_ptr<engine::Texture2D> LoadResourceTexture(const std::string& path) 
 }  // namespace
 
 void BadgeController::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::ClaimSingleInstance(instance, this)) return;
 }
 
 void BadgeController::CreateInstance() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/MeshRenderer.h"
@@ -78,11 +79,7 @@ void CubeTerrainGenerator::Reflect(FieldVisitor& v) {
 }
 
 void CubeTerrainGenerator::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::ClaimSingleInstance(instance, this)) return;
     registered_ = true;
 }
 

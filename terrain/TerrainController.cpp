@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/PushableDirt.h"
@@ -57,11 +58,7 @@ void TerrainController::Reflect(FieldVisitor& v) {
 }
 
 void TerrainController::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!engine::ClaimSingleInstance(instance, this)) return;
     registered_ = true;
 }
 
