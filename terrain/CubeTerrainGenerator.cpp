@@ -5,37 +5,15 @@
 #include "engine/core/SingleInstance.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/MeshRenderer.h"
 #include "terrain/TerrainFile.h"
 #include "terrain/VoxelBlueprint.h"
-#include "terrain/VoxelLooks.h"
+#include "terrain/VoxelGridBuilder.h"
 
 using namespace engine;
 
 Ref<CubeTerrainGenerator> CubeTerrainGenerator::instance;
 
 namespace {
-
-// The main texture per depth layer as shared materials made from the voxel template's.
-std::vector<std::shared_ptr<Material>> LayerLooks(const std::shared_ptr<Material>& base,
-                                                  const std::vector<AssetRef<Texture>>& textures, int depth,
-                                                  const char* listName) {
-    std::vector<std::shared_ptr<Material>> looks(size_t(depth), base);
-    if (!textures.empty() && int(textures.size()) < depth)
-        Log::Warn("CubeTerrainGenerator: {} has {} textures for {} depth layers; the lower layers keep the "
-                  "voxel template's look",
-                  listName, textures.size(), depth);
-    if (!base) return looks;
-    for (int j = 0; j < depth && j < int(textures.size()); ++j)
-        if (textures[size_t(j)]) looks[size_t(j)] = VoxelLooks::WithTexture(base, textures[size_t(j)].shared());
-    return looks;
-}
-
-// The renderer a voxel's look goes to.
-MeshRenderer* VoxelRenderer(TerrainVoxel& voxel) {
-    if (MeshRenderer* r = voxel.mainRenderer.Get()) return r;
-    return voxel.GetComponent<MeshRenderer>();
-}
 
 // Present/dug flags by list position; entries past the end of `flags` count as present.
 void ApplyFlags(const std::vector<Ref<TerrainVoxel>>& voxels, const std::vector<bool>& flags, size_t expected,
@@ -162,7 +140,6 @@ void CubeTerrainGenerator::GenerateGrid() {
 
     origin->SetPosition(data.originPoint);
     editorOrigin->SetPosition(data.originPoint);
-    const float cellW = data.CellWidth(), cellL = data.CellLength(), cellD = data.CellDepth();
 
     // Both grids are filled while their origins are inactive: voxels wake once, with their
     // dug state already set, and the target grid (hidden when done) never wakes at all.
@@ -173,49 +150,21 @@ void CubeTerrainGenerator::GenerateGrid() {
     targetRoot->SetActive(false);
 
     const size_t count = size_t(data.VoxelCount());
-    cubes.reserve(count + 1);
-    targetCubes.reserve(count);
     VoxelBlueprint blueprint;
     if (count > 0 && blueprint.Prepare(*voxelTemplate)) {
-        MeshRenderer* templateRenderer = blueprint.prototype()->GetComponent<MeshRenderer>();
-        std::shared_ptr<Material> base =
-            templateRenderer && !templateRenderer->materials.empty() ? templateRenderer->materials[0].shared() : nullptr;
-        const auto playLooks = LayerLooks(base, layerTextures, D, "layerTextures");
-        const auto targetLooks = LayerLooks(base, editorLayerTextures, D, "editorLayerTextures");
+        const auto base = VoxelGridBuilder::BaseMaterial(blueprint);
+        const auto playLooks =
+            VoxelGridBuilder::LayerLooks(base, layerTextures, D, "CubeTerrainGenerator", "layerTextures", false);
+        const auto targetLooks = VoxelGridBuilder::LayerLooks(base, editorLayerTextures, D, "CubeTerrainGenerator",
+                                                              "editorLayerTextures", false);
         bool missingVoxel = false;
-        const Vector3 scale(cellL, cellD, cellW);
-        auto make = [&](Transform* parent, int k, int j, int i, const std::shared_ptr<Material>& look,
-                        std::vector<Ref<TerrainVoxel>>& list) {
-            GameObject* object = blueprint.Make(parent, {cellL * float(i), -cellD * float(j), cellW * float(k)}, scale);
-            TerrainVoxel* voxel = object ? object->GetComponent<TerrainVoxel>() : nullptr;
-            if (voxel) {
-                voxel->x = k;
-                voxel->y = j;
-                voxel->z = i;
-                voxel->myIndex = data.IndexOf(k, j, i);
-                if (MeshRenderer* renderer = VoxelRenderer(*voxel)) {
-                    renderer->voxel = true;  // drawn inside the face-culled chunk meshes
-                    if (look) renderer->SetSharedMaterial(look);
-                }
-            } else {
-                missingVoxel = true;
-            }
-            list.emplace_back(voxel);
-        };
-        for (int i = 0; i < L; ++i)
-            for (int j = 0; j < D; ++j)
-                for (int k = 0; k < W; ++k) {
-                    make(origin, k, j, i, playLooks[size_t(j)], cubes);
-                    make(editorOrigin, k, j, i, targetLooks[size_t(j)], targetCubes);
-                }
+        cubes = VoxelGridBuilder::LayVoxels(data, blueprint, origin, playLooks, nullptr, missingVoxel);
+        targetCubes = VoxelGridBuilder::LayVoxels(data, blueprint, editorOrigin, targetLooks, nullptr, missingVoxel);
         if (missingVoxel) Log::Error("CubeTerrainGenerator: the voxel template carries no TerrainVoxel");
     }
 
     if (std::shared_ptr<Prefab> bedrockTemplate = bedrockObjectPrefab.shared()) {
-        if (GameObject* bedrock = Instantiate(*bedrockTemplate, origin)) {
-            bedrock->transform()->SetLocalPosition({cellL * float(L / 2) - cellL * 0.5f, -data.depthScale * float(D),
-                                                    cellW * float(W / 2) - cellW * 0.5f});
-            bedrock->transform()->SetLocalScale({cellL * float(L), data.depthScale, cellW * float(W)});
+        if (GameObject* bedrock = VoxelGridBuilder::PlaceBedrock(data, *bedrockTemplate, origin)) {
             if (TerrainVoxel* voxel = bedrock->GetComponent<TerrainVoxel>())
                 cubes.emplace_back(voxel);
             else
@@ -232,15 +181,7 @@ void CubeTerrainGenerator::GenerateGrid() {
     ApplyFlags(targetCubes, *terrainData.targetState, count, "targetState");
 
     if (!terrainData.looseDirtObjectPositions) terrainData.looseDirtObjectPositions.emplace();
-    if (!terrainData.looseDirtObjectPositions->empty()) {
-        if (std::shared_ptr<Prefab> pile = looseDirtOjbectPrefab.shared()) {
-            for (const Vector3& position : *terrainData.looseDirtObjectPositions)
-                Instantiate(*pile, position, Quaternion::Identity());
-        } else {
-            Log::Warn("CubeTerrainGenerator: no looseDirtOjbectPrefab set; {} loose dirt piles not placed",
-                      terrainData.looseDirtObjectPositions->size());
-        }
-    }
+    VoxelGridBuilder::PlacePiles(terrainData.looseDirtObjectPositions, looseDirtOjbectPrefab, "CubeTerrainGenerator");
 
     playRoot->SetActive(playWasActive);
     terrainLoaded = true;

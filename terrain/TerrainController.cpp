@@ -8,11 +8,10 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/MeshRenderer.h"
 #include "game/PushableDirt.h"
 #include "terrain/TerrainFile.h"
 #include "terrain/VoxelBlueprint.h"
-#include "terrain/VoxelLooks.h"
+#include "terrain/VoxelGridBuilder.h"
 
 using namespace engine;
 
@@ -142,56 +141,21 @@ void TerrainController::GenerateTerrain() {
             data.cubes->size(), count);
     if (!data.cubes) Log::Warn("TerrainController: the terrain has no 'cubes'; every voxel is present");
 
-    const float cellW = data.CellWidth(), cellL = data.CellLength(), cellD = data.CellDepth();
-    loadedCubes.reserve(count + 1);
     VoxelBlueprint blueprint;
     if (count > 0 && blueprint.Prepare(*voxelTemplate)) {
-        MeshRenderer* templateRenderer = blueprint.prototype()->GetComponent<MeshRenderer>();
-        std::shared_ptr<Material> base = templateRenderer && !templateRenderer->materials.empty()
-                                             ? templateRenderer->materials[0].shared()
-                                             : nullptr;
-        if (int(layerTextures.size()) < D)
-            Log::Warn(
-                "TerrainController: layerTextures has {} textures for {} depth layers; the lower layers keep the "
-                "voxel template's look",
-                layerTextures.size(), D);
-        std::vector<std::shared_ptr<Material>> looks(size_t(D), base);
-        for (int j = 0; j < D; ++j)
-            if (auto texture = TextureAt(layerTextures, j); base && texture)
-                looks[size_t(j)] = VoxelLooks::WithTexture(base, texture);
-        const Vector3 scale(cellL, cellD, cellW);
+        const auto looks = VoxelGridBuilder::LayerLooks(VoxelGridBuilder::BaseMaterial(blueprint), layerTextures, D,
+                                                        "TerrainController", "layerTextures", true);
         bool missingVoxel = false;
-        for (int i = 0; i < L; ++i)
-            for (int j = 0; j < D; ++j)
-                for (int k = 0; k < W; ++k) {
-                    GameObject* object =
-                        blueprint.Make(origin, {cellL * float(i), -cellD * float(j), cellW * float(k)}, scale);
-                    TerrainVoxel* voxel = object ? object->GetComponent<TerrainVoxel>() : nullptr;
-                    if (voxel) {
-                        voxel->x = k;
-                        voxel->y = j;
-                        voxel->z = i;
-                        voxel->myIndex = data.IndexOf(k, j, i);
-                        if (!object->GetComponent<TileVoxelContact>()) object->AddComponent<TileVoxelContact>();
-                        MeshRenderer* renderer =
-                            voxel->mainRenderer ? voxel->mainRenderer.Get() : object->GetComponent<MeshRenderer>();
-                        if (renderer) {
-                            renderer->voxel = true;  // drawn inside the face-culled chunk meshes
-                            if (looks[size_t(j)]) renderer->SetSharedMaterial(looks[size_t(j)]);
-                        }
-                    } else {
-                        missingVoxel = true;
-                    }
-                    loadedCubes.emplace_back(voxel);
-                }
+        // Each tile voxel passes loose dirt that hits it on to the controller.
+        auto addContact = [](TerrainVoxel& voxel) {
+            if (!voxel.GetComponent<TileVoxelContact>()) voxel.gameObject()->AddComponent<TileVoxelContact>();
+        };
+        loadedCubes = VoxelGridBuilder::LayVoxels(data, blueprint, origin, looks, addContact, missingVoxel);
         if (missingVoxel) Log::Error("TerrainController: the voxel template carries no TerrainVoxel");
     }
 
     if (std::shared_ptr<Prefab> bedrockTemplate = bedrockObjectPrefab.shared()) {
-        if (GameObject* bedrock = Instantiate(*bedrockTemplate, origin)) {
-            bedrock->transform()->SetLocalPosition({cellL * float(L / 2) - cellL * 0.5f, -data.depthScale * float(D),
-                                                    cellW * float(W / 2) - cellW * 0.5f});
-            bedrock->transform()->SetLocalScale({cellL * float(L), data.depthScale, cellW * float(W)});
+        if (GameObject* bedrock = VoxelGridBuilder::PlaceBedrock(data, *bedrockTemplate, origin)) {
             if (TerrainVoxel* voxel = bedrock->GetComponent<TerrainVoxel>()) {
                 loadedCubes.emplace_back(voxel);
                 hasBedrock_ = true;
@@ -211,15 +175,7 @@ void TerrainController::GenerateTerrain() {
         UpdateVisibleArea(*voxel);
     }
 
-    if (currentTerrain.looseDirtObjectPositions && !currentTerrain.looseDirtObjectPositions->empty()) {
-        if (std::shared_ptr<Prefab> pile = looseDirtOjbectPrefab.shared()) {
-            for (const Vector3& position : *currentTerrain.looseDirtObjectPositions)
-                Instantiate(*pile, position, Quaternion::Identity());
-        } else {
-            Log::Warn("TerrainController: no looseDirtOjbectPrefab set; {} loose dirt piles not placed",
-                      currentTerrain.looseDirtObjectPositions->size());
-        }
-    }
+    VoxelGridBuilder::PlacePiles(currentTerrain.looseDirtObjectPositions, looseDirtOjbectPrefab, "TerrainController");
     terrainLoaded = true;
 }
 
