@@ -11,9 +11,15 @@ crates, and waypoints for the autoplay driver.
 """
 
 import json
+import struct
+import zlib
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2] / "assets" / "Resources" / "Levels"
+ASSETS = Path(__file__).resolve().parents[2] / "assets"
+ROOT = ASSETS / "Resources" / "Levels"
+PARTS = ROOT / "Parts"                      # voxel templates the dig levels build from
+MAPS = ASSETS / "Resources" / "Textures"    # dig pattern maps
+STREAMING = ASSETS / "StreamingAssets"      # level terrain files
 
 
 def cube(name, position, scale, material, extra=None, tag=None, children=None, rotation=None):
@@ -138,6 +144,107 @@ class Level:
                 "children": self.children}
         (ROOT / f"{self.name}.prefab.json").write_text(json.dumps(root, indent=1) + "\n")
 
+    # ---- dig levels ----
+
+    def dig_pattern(self, x, z, rows, map_name, cell=0.4):
+        """A VoxelsFromTexture dig field whose bottom-left voxel centre is at (x, z): one voxel
+        of `cell` metres per map pixel, '#' to dig (black), '.' to keep. `rows` run from the
+        far end (the picture's top) to the near end, as the player sees it from the start."""
+        write_map(map_name, rows)
+        self.children.append({"name": self.unique("Dig Field"), "position": [x, VOXEL_Y, z],
+                              "components": [{"type": "VoxelsFromTexture", "voxelPrefab_Base": "Levels/Parts/KeepVoxel",
+                                              "voxelPrefab_Target": "Levels/Parts/DigVoxel",
+                                              "terrainMap": f"Textures/{map_name}",
+                                              "terrainScale": [cell, VOXEL_HEIGHT, cell]}]})
+
+    def cube_terrain(self, file_name):
+        """A CubeTerrainGenerator building the block of streaming assets/<file_name>.xml; the
+        file's origin point places the play grid."""
+        self.children.append({"name": "Cube Terrain", "components": [
+            {"type": "CubeTerrainGenerator", "terrainObjectPrefab": "Levels/Parts/CubeVoxel",
+             "bedrockObjectPrefab": "Levels/Parts/Bedrock",
+             "terrainOriginPoint": self.path("Cube Terrain", "Play Grid"),
+             "editorTerrainOriginPoint": self.path("Cube Terrain", "Target Grid"),
+             "currentTerrainFilename": file_name, "filename": file_name,
+             "layerTextures": ["Textures/DirtLayer0"], "editorLayerTextures": ["Textures/TargetDig"]}],
+            "children": [{"name": "Play Grid"}, {"name": "Target Grid", "active": False}]})
+
+
+# The blade's lowered volume spans about 0.19 to 0.88 m above the ground: dig voxels stand in it.
+VOXEL_Y = 0.35
+VOXEL_HEIGHT = 0.2
+
+
+def png(width, height, pixels):
+    """An 8-bit RGBA PNG; `pixels` are rows of (r, g, b, a) from the top."""
+    raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def write_map(name, rows):
+    width = len(rows[0])
+    assert all(len(r) == width for r in rows), name
+    pixels = [[(0, 0, 0, 255) if c == "#" else (255, 255, 255, 255) for c in r] for r in rows]
+    (MAPS / f"{name}.png").write_bytes(png(width, len(rows), pixels))
+
+
+def voxel_template(name, material, tag="Terrain", components=(), collider=True):
+    entry = {"name": name, "components": [{"type": "MeshFilter", "mesh": "Cube"},
+                                          {"type": "MeshRenderer", "materials": [material]}]
+             + ([{"type": "BoxCollider"}] if collider else []) + list(components)}
+    if tag:
+        entry["tag"] = tag
+    return entry
+
+
+def write_parts():
+    PARTS.mkdir(parents=True, exist_ok=True)
+    parts = {
+        "DigVoxel": voxel_template("DigVoxel", "Materials/DirtTop", components=[{"type": "SimpleTerrainVoxel"}]),
+        "KeepVoxel": voxel_template("KeepVoxel", "Materials/Grass", components=[{"type": "SimpleTerrainVoxel"}]),
+        "CubeVoxel": voxel_template("CubeVoxel", "Materials/DirtMid", components=[{"type": "TerrainVoxel"}]),
+        # Under the block, down to the ground: seen, never in the way.
+        "Bedrock": voxel_template("Bedrock", "Materials/DirtDark", tag=None, collider=False,
+                                  components=[{"type": "TerrainVoxel", "unDiggable": True}]),
+    }
+    for name, entry in parts.items():
+        (PARTS / f"{name}.prefab.json").write_text(json.dumps(entry, indent=1) + "\n")
+
+
+def xml_float(value):
+    """A float as the terrain file writes it (short round-trip digits; the values used here are plain)."""
+    text = repr(float(value))
+    return text[:-2] if text.endswith(".0") else text
+
+
+def write_terrain_file(name, width, length, depth, cell, origin, cubes=None, target=None):
+    """A level terrain file in the game's layout: `width` voxels along the road (world z),
+    `length` across it (world x), `depth` layers, cubes of `cell` metres by VOXEL_HEIGHT."""
+    count = width * length * depth
+    cubes = cubes if cubes is not None else [True] * (count + 1)   # play grid, then the bedrock
+    target = target if target is not None else [True] * count
+
+    def flags(tag, values):
+        return [f"  <{tag}>"] + [f"    <boolean>{'true' if v else 'false'}</boolean>" for v in values] + [f"  </{tag}>"]
+    lines = ['\ufeff<?xml version="1.0" encoding="utf-8"?>',
+             '<TerrainData xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
+             'xmlns:xsd="http://www.w3.org/2001/XMLSchema">']
+    lines += flags("cubes", cubes) + flags("targetState", target)
+    lines += [f"  <mapWidth>{width}</mapWidth>", f"  <mapLength>{length}</mapLength>", f"  <mapDepth>{depth}</mapDepth>",
+              "  <widthResolution>1</widthResolution>", "  <lengthResolution>1</lengthResolution>",
+              "  <depthResolution>1</depthResolution>",
+              f"  <widthScale>{xml_float(cell)}</widthScale>", f"  <lengthScale>{xml_float(cell)}</lengthScale>",
+              f"  <depthScale>{xml_float(VOXEL_HEIGHT)}</depthScale>",
+              "  <looseDirtObjectPositions />", "  <originPoint>"]
+    lines += [f"    <{axis}>{xml_float(v)}</{axis}>" for axis, v in zip("xyz", origin)]
+    lines += ["  </originPoint>", "</TerrainData>"]
+    STREAMING.mkdir(parents=True, exist_ok=True)
+    (STREAMING / f"{name}.xml").write_bytes("\n".join(lines).encode("utf-8"))
+
 
 def straight_with_path(name, length, width=10.0):
     level = Level(name)
@@ -247,6 +354,59 @@ def main():
     level.end(0, 26)
     level.write()
 
+    dig_levels()
+
+
+TRENCH = "." + "#" * 7 + "."   # nine voxels of 0.4 m: a 2.8 m trench the 2.3 m blade cuts in one pass
+
+
+def dig_levels():
+    """Levels about digging. The blade holds 100 voxels, so each level's dig fits one load."""
+    write_parts()
+
+    # Dig: a straight trench between kept grass edges; drive through with the blade down.
+    level = straight_with_path("DigTrench", 16)
+    level.dig_pattern(-1.6, 5, [TRENCH] * 8, "DigMapTrench")
+    level.end(0, 12)
+    level.write()
+
+    # Dig: a longer trench, then drop the load into the hole beyond it and drive over.
+    level = Level("DigTrenchToHole")
+    level.ground(0, 5.5, 10, 17)    # z -3 .. 14
+    level.ground(0, 19, 10, 6)      # z 16 .. 22
+    level.ground(-4, 15, 2, 2)      # beside the hole
+    level.ground(4, 15, 2, 2)
+    level.drop_off()
+    level.start()
+    level.dig_pattern(-1.6, 5, [TRENCH] * 10, "DigMapLongTrench")
+    level.hole(0, 15, width=6, length=2, max_dirt=60)
+    level.end(0, 20)
+    level.write()
+
+    # Dig: two fields in a row, a trench with kept edges and a narrow pit to dig out whole.
+    level = straight_with_path("DigTwoFields", 20)
+    level.dig_pattern(-1.6, 4, [TRENCH] * 6, "DigMapShortTrench")
+    level.dig_pattern(-0.8, 9.5, ["#####"] * 8, "DigMapPit")
+    level.end(0, 16)
+    level.write()
+
+    # Dig: a block of cube terrain from its terrain file (5 voxels across the road, 10 along
+    # it), then drop the load into the hole beyond and drive over.
+    cell = 0.4
+    write_terrain_file("DigCubeBlock", width=10, length=5, depth=1, cell=cell,
+                       origin=[-2 * cell, VOXEL_Y, 5.0])
+    level = Level("DigCubeBlock")
+    level.ground(0, 5.5, 10, 17)    # z -3 .. 14
+    level.ground(0, 19, 10, 6)      # z 16 .. 22
+    level.ground(-4, 15, 2, 2)
+    level.ground(4, 15, 2, 2)
+    level.drop_off()
+    level.start()
+    level.cube_terrain("DigCubeBlock")
+    level.hole(0, 15, width=6, length=2, max_dirt=40)
+    level.end(0, 20)
+    level.write()
+
 
 # ---- scenes --------------------------------------------------------------------------------
 
@@ -254,6 +414,8 @@ SCENES = Path(__file__).resolve().parents[2] / "assets" / "Scenes"
 
 EASY = ["EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles"]
 HARD = ["HardOpenHole", "HardTwoHoles", "HardSlalom"]
+# Dig levels: generated with the others, not yet drawn by the Game scene (see README).
+DIG = ["DigTrench", "DigTrenchToHole", "DigTwoFields", "DigCubeBlock"]
 
 SOUNDS = [  # name, file, volume, loop
     ("AmbientPark", "AmbientPark", 0.6, True), ("Button Press", "ButtonPress", 1.0, False),

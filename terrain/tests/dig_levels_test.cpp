@@ -1,0 +1,165 @@
+// The dig level templates (assets/Resources/Levels/Dig*): each loads with its LevelBase and its
+// tasks, builds its dig field or cube block from the shipped map or terrain file, and is
+// played through on the real dozer and physics by driving straight ahead with the blade down.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "dozer/DozerController.h"
+#include "dozer/DozerUserControl.h"
+#include "dozer/SimpleBladeControl.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/core/Prefab.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "game/FillHole.h"
+#include "game/LevelBase.h"
+#include "game/tests/GameTestSupport.h"
+#include "terrain/CubePlow.h"
+#include "terrain/CubeTerrainGenerator.h"
+#include "terrain/TerrainFile.h"
+#include "terrain/TerrainRegistration.h"
+#include "terrain/VoxelsFromTexture.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr double kStep = 0.02;
+
+struct DigLevel {
+    const char* name;
+    size_t digFields;  // VoxelsFromTexture tasks
+    size_t holes;      // FillHole tasks
+    bool cubeBlock;
+};
+const DigLevel kLevels[] = {
+    {"DigTrench", 1, 0, false},
+    {"DigTrenchToHole", 1, 1, false},
+    {"DigTwoFields", 2, 0, false},
+    {"DigCubeBlock", 0, 1, true},
+};
+
+class DigLevelsTest : public engine::testing::EngineTest, public ::testing::WithParamInterface<DigLevel> {
+protected:
+    DigLevelsTest() {
+        engine().AddSubsystem<InputSystem>();
+        engine().AddSubsystem<PhysicsWorld>();
+        RegisterEverything(engine().componentRegistry());
+        RegisterTerrainComponents(engine().componentRegistry());
+    }
+
+    LevelBase* LoadLevel(const std::string& name) {
+        auto prefab = engine().resources().Load<Prefab>("Levels/" + name);
+        if (!prefab) return nullptr;
+        GameObject* root = Instantiate(*prefab);
+        Step(2, kStep);  // Start: task discovery, fields and blocks built
+        return root ? root->GetComponent<LevelBase>() : nullptr;
+    }
+
+    template <class T> std::vector<T*> TasksOf(const LevelBase& level) {
+        std::vector<T*> out;
+        for (const auto& task : level.Tasks)
+            if (auto* t = dynamic_cast<T*>(task.Get())) out.push_back(t);
+        return out;
+    }
+
+    void Sticks(float drive, float blade) {
+        if (!driveAxis) {
+            driveAxis = CrossPlatformInput::RegisterVirtualAxis("Drive");
+            turnAxis = CrossPlatformInput::RegisterVirtualAxis("Turn");
+            bladeAxis = CrossPlatformInput::RegisterVirtualAxis("PlowControl");
+        }
+        driveAxis->Update(drive);
+        turnAxis->Update(0.0f);
+        bladeAxis->Update(blade);
+    }
+
+    std::shared_ptr<VirtualAxis> driveAxis, turnAxis, bladeAxis;
+};
+
+TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
+    const DigLevel& want = GetParam();
+    LevelBase* level = LoadLevel(want.name);
+    ASSERT_TRUE(level) << want.name;
+    ASSERT_TRUE(level->dozerStartPos);
+    ASSERT_TRUE(level->fallTween);
+    EXPECT_EQ(level->Tasks.size(), want.digFields + want.holes);
+    EXPECT_EQ(TasksOf<FillHole>(*level).size(), want.holes);
+    const auto fields = TasksOf<VoxelsFromTexture>(*level);
+    ASSERT_EQ(fields.size(), want.digFields);
+    for (VoxelsFromTexture* field : fields) {
+        ASSERT_TRUE(field->terrainMap);
+        const Texture2D& map = field->terrainMap->image;
+        ASSERT_EQ(field->currentVoxelState.size(), size_t(map.width()) * size_t(map.height()));
+        size_t toDig = 0;
+        for (size_t p = 0; p < field->currentVoxelState.size(); ++p) {
+            ASSERT_TRUE(field->currentVoxelState[p]) << p;
+            EXPECT_FALSE(field->currentVoxelState[p]->isDug);
+            EXPECT_TRUE(field->currentVoxelState[p]->gameObject()->CompareTag("Terrain"));
+            toDig += field->targetVoxelsState[p] ? 1 : 0;
+        }
+        EXPECT_GT(toDig, 0u) << "a map without black pixels can never be graded";
+        EXPECT_LE(toDig, 100u) << "the dig fits one blade load";
+        EXPECT_FLOAT_EQ(field->startingState, 1.0f - float(toDig) / float(field->targetVoxelsState.size()));
+    }
+    CubeTerrainGenerator* block = CubeTerrainGenerator::instance.Get();
+    EXPECT_EQ(block != nullptr, want.cubeBlock);
+    if (block) {
+        EXPECT_TRUE(block->terrainLoaded);
+        EXPECT_EQ(block->cubes.size(), size_t(block->terrainData.VoxelCount()) + 1) << "play voxels and the bedrock";
+        EXPECT_EQ(block->targetCubes.size(), size_t(block->terrainData.VoxelCount()));
+        EXPECT_LE(block->terrainData.VoxelCount(), 100) << "the block fits one blade load";
+        // The shipped file is in the game's own layout: it reads and writes back byte for byte.
+        const auto path = CubeTerrainGenerator::TerrainFilePath(block->currentTerrainFilename);
+        const std::string text = ReadTextFile(path).value_or("");
+        std::string error;
+        const auto data = TerrainFile::Parse(text, error);
+        ASSERT_TRUE(data) << error;
+        EXPECT_EQ(TerrainFile::Serialize(*data), text);
+    }
+    EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
+}
+
+// A good player's run: blade down, straight ahead through the dig and over any filled hole to
+// the end point. Every task comes out Perfect and the dozer stays on the ground.
+TEST_P(DigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
+    const DigLevel& want = GetParam();
+    LevelBase* level = LoadLevel(want.name);
+    ASSERT_TRUE(level);
+    const GameObject* end = nullptr;
+    for (Transform* child : level->transform()->children())
+        if (child->gameObject()->name() == "End Point") end = child->gameObject();
+    ASSERT_TRUE(end);
+    auto prefab = engine().resources().Load<Prefab>("Dozer");
+    ASSERT_TRUE(prefab);
+    GameObject* root = Instantiate(*prefab, level->dozerStartPos->position(), level->dozerStartPos->rotation());
+    ASSERT_TRUE(root);
+    auto* dozer = root->GetComponent<DozerController>();
+    root->GetComponent<DozerUserControl>()->canDrive = true;
+    Step(25, kStep);
+    Sticks(0.0f, 1.0f);
+    Step(5, kStep);
+    Sticks(0.0f, 0.0f);
+    Step(100, kStep);
+    ASSERT_TRUE(dozer->bladeControl->bladeDown);
+
+    Sticks(1.0f, 0.0f);
+    const float endZ = end->transform()->position().z;
+    for (int i = 0; i < int(40.0 / kStep) && dozer->transform()->position().z < endZ; ++i) Step(1, kStep);
+    Sticks(0.0f, 0.0f);
+    EXPECT_GE(dozer->transform()->position().z, endZ) << "reached the end point";
+    EXPECT_GT(dozer->transform()->position().y, 0.0f) << "still on the ground";
+    for (FillHole* hole : TasksOf<FillHole>(*level)) EXPECT_TRUE(hole->completed);
+    if (CubeTerrainGenerator* block = CubeTerrainGenerator::instance.Get()) {
+        for (size_t n = 0; n + 1 < block->cubes.size(); ++n) EXPECT_TRUE(block->cubes[n]->isDug) << n;
+    }
+    level->EndLevel(false);
+    for (const auto& task : level->Tasks) EXPECT_EQ(task->grade, Grade::Perfect) << task->gameObject()->name();
+    EXPECT_EQ(level->GetGrade(), Grade::Perfect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DigLevelsTest, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<DigLevel>& info) { return std::string(info.param.name); });
+
+}  // namespace
