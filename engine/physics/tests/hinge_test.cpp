@@ -23,6 +23,8 @@ TEST_F(HingeTest, MotorTurnsTheDoorTheWayAngleAxisDoesAndReportsDegrees) {
     hinge->SetMotor({90.0f, 500.0f, false});
     StepPhysicsSeconds(0.5);
     EXPECT_NEAR(hinge->velocity(), 90.0f, 2.0f);
+    // The hinge's speed and the body's spin about the same axis agree in sign and size.
+    EXPECT_NEAR(Vector3::Dot(door->angularVelocity(), Vector3::Up()) * Mathf::Rad2Deg, hinge->velocity(), 2.0f);
     const float angle = hinge->angle();
     EXPECT_GT(angle, 30.0f);
     // The door turned about its anchor by +angle, as Quaternion::AngleAxis(angle, Up) would.
