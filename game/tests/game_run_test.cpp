@@ -23,7 +23,8 @@ constexpr double kFrame = 0.02;
 // A wait ends on the first frame at or after its length, and a contact is seen by the
 // controller in the frame's physics step: measured spans may run up to two frames long.
 constexpr double kSlack = 2 * kFrame + 1e-6;
-const std::set<std::string> kEasy = {"EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles"};
+const std::set<std::string> kEasy = {"EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway",
+                                     "EasyTwoPiles",     "DigTrench",  "DigTrenchToHole", "DigTwoFields", "DigCubeBlock"};
 const std::set<std::string> kHard = {"HardOpenHole", "HardTwoHoles", "HardSlalom"};
 
 // What one frame of the run looked like.

@@ -414,7 +414,7 @@ SCENES = Path(__file__).resolve().parents[2] / "assets" / "Scenes"
 
 EASY = ["EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles"]
 HARD = ["HardOpenHole", "HardTwoHoles", "HardSlalom"]
-# Dig levels: generated with the others, not yet drawn by the Game scene (see README).
+# Dig levels: drawn with the easy ones.
 DIG = ["DigTrench", "DigTrenchToHole", "DigTwoFields", "DigCubeBlock"]
 
 SOUNDS = [  # name, file, volume, loop
@@ -602,7 +602,7 @@ def game_scene():
         {"type": "OrbitCamera", "target": "Dozer/CameraTarget", "startPoint": "Dozer/CameraStartPoint",
          "dragDetector": f"{c}/DragSurface"}]}
     controller = {"name": "GameController", "components": [
-        {"type": "GameController", "easyLevelNames": EASY, "hardLevelNames": HARD,
+        {"type": "GameController", "easyLevelNames": EASY + DIG, "hardLevelNames": HARD,
          "currentLevelText": f"{c}/LevelCaption", "dozer": "Dozer", "gameUITween": f"{c}/GameUI",
          "startPanelTween": f"{c}/StartPanel", "gradePanel": f"{c}/GradePanel", "loadingPanel": f"{c}/LoadingPanel",
          "cameraController": "Main Camera"},
