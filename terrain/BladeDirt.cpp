@@ -41,6 +41,16 @@ void ShowEmpty(Animator* animator) {
     if (animator) animator->Play("DirtBuildup", 0, 0.0f);
 }
 
+void SetDigParticles(const std::vector<Ref<ParticleSystem>>& effects, bool on) {
+    for (size_t i = 0; i < effects.size() && i < 2; ++i) {
+        if (!effects[i]) continue;
+        if (on)
+            effects[i]->Play();
+        else
+            effects[i]->Stop();
+    }
+}
+
 bool OverFillHole(const Vector3& origin) {
     const auto hit = Physics::Raycast(origin, Vector3::Down(), Mathf::Infinity, kAllLayers,
                                       QueryTriggerInteraction::Ignore);

@@ -3,10 +3,12 @@
 // contact belongs to, the frame piles are dropped in, and the load shown on the blade.
 
 #include <string_view>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/ParticleSystem.h"
 
 class DozerController;
 class PushableDirt;
@@ -39,6 +41,9 @@ void ShowEmpty(engine::Animator* animator);
 
 // Whether the straight-down probe from `origin` lands on an object tagged "FillHole".
 // Triggers (the blade's own volume, fail zones over holes) are looked through.
+// Plays or stops the blade's two dig effects (the first two of `effects`).
+void SetDigParticles(const std::vector<engine::Ref<engine::ParticleSystem>>& effects, bool on);
+
 bool OverFillHole(const engine::Vector3& origin);
 
 // Moves `object` and everything below it to `layer`.

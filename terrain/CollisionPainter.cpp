@@ -97,14 +97,7 @@ void CollisionPainter::OnCollisionStay(const Collision& collision) {
 
 void CollisionPainter::SetDigParticles(bool on) {
     const bool playing = !digParticles.empty() && digParticles[0] && digParticles[0]->isPlaying();
-    if (playing == on) return;
-    for (size_t i = 0; i < digParticles.size() && i < 2; ++i) {
-        if (!digParticles[i]) continue;
-        if (on)
-            digParticles[i]->Play();
-        else
-            digParticles[i]->Stop();
-    }
+    if (playing != on) blade_dirt::SetDigParticles(digParticles, on);
 }
 
 void CollisionPainter::Cut() {

@@ -142,15 +142,7 @@ void CubePlow::OnTriggerExit(Collider* other) {
     if (!bladeDown || leftGround) digging = false;
 }
 
-void CubePlow::SetDigParticles(bool on) {
-    for (size_t i = 0; i < digParticles.size() && i < 2; ++i) {
-        if (!digParticles[i]) continue;
-        if (on)
-            digParticles[i]->Play();
-        else
-            digParticles[i]->Stop();
-    }
-}
+void CubePlow::SetDigParticles(bool on) { blade_dirt::SetDigParticles(digParticles, on); }
 
 void CubePlow::FixedUpdate() {
     if (!dozer) {
