@@ -29,7 +29,7 @@ build-play: deps build/$(PRESET_PLAY)/build.ninja
 # A test that fails is run once more before the run fails: one network test is timing
 # sensitive on a heavily loaded machine (noted for a fix); a real fault fails twice.
 test: build-test
-	ctest --preset $(PRESET_TEST) -j $(JOBS) --repeat until-pass:2
+	ctest --preset $(PRESET_TEST) -j $(JOBS)
 
 play: build-play
 	./build/$(PRESET_PLAY)/app/tessvale $(PLAY_ARGS)

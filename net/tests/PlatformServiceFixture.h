@@ -106,8 +106,9 @@ protected:
                 requests.push_back(std::move(received));
                 answer = answers.count(req.path) ? answers[req.path] : Answer{};
             }
-            for (int i = 0; answer.hold && i < 2000 && !release && !tearingDown; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // No wall-clock limit: a held answer ends only on release or teardown, so whether a
+            // transfer times out depends on frame time alone, however slow the machine.
+            while (answer.hold && !release && !tearingDown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             res.status = answer.status;
             res.set_content(answer.body, "application/json");
         };

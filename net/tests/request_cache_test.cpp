@@ -99,10 +99,14 @@ TEST_F(RequestCacheTest, AResendRemovesItsLineAndAFailingResendMovesItsLineToThe
     // (10 s of frame time is a thousand frames: ample for a loaded machine's loopback).
     AWSWrapper::timeOut = 10.0f;
     SetAnswer("/slow", 200, R"({"code":1})", /*hold=*/true);
+    // h3's answer is held too, so that its resend is still under way when the file is read:
+    // an answer that is let through can arrive, and the sequence take h1 off the file again,
+    // in the very frame in which the server first sees h3.
+    SetAnswer("/late", 200, R"({"code":0})", /*hold=*/true);
     AWSWrapper::CreateInstance();
     Cache("h1", "/slow");
     Cache("h2", "/ok");
-    Cache("h3", "/ok");
+    Cache("h3", "/late");
     ASSERT_THAT(CachedHashes(), ElementsAre("h1", "h2", "h3"));
 
     // Any finished call starts the resend sequence.
@@ -113,12 +117,15 @@ TEST_F(RequestCacheTest, AResendRemovesItsLineAndAFailingResendMovesItsLineToThe
     EXPECT_THAT(CachedHashes(), ElementsAre("h1"));
     EXPECT_TRUE(log.Contains("AWSWrapper: cached API call with hash h1 timed out"));
     EXPECT_TRUE(log.Contains("AWSWrapper: cached API call with hash h2 made successful"));
+    EXPECT_FALSE(log.Contains("AWSWrapper: cached API call with hash h3"));
     // Resends carry the key again.
     EXPECT_EQ(Requests().back().Header("x-api-key"), testing::kTestApiKey);
 
     release = true;
     ASSERT_TRUE(StepUntil([&] { return ReceivedIds().size() == 4 && !AWSWrapper::instance->cacheRoutine; }, 0.01));
+    EXPECT_TRUE(log.Contains("AWSWrapper: cached API call with hash h3 made successful"));
     EXPECT_EQ(ReceivedIds().back(), "h1");
+    EXPECT_TRUE(log.Contains("AWSWrapper: cached API call with hash h1 made successful"));
     EXPECT_TRUE(CachedHashes().empty());
 }
 
