@@ -13,6 +13,7 @@
 #include "game/PushableDirt.h"
 #include "terrain/BladeDirt.h"
 #include "terrain/SimpleTerrainVoxel.h"
+#include "terrain/TerrainController.h"
 #include "terrain/TerrainVoxel.h"
 
 using namespace engine;
@@ -96,7 +97,12 @@ void CubePlow::CutVoxel(GameObject* voxel) {
     } else if (auto* cube = voxel->GetComponent<TerrainVoxel>()) {
         // Cube-terrain voxels stay in their grid (saves and the grade read them): dig, don't hide.
         if (cube->unDiggable || cube->isDug) return;
-        cube->Dig();
+        // A tile voxel is dug through its controller, which shows the neighbours it uncovers.
+        TerrainController* tiles = TerrainController::instance.Get();
+        if (tiles && voxel->GetComponent<TileVoxelContact>())
+            tiles->DigVoxel(*cube);
+        else
+            cube->Dig();
     } else {
         return;  // heightmap terrain: the crater plow's business
     }
@@ -165,7 +171,8 @@ void CubePlow::FixedUpdate() {
         if (particlesOn) SetDigParticles(false);
     }
     if (m_source_continueDig)
-        m_source_continueDig->volume = ULerp(m_source_continueDig->volume, targetVolume, Time::fixedDeltaTime() * 10.0f);
+        m_source_continueDig->volume =
+            ULerp(m_source_continueDig->volume, targetVolume, Time::fixedDeltaTime() * 10.0f);
 
     if (Reversing() && (dirtInBlade > 0.0f || loosePile)) DropDirt(false);
 
@@ -219,7 +226,8 @@ void CubePlow::DropDirt(bool fillHole) {
         const float capacity = maxDirtInBlade;
         if (!looseDirtPrefab) {
             if (!warnedNoPrefab_)
-                Log::Error("CubePlow on '{}': no looseDirtPrefab; {} dirt dropped without a pile", gameObject()->name(), load);
+                Log::Error("CubePlow on '{}': no looseDirtPrefab; {} dirt dropped without a pile", gameObject()->name(),
+                           load);
             warnedNoPrefab_ = true;
         } else if (GameObject* made = Instantiate(*looseDirtPrefab.Get())) {
             PlacePile(made->transform(), fillHole);
@@ -227,7 +235,8 @@ void CubePlow::DropDirt(bool fillHole) {
                 dirt->SetScale(capacity > 0.0f ? load / capacity : 1.0f, dirtInBlade);
                 dirt->pickedup = false;
             } else {
-                Log::Error("CubePlow on '{}': the dropped pile '{}' has no PushableDirt", gameObject()->name(), made->name());
+                Log::Error("CubePlow on '{}': the dropped pile '{}' has no PushableDirt", gameObject()->name(),
+                           made->name());
             }
             if (auto* body = made->GetComponent<Rigidbody>()) body->SetVelocity(Vector3::Zero());
         }

@@ -23,8 +23,9 @@ constexpr double kFrame = 0.02;
 // A wait ends on the first frame at or after its length, and a contact is seen by the
 // controller in the frame's physics step: measured spans may run up to two frames long.
 constexpr double kSlack = 2 * kFrame + 1e-6;
-const std::set<std::string> kEasy = {"EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway",
-                                     "EasyTwoPiles",     "DigTrench",  "DigTrenchToHole", "DigTwoFields", "DigCubeBlock"};
+const std::set<std::string> kEasy = {"EasyStraightPush", "EasyCrates",   "EasyFillHole",  "EasyDogleg",
+                                     "EasyCauseway",     "EasyTwoPiles", "DigTrench",     "DigTrenchToHole",
+                                     "DigTwoFields",     "DigCubeBlock", "DigTileTrench", "DigPaintedLane"};
 const std::set<std::string> kHard = {"HardOpenHole", "HardTwoHoles", "HardSlalom"};
 
 // What one frame of the run looked like.
@@ -94,7 +95,8 @@ GameRun PlayOneGame() {
         s.hitEnd = controller->hitEnd;
         s.failZoneHit = controller->failZoneHit;
         s.recorded = controller->levelGrades.size();
-        auto* move = controller->currentLevelText ? controller->currentLevelText->GetComponent<TweenPosition>() : nullptr;
+        auto* move =
+            controller->currentLevelText ? controller->currentLevelText->GetComponent<TweenPosition>() : nullptr;
         s.captionMoving = move && move->isPlaying();
         if (s.failZoneHit && (run.samples.empty() || !run.samples.back().failZoneHit)) failAt = time;
         if (s.recorded > run.levels.size()) {
@@ -107,7 +109,8 @@ GameRun PlayOneGame() {
             run.levels.push_back(r);
         }
         const std::string caption = controller->currentLevelText ? controller->currentLevelText->GetText() : "";
-        if (!caption.empty() && (run.captions.empty() || run.captions.back() != caption)) run.captions.push_back(caption);
+        if (!caption.empty() && (run.captions.empty() || run.captions.back() != caption))
+            run.captions.push_back(caption);
         run.levelNames = controller->levelNames;
         run.samples.push_back(s);
     }
@@ -130,7 +133,8 @@ GameRun* GameRunTest::run = nullptr;
 
 TEST_F(GameRunTest, NineLevelsSixEasyThenThreeHardWithoutRepeatsAndTheirCaptions) {
     ASSERT_EQ(run->levelNames.size(), 9u);
-    for (size_t i = 0; i < 9; ++i) EXPECT_TRUE((i < 6 ? kEasy : kHard).count(run->levelNames[i])) << i << ": " << run->levelNames[i];
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_TRUE((i < 6 ? kEasy : kHard).count(run->levelNames[i])) << i << ": " << run->levelNames[i];
     EXPECT_EQ(std::set<std::string>(run->levelNames.begin(), run->levelNames.end()).size(), 9u);
     std::vector<std::string> expected;
     for (int i = 1; i <= 9; ++i) expected.push_back("Level " + std::to_string(i) + " of 9");
@@ -153,7 +157,8 @@ TEST_F(GameRunTest, EachLevelIsGradedFromItsTasksAndDamageCostsOneStep) {
 }
 
 TEST_F(GameRunTest, AFailZoneFailsTheLevelTwoSecondsLater) {
-    const auto open = std::find_if(run->levels.begin(), run->levels.end(), [](const RecordedLevel& l) { return l.name == "HardOpenHole"; });
+    const auto open = std::find_if(run->levels.begin(), run->levels.end(),
+                                   [](const RecordedLevel& l) { return l.name == "HardOpenHole"; });
     ASSERT_NE(open, run->levels.end());
     EXPECT_EQ(open->grade, Grade::Failed);
     EXPECT_NEAR(open->failToRecord, 2.0, kSlack) << "the bot drives straight into the open hole";

@@ -169,6 +169,69 @@ class Level:
              "layerTextures": ["Textures/DirtLayer0"], "editorLayerTextures": ["Textures/TargetDig"]}],
             "children": [{"name": "Play Grid"}, {"name": "Target Grid", "active": False}]})
 
+    def tile_terrain(self, file_name, depth):
+        """A TerrainController serving streaming assets/<file_name>.xml as a tile terrain, graded
+        by a TileTerrainTask, with a button that shows the target view."""
+        name = "Tile Terrain"
+        layers = [f"Textures/DirtLayer{j}" for j in range(depth)]
+        self.children.append({"name": name, "components": [
+            {"type": "TerrainController", "terrainObjectPrefab": "Levels/Parts/CubeVoxel",
+             "bedrockObjectPrefab": "Levels/Parts/Bedrock", "terrainOriginPoint": self.path(name, "Origin"),
+             "currentTerrainFilename": file_name, "layerTextures": layers,
+             "targetViewTextures": layers + ["Textures/TargetDig"]},
+            {"type": "TileTerrainTask"}],
+            "children": [{"name": "Origin"}]})
+        self.children.append(canvas("Target View", [
+            button("Toggle", [150, -60, 0], (260, 80), "Target view", self.path(name), "TerrainController",
+                   "ToggleTargetView", anchor=(0, 1), font=30)], sort_order=5))
+
+
+    def paint_lane(self, z0, length, width, band, threshold=0.1):
+        """A painted-terrain lane from z0 to z0 + length, `width` metres across: its picture
+        starts as unworked ground and the target wants the blade's brown band `band` = (near,
+        far) metres into the lane, 2.4 m across (the span the painting blade covers). The
+        canvas trigger is shortened at both ends by the blade's reach, so painting starts and
+        stops where the band does. Also switches the dozer to its painting blade."""
+        name = "Painted Lane"
+        px = PAINT_PIXELS_PER_METRE
+        w, l = int(width * px), int(length * px)
+        half = 1.2
+        base = [[PAINT_GROUND] * w for _ in range(l)]
+        target = [row[:] for row in base]
+        for r in range(l):
+            z = (l - 0.5 - r) / px          # the picture's top row is the lane's far end
+            if band[0] <= z <= band[1]:
+                for c in range(w):
+                    if abs((c + 0.5) / px - width / 2) <= half:
+                        target[r][c] = PAINT_DUG
+        (MAPS / "PaintLaneBase.png").write_bytes(png(w, l, base))
+        (MAPS / "PaintLaneTarget.png").write_bytes(png(w, l, target))
+        reach = PAINT_REACH
+        trigger_near, trigger_far = band[0] + reach, band[1] - reach
+        sx, sz = width / 10.0, length / 10.0   # the plane mesh is 10 x 10 m
+        self.children.append({
+            "name": name, "tag": "Terrain", "layer": 2, "position": [0, 0.02, z0 + length / 2], "scale": [sx, 1, sz],
+            "components": [{"type": "MeshFilter", "mesh": "Plane"},
+                           {"type": "MeshRenderer", "materials": ["Materials/PaintedGround"]},
+                           {"type": "BoxCollider", "isTrigger": True,
+                            "center": [0, 0.5, ((trigger_near + trigger_far) / 2 - length / 2) / sz],
+                            "size": [10, 1, (trigger_far - trigger_near) / sz]},
+                           {"type": "PaintCanvas", "baseTexture": "Textures/PaintLaneBase",
+                            "brushPixels": round(2 * PAINT_BRUSH_RADIUS * px, 3)},
+                           {"type": "DiggableTerrain", "targetTexture": "Textures/PaintLaneTarget",
+                            "pixelCorrectnessThreshold": threshold},
+                           {"type": "TerrainTextureModifier"}]})
+        self.children.append({"name": "Painting Blade", "components": [{"type": "PaintingBladeSwitch"}]})
+
+
+# Painted lanes: picture resolution, the unworked and the worked colours (the painting blade's
+# brush colour in the Dozer template), the brush's radius, and how far ahead of the blade's
+# paint rays its trigger volume reaches (half its depth) plus the brush radius.
+PAINT_PIXELS_PER_METRE = 32
+PAINT_GROUND = (88, 128, 62, 255)
+PAINT_DUG = (92, 64, 41, 255)
+PAINT_BRUSH_RADIUS = 0.3
+PAINT_REACH = 0.3 + PAINT_BRUSH_RADIUS
 
 # The blade's lowered volume spans about 0.19 to 0.88 m above the ground: dig voxels stand in it.
 VOXEL_Y = 0.35
@@ -221,9 +284,11 @@ def xml_float(value):
     return text[:-2] if text.endswith(".0") else text
 
 
-def write_terrain_file(name, width, length, depth, cell, origin, cubes=None, target=None):
+def write_terrain_file(name, width, length, depth, cell, origin, cubes=None, target=None, height=None):
     """A level terrain file in the game's layout: `width` voxels along the road (world z),
-    `length` across it (world x), `depth` layers, cubes of `cell` metres by VOXEL_HEIGHT."""
+    `length` across it (world x), `depth` layers, cubes of `cell` metres by `height`
+    (VOXEL_HEIGHT unless given)."""
+    height = VOXEL_HEIGHT if height is None else height
     count = width * length * depth
     cubes = cubes if cubes is not None else [True] * (count + 1)   # play grid, then the bedrock
     target = target if target is not None else [True] * count
@@ -238,7 +303,7 @@ def write_terrain_file(name, width, length, depth, cell, origin, cubes=None, tar
               "  <widthResolution>1</widthResolution>", "  <lengthResolution>1</lengthResolution>",
               "  <depthResolution>1</depthResolution>",
               f"  <widthScale>{xml_float(cell)}</widthScale>", f"  <lengthScale>{xml_float(cell)}</lengthScale>",
-              f"  <depthScale>{xml_float(VOXEL_HEIGHT)}</depthScale>",
+              f"  <depthScale>{xml_float(height)}</depthScale>",
               "  <looseDirtObjectPositions />", "  <originPoint>"]
     lines += [f"    <{axis}>{xml_float(v)}</{axis}>" for axis, v in zip("xyz", origin)]
     lines += ["  </originPoint>", "</TerrainData>"]
@@ -407,6 +472,40 @@ def dig_levels():
     level.end(0, 20)
     level.write()
 
+    # Dig: a tile terrain two layers deep, 9 voxels across the road and 7 along it; dig both
+    # layers of the middle seven columns (98 voxels, one load) and keep the edges, then drop
+    # the load into the hole beyond and drive over.
+    across, along, depth, height = 9, 7, 2, 0.15
+    # Voxel order: width index k fastest, then depth j, then length i.
+    target = [not (0 < i < across - 1) for i in range(across) for _ in range(depth) for _ in range(along)]
+    write_terrain_file("DigTileTrench", width=along, length=across, depth=depth, cell=cell,
+                       origin=[-4 * cell, 0.2 + 1.5 * height, 5.0], target=target, height=height)
+    level = Level("DigTileTrench")
+    level.ground(0, 5.5, 10, 17)
+    level.ground(0, 19, 10, 6)
+    level.ground(-4, 15, 2, 2)
+    level.ground(4, 15, 2, 2)
+    level.drop_off()
+    level.start()
+    level.tile_terrain("DigTileTrench", depth)
+    level.hole(0, 15, width=6, length=2, max_dirt=40)
+    level.end(0, 20)
+    level.write()
+
+    # Dig: a painted lane; cut the brown band down its middle with the painting blade, then
+    # drop the load into the hole beyond and drive over.
+    level = Level("DigPaintedLane")
+    level.ground(0, 5.5, 10, 17)
+    level.ground(0, 19, 10, 6)
+    level.ground(-4, 15, 2, 2)
+    level.ground(4, 15, 2, 2)
+    level.drop_off()
+    level.start()
+    level.paint_lane(4.0, 8.0, 3.0, (1.0, 7.0))
+    level.hole(0, 15, width=6, length=2, max_dirt=40)
+    level.end(0, 20)
+    level.write()
+
 
 # ---- scenes --------------------------------------------------------------------------------
 
@@ -415,7 +514,7 @@ SCENES = Path(__file__).resolve().parents[2] / "assets" / "Scenes"
 EASY = ["EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles"]
 HARD = ["HardOpenHole", "HardTwoHoles", "HardSlalom"]
 # Dig levels: drawn with the easy ones.
-DIG = ["DigTrench", "DigTrenchToHole", "DigTwoFields", "DigCubeBlock"]
+DIG = ["DigTrench", "DigTrenchToHole", "DigTwoFields", "DigCubeBlock", "DigTileTrench", "DigPaintedLane"]
 
 SOUNDS = [  # name, file, volume, loop
     ("AmbientPark", "AmbientPark", 0.6, True), ("Button Press", "ButtonPress", 1.0, False),

@@ -15,10 +15,13 @@
 #include "game/FillHole.h"
 #include "game/LevelBase.h"
 #include "game/tests/GameTestSupport.h"
+#include "terrain/CollisionPainter.h"
 #include "terrain/CubePlow.h"
 #include "terrain/CubeTerrainGenerator.h"
+#include "terrain/DiggableTerrain.h"
 #include "terrain/TerrainFile.h"
 #include "terrain/TerrainRegistration.h"
+#include "terrain/TileTerrainTask.h"
 #include "terrain/VoxelsFromTexture.h"
 
 namespace {
@@ -32,12 +35,12 @@ struct DigLevel {
     size_t digFields;  // VoxelsFromTexture tasks
     size_t holes;      // FillHole tasks
     bool cubeBlock;
+    bool tileTerrain = false;  // a TerrainController graded by a TileTerrainTask
+    bool paintedLane = false;  // a DiggableTerrain, dug with the dozer's painting blade
 };
 const DigLevel kLevels[] = {
-    {"DigTrench", 1, 0, false},
-    {"DigTrenchToHole", 1, 1, false},
-    {"DigTwoFields", 2, 0, false},
-    {"DigCubeBlock", 0, 1, true},
+    {"DigTrench", 1, 0, false},   {"DigTrenchToHole", 1, 1, false},     {"DigTwoFields", 2, 0, false},
+    {"DigCubeBlock", 0, 1, true}, {"DigTileTrench", 0, 1, false, true}, {"DigPaintedLane", 0, 1, false, false, true},
 };
 
 class DigLevelsTest : public engine::testing::EngineTest, public ::testing::WithParamInterface<DigLevel> {
@@ -57,7 +60,8 @@ protected:
         return root ? root->GetComponent<LevelBase>() : nullptr;
     }
 
-    template <class T> std::vector<T*> TasksOf(const LevelBase& level) {
+    template <class T>
+    std::vector<T*> TasksOf(const LevelBase& level) {
         std::vector<T*> out;
         for (const auto& task : level.Tasks)
             if (auto* t = dynamic_cast<T*>(task.Get())) out.push_back(t);
@@ -84,7 +88,8 @@ TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
     ASSERT_TRUE(level) << want.name;
     ASSERT_TRUE(level->dozerStartPos);
     ASSERT_TRUE(level->fallTween);
-    EXPECT_EQ(level->Tasks.size(), want.digFields + want.holes);
+    EXPECT_EQ(level->Tasks.size(),
+              want.digFields + want.holes + (want.tileTerrain ? 1 : 0) + (want.paintedLane ? 1 : 0));
     EXPECT_EQ(TasksOf<FillHole>(*level).size(), want.holes);
     const auto fields = TasksOf<VoxelsFromTexture>(*level);
     ASSERT_EQ(fields.size(), want.digFields);
@@ -118,6 +123,29 @@ TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
         ASSERT_TRUE(data) << error;
         EXPECT_EQ(TerrainFile::Serialize(*data), text);
     }
+    const auto tiles = TasksOf<TileTerrainTask>(*level);
+    ASSERT_EQ(tiles.size(), want.tileTerrain ? 1u : 0u);
+    if (want.tileTerrain) {
+        TerrainController* controller = tiles[0]->controller.Get();
+        ASSERT_TRUE(controller);
+        ASSERT_TRUE(controller->terrainLoaded);
+        const TerrainData& record = controller->currentTerrain;
+        ASSERT_EQ(controller->loadedCubes.size(), size_t(record.VoxelCount()) + 1) << "voxels and the bedrock";
+        ASSERT_TRUE(record.targetState);
+        const auto toDig = std::count(record.targetState->begin(), record.targetState->end(), false);
+        EXPECT_GT(toDig, 0);
+        EXPECT_LE(toDig, 100) << "the dig fits one blade load";
+        EXPECT_FLOAT_EQ(tiles[0]->startingState, 1.0f - float(toDig) / float(record.VoxelCount()));
+        EXPECT_FALSE(tiles[0]->completed);
+    }
+    const auto lanes = TasksOf<DiggableTerrain>(*level);
+    ASSERT_EQ(lanes.size(), want.paintedLane ? 1u : 0u);
+    if (want.paintedLane) {
+        ASSERT_TRUE(lanes[0]->canvas && lanes[0]->canvas->layer());
+        ASSERT_TRUE(lanes[0]->targetTexture);
+        EXPECT_GT(lanes[0]->startingState, 0.0f);
+        EXPECT_LT(lanes[0]->startingState, 1.0f) << "the target wants part of the lane worked";
+    }
     EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
 }
 
@@ -138,6 +166,13 @@ TEST_P(DigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
     auto* dozer = root->GetComponent<DozerController>();
     root->GetComponent<DozerUserControl>()->canDrive = true;
     Step(25, kStep);
+    auto* painter = root->GetComponentInChildren<CollisionPainter>(true);
+    auto* cutter = root->GetComponentInChildren<CubePlow>(true);
+    ASSERT_TRUE(painter && cutter);
+    EXPECT_EQ(dozer->plowControl.Get(), want.paintedLane ? static_cast<Component*>(painter) : cutter)
+        << "a painted lane switches the dozer to its painting blade";
+    EXPECT_EQ(painter->enabled(), want.paintedLane);
+    EXPECT_EQ(cutter->enabled(), !want.paintedLane);
     Sticks(0.0f, 1.0f);
     Step(5, kStep);
     Sticks(0.0f, 0.0f);
@@ -154,9 +189,23 @@ TEST_P(DigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
     if (CubeTerrainGenerator* block = CubeTerrainGenerator::instance.Get()) {
         for (size_t n = 0; n + 1 < block->cubes.size(); ++n) EXPECT_TRUE(block->cubes[n]->isDug) << n;
     }
+    for (TileTerrainTask* tiles : TasksOf<TileTerrainTask>(*level)) {
+        EXPECT_TRUE(tiles->completed) << "every voxel in its target state";
+        // The uncovered second layer was shown as the top one was cut, and the kept edges stand.
+        size_t kept = 0;
+        for (const auto& voxel : tiles->controller->loadedCubes) kept += voxel && !voxel->isDug ? 1 : 0;
+        EXPECT_EQ(kept, 2u * 2u * 7u + 1u) << "two edge columns, two layers, seven long, and the bedrock";
+    }
     level->EndLevel(false);
     for (const auto& task : level->Tasks) EXPECT_EQ(task->grade, Grade::Perfect) << task->gameObject()->name();
     EXPECT_EQ(level->GetGrade(), Grade::Perfect);
+
+    // The level goes: the voxel blade works again.
+    Destroy(level->gameObject());
+    Step(1, kStep);
+    EXPECT_EQ(dozer->plowControl.Get(), cutter);
+    EXPECT_TRUE(cutter->enabled());
+    EXPECT_FALSE(painter->enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DigLevelsTest, ::testing::ValuesIn(kLevels),

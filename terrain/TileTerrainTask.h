@@ -1,0 +1,27 @@
+#pragma once
+// A tile-terrain task: the block served by the TerrainController on the same object is graded
+// by the share of its voxels in their target state (the bedrock aside), scaled against the
+// share when the block was built, like the other shaped-ground tasks.
+
+#include "engine/core/Reflect.h"
+#include "game/TaskBase.h"
+#include "terrain/TerrainController.h"
+
+class TileTerrainTask final : public TaskBase {
+    TESSVALE_COMPONENT(TileTerrainTask)
+
+public:
+    engine::Ref<TerrainController> controller;  // found on the same object at start-up
+    float startingState = -1.0f;                // share in the target state once built; −1 until then
+
+    void Reflect(engine::FieldVisitor& v) override;
+    void Start() override;
+    void Update() override;
+
+    void CalculateGrade() override;
+    // Share of the block's voxels whose presence equals the target state; −1 before it is built.
+    float CurrentState() const;
+
+private:
+    bool warnedNoController_ = false;
+};
