@@ -1,5 +1,7 @@
 #include "game/EndPoint.h"
 
+#include <algorithm>
+
 #include "engine/physics/Collider.h"
 #include "game/AudioManager.h"
 #include "game/GameController.h"
@@ -7,9 +9,20 @@
 
 void EndPoint::OnTriggerEnter(engine::Collider* other) {
     if (!other || !other->gameObject()->CompareTag("Plow")) return;
-    PlaySound("Chimes");  // on every entry; the receivers ignore repeats
+    // Colliders that died inside never sent their exit: they no longer count.
+    std::erase_if(bladeInside_, [](engine::ObjectHandle h) { return !engine::ObjectRegistry::Get().Resolve(h); });
+    const bool firstIn = bladeInside_.empty();
+    if (std::find(bladeInside_.begin(), bladeInside_.end(), other->Handle()) == bladeInside_.end())
+        bladeInside_.push_back(other->Handle());
+    if (!firstIn) return;
+    PlaySound("Chimes");  // on every entry of the blade; the receivers ignore repeats
     if (tutorial)
         TutorialEndPointHit();
     else if (GameController* controller = GameController::instance.Get())
         controller->EndPointHit();
+}
+
+void EndPoint::OnTriggerExit(engine::Collider* other) {
+    if (!other) return;
+    std::erase(bladeInside_, other->Handle());
 }

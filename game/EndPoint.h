@@ -1,5 +1,9 @@
 #pragma once
-// The level's goal: the blade ("Plow") entering its trigger volume ends the level.
+// The level's goal: the blade ("Plow") entering its trigger volume ends the level. A blade
+// made of several colliders tagged "Plow" enters once: the chime sounds when the first of
+// them comes in after none was inside.
+
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflect.h"
@@ -11,4 +15,8 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override { v("tutorial", tutorial); }
     void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerExit(engine::Collider* other) override;
+
+private:
+    std::vector<engine::ObjectHandle> bladeInside_;  // "Plow" colliders now in the volume
 };

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/physics/Collider.h"
+
 using namespace engine;
 
 bool PlowCollider::IsBlade(const Collision& collision) {
     const GameObject* other = collision.gameObject.Get();
-    return other && other->CompareTag("Plow");
+    if (other && other->CompareTag("Plow")) return true;
+    const Collider* touching = collision.collider.Get();
+    return touching && touching->gameObject()->CompareTag("Plow");
 }
 
 void PlowCollider::Record(const Collision& collision) {

@@ -1,6 +1,8 @@
 #pragma once
 // Sits on what the blade pushes against and records how hard it pushes: the size of the
 // total impulse of the last contact step with an object tagged "Plow", 0 once it lets go.
+// A blade built into a larger body (the dozer's) counts by the touching collider's own
+// object, since the contact's other party is then the machine's body.
 
 #include <vector>
 

@@ -25,11 +25,16 @@ Span Clip(int x0, int z0, int w, int l, int n) {
 void TerrainDeformer::Reflect(FieldVisitor& v) { v("terrainDeformationTextureNum", terrainDeformationTextureNum); }
 
 void TerrainDeformer::Start() {
-    if (!EnsureTerrain() || !kDevelopmentBuild) return;
+    if (!EnsureTerrain()) return;
+    // A terrain collider on the object takes its heights from the terrain (scene files hold
+    // the heights once, on the terrain).
+    colliderStale_ = true;
+    if (!kDevelopmentBuild) return;
     Terrain& t = *terr;
     const int n = t.resolution();
     heightMapBackup.assign(size_t(n), std::vector<float>(size_t(n)));
-    alphaMapBackup.assign(size_t(n), std::vector<std::vector<float>>(size_t(n), std::vector<float>(size_t(numOfAlphaLayers))));
+    alphaMapBackup.assign(size_t(n),
+                          std::vector<std::vector<float>>(size_t(n), std::vector<float>(size_t(numOfAlphaLayers))));
     for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x) {
             heightMapBackup[size_t(z)][size_t(x)] = t.GetHeight(x, z);
@@ -41,7 +46,8 @@ void TerrainDeformer::Start() {
 bool TerrainDeformer::EnsureTerrain() {
     if (!terr) terr = GetComponent<Terrain>();
     if (!terr) {
-        if (!loggedMissing_) Log::Error("TerrainDeformer on '{}': no Terrain on the object; no craters", gameObject()->name());
+        if (!loggedMissing_)
+            Log::Error("TerrainDeformer on '{}': no Terrain on the object; no craters", gameObject()->name());
         loggedMissing_ = true;
         return false;
     }
@@ -83,7 +89,8 @@ void TerrainDeformer::FixedUpdate() {
     collider->SetHeights(n, n, std::move(heights));
 }
 
-void TerrainDeformer::DestroyTerrain(const Vector3& pos, float craterSizeInMeters, float depthToDestroy, float textureSize) {
+void TerrainDeformer::DestroyTerrain(const Vector3& pos, float craterSizeInMeters, float depthToDestroy,
+                                     float textureSize) {
     DeformTerrain(pos, craterSizeInMeters, depthToDestroy);
     TextureDeformation(pos, craterSizeInMeters * textureSize);
 }
@@ -123,8 +130,9 @@ void TerrainDeformer::TextureDeformation(const Vector3& pos, float craterSizeInM
     if (!EnsureTerrain()) return;
     Terrain& t = *terr;
     if (terrainDeformationTextureNum < 0 || terrainDeformationTextureNum >= numOfAlphaLayers) {
-        Log::Error("TerrainDeformer on '{}': texture layer {} is not one of the terrain's {} layers; crater left unpainted",
-                   gameObject()->name(), terrainDeformationTextureNum, numOfAlphaLayers);
+        Log::Error(
+            "TerrainDeformer on '{}': texture layer {} is not one of the terrain's {} layers; crater left unpainted",
+            gameObject()->name(), terrainDeformationTextureNum, numOfAlphaLayers);
         return;
     }
     const Vector3 size = t.size();

@@ -25,7 +25,8 @@ constexpr double kFrame = 0.02;
 constexpr double kSlack = 2 * kFrame + 1e-6;
 const std::set<std::string> kEasy = {"EasyStraightPush", "EasyCrates",   "EasyFillHole",  "EasyDogleg",
                                      "EasyCauseway",     "EasyTwoPiles", "DigTrench",     "DigTrenchToHole",
-                                     "DigTwoFields",     "DigCubeBlock", "DigTileTrench", "DigPaintedLane"};
+                                     "DigTwoFields",     "DigCubeBlock", "DigTileTrench", "DigPaintedLane",
+                                     "DigThroughRidge"};
 const std::set<std::string> kHard = {"HardOpenHole", "HardTwoHoles", "HardSlalom"};
 
 // What one frame of the run looked like.

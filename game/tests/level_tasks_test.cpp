@@ -1,7 +1,10 @@
 // Holes filled with loose dirt and piles pushed into target areas.
 #include <gtest/gtest.h>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/EndPoint.h"
 #include "game/FillHole.h"
 #include "game/PushTargetArea.h"
 #include "game/tests/GameTestSupport.h"
@@ -113,6 +116,42 @@ TEST_F(LevelTasksTest, NeededPileCountsOnlyItselfAndCarryingItAwayClearsTheArea)
     EXPECT_FALSE(area->completed);
     EXPECT_EQ(area->grade, Grade::Failed);
     EXPECT_TRUE(indicator->activeSelf());
+}
+
+// A blade of two colliders tagged "Plow" (its solid edge and its trigger volume) reaches the
+// end point once per pass: one report as it comes in, another only after it left and returns.
+TEST_F(LevelTasksTest, ABladeOfSeveralCollidersReachesTheEndPointOncePerEntry) {
+    engine().AddSubsystem<PhysicsWorld>();
+    GameObject* goal = GameObject::Create("End Point");
+    goal->AddComponent<EndPoint>()->tutorial = true;  // reported through a logged line
+    auto* volume = goal->AddComponent<BoxCollider>();
+    volume->SetIsTrigger(true);
+    volume->SetSize({3, 2, 1.5f});
+
+    GameObject* machine = GameObject::Create("Machine");
+    machine->transform()->SetPosition({0, 0, -5});
+    auto* body = machine->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    for (float z : {0.0f, 0.4f}) {
+        GameObject* part = GameObject::Create("Blade part");
+        part->SetTag("Plow");
+        part->transform()->SetParent(machine->transform(), false);
+        part->transform()->SetLocalPosition({0, 0, z});
+        auto* box = part->AddComponent<BoxCollider>();
+        box->SetSize({1, 0.3f, 0.2f});
+        box->SetIsTrigger(z > 0.0f);
+    }
+    const auto reports = [&] {
+        size_t n = 0;
+        for (const auto& line : log.Lines(LogLevel::Warn)) n += line.find("End point reached") != std::string::npos;
+        return n;
+    };
+    body->SetVelocity({0, 0, 2});
+    Step(150, 0.02);  // through the goal and 1 m beyond
+    EXPECT_EQ(reports(), 1u);
+    body->SetVelocity({0, 0, -2});
+    Step(100, 0.02);  // back through it
+    EXPECT_EQ(reports(), 2u);
 }
 
 }  // namespace

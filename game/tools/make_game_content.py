@@ -11,6 +11,7 @@ crates, and waypoints for the autoplay driver.
 """
 
 import json
+import math
 import struct
 import zlib
 from pathlib import Path
@@ -222,6 +223,27 @@ class Level:
                             "pixelCorrectnessThreshold": threshold},
                            {"type": "TerrainTextureModifier"}]})
         self.children.append({"name": "Painting Blade", "components": [{"type": "PaintingBladeSwitch"}]})
+
+    def heightmap_ridge(self, x0, z0, size, ridge_z, ridge_half, ridge_height, resolution=65, base=1.0, depth=4.0):
+        """A heightmap terrain `size` metres square from (x0, z0), its flat top at y = 0 (`base`
+        metres above the terrain's floor), with a ridge across the whole width centred at z =
+        `ridge_z`: too steep to climb, so the blade must dig through it. The terrain takes
+        craters (TerrainDeformer) and tells the blade how hard it pushes (PlowCollider)."""
+        heights = []
+        for zi in range(resolution):
+            z = z0 + size * zi / (resolution - 1)
+            bump = 0.0
+            if abs(z - ridge_z) < ridge_half:
+                bump = ridge_height * math.cos(math.pi / 2 * (z - ridge_z) / ridge_half) ** 2
+            heights += [round((base + bump) / depth, 5)] * resolution
+        self.children.append({
+            "name": "Heightmap", "tag": "Terrain", "position": [x0, -base, z0],
+            "components": [{"type": "Terrain", "resolution": resolution, "size": [size, depth, size], "heights": heights,
+                            "layers": [{"texture": "Textures/Grass", "tint": [0.5, 0.62, 0.42, 1], "tileSize": [2, 2]},
+                                       {"texture": "Textures/Dirt", "tint": [0.74, 0.56, 0.38, 1], "tileSize": [2, 2]}]},
+                           {"type": "TerrainCollider", "size": [size, depth, size]},
+                           {"type": "TerrainDeformer", "terrainDeformationTextureNum": 1},
+                           {"type": "PlowCollider"}]})
 
 
 # Painted lanes: picture resolution, the unworked and the worked colours (the painting blade's
@@ -506,6 +528,21 @@ def dig_levels():
     level.end(0, 20)
     level.write()
 
+    # Dig: a heightmap field with a ridge across it too steep to climb; push the blade into it
+    # to dig through, scoop the pile beyond and drop it into the hole, then drive over.
+    level = Level("DigThroughRidge")
+    level.heightmap_ridge(-8, -3, 16, ridge_z=6.5, ridge_half=1.25, ridge_height=0.8)
+    level.ground(0, 13.5, 10, 1)    # z 13 .. 14
+    level.ground(0, 19, 10, 6)      # z 16 .. 22
+    level.ground(-4, 15, 2, 2)
+    level.ground(4, 15, 2, 2)
+    level.drop_off()
+    level.start()
+    level.pile(0, 10)
+    level.hole(0, 15, width=6, length=2, max_dirt=10)
+    level.end(0, 20)
+    level.write()
+
 
 # ---- scenes --------------------------------------------------------------------------------
 
@@ -514,7 +551,7 @@ SCENES = Path(__file__).resolve().parents[2] / "assets" / "Scenes"
 EASY = ["EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles"]
 HARD = ["HardOpenHole", "HardTwoHoles", "HardSlalom"]
 # Dig levels: drawn with the easy ones.
-DIG = ["DigTrench", "DigTrenchToHole", "DigTwoFields", "DigCubeBlock", "DigTileTrench", "DigPaintedLane"]
+DIG = ["DigTrench", "DigTrenchToHole", "DigTwoFields", "DigCubeBlock", "DigTileTrench", "DigPaintedLane", "DigThroughRidge"]
 
 SOUNDS = [  # name, file, volume, loop
     ("AmbientPark", "AmbientPark", 0.6, True), ("Button Press", "ButtonPress", 1.0, False),

@@ -19,6 +19,7 @@
 #include "terrain/CubePlow.h"
 #include "terrain/CubeTerrainGenerator.h"
 #include "terrain/DiggableTerrain.h"
+#include "terrain/TerrainDeformer.h"
 #include "terrain/TerrainFile.h"
 #include "terrain/TerrainRegistration.h"
 #include "terrain/TileTerrainTask.h"
@@ -37,10 +38,16 @@ struct DigLevel {
     bool cubeBlock;
     bool tileTerrain = false;  // a TerrainController graded by a TileTerrainTask
     bool paintedLane = false;  // a DiggableTerrain, dug with the dozer's painting blade
+    bool heightmap = false;    // a heightmap terrain the blade digs craters into
 };
 const DigLevel kLevels[] = {
-    {"DigTrench", 1, 0, false},   {"DigTrenchToHole", 1, 1, false},     {"DigTwoFields", 2, 0, false},
-    {"DigCubeBlock", 0, 1, true}, {"DigTileTrench", 0, 1, false, true}, {"DigPaintedLane", 0, 1, false, false, true},
+    {"DigTrench", 1, 0, false},
+    {"DigTrenchToHole", 1, 1, false},
+    {"DigTwoFields", 2, 0, false},
+    {"DigCubeBlock", 0, 1, true},
+    {"DigTileTrench", 0, 1, false, /*tileTerrain=*/true},
+    {"DigPaintedLane", 0, 1, false, false, /*paintedLane=*/true},
+    {"DigThroughRidge", 0, 1, false, false, false, /*heightmap=*/true},
 };
 
 class DigLevelsTest : public engine::testing::EngineTest, public ::testing::WithParamInterface<DigLevel> {
@@ -188,6 +195,14 @@ TEST_P(DigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
     for (FillHole* hole : TasksOf<FillHole>(*level)) EXPECT_TRUE(hole->completed);
     if (CubeTerrainGenerator* block = CubeTerrainGenerator::instance.Get()) {
         for (size_t n = 0; n + 1 < block->cubes.size(); ++n) EXPECT_TRUE(block->cubes[n]->isDug) << n;
+    }
+    if (want.heightmap) {
+        auto* ground = GameObject::FindObjectOfType<TerrainDeformer>();
+        ASSERT_TRUE(ground && ground->terr);
+        // The ridge's crest, once 0.8 m above the field, is dug down along the dozer's way.
+        const Terrain& t = *ground->terr;
+        EXPECT_LT(t.SampleHeight({0, 0, 6.5f}), 0.4f);
+        EXPECT_GT(t.SampleHeight({6, 0, 6.5f}), 0.7f) << "away from the blade's path the ridge stands";
     }
     for (TileTerrainTask* tiles : TasksOf<TileTerrainTask>(*level)) {
         EXPECT_TRUE(tiles->completed) << "every voxel in its target state";

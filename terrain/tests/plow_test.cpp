@@ -101,4 +101,24 @@ TEST_F(PlowTest, ContactsWithOtherBodiesAreNotTheBlade) {
     EXPECT_EQ(pushed->currentImpulse, 0.0f);
 }
 
+// A blade built into a machine's body: the contact's other party is the untagged body, and
+// the blade counts by its own collider's object.
+TEST_F(PlowTest, ABladeThatIsPartOfALargerBodyCountsByItsOwnCollider) {
+    auto machine = [](const char* partTag, float x) {
+        GameObject* body = GameObject::Create("Machine");
+        body->transform()->SetPosition({x, 2.26f, 16});
+        body->AddComponent<Rigidbody>()->SetMass(1000);
+        GameObject* part = GameObject::Create("Blade");
+        if (partTag) part->SetTag(partTag);
+        part->transform()->SetParent(body->transform(), false);
+        part->AddComponent<BoxCollider>()->SetSize({2, 0.5f, 0.5f});
+    };
+    machine(nullptr, 16);
+    Step(30, 0.02);
+    EXPECT_EQ(pushed->currentImpulse, 0.0f) << "an untagged part of an untagged body is not the blade";
+    machine("Plow", 48);
+    Step(30, 0.02);
+    EXPECT_GT(pushed->currentImpulse, 100.0f) << "a 1 t machine rests on its blade";
+}
+
 }  // namespace
