@@ -1,20 +1,51 @@
 // The cube terrain at level scale: building a 64 x 64 x 8 grid from its terrain file (targets
 // under 100 ms), saving it (under 50 ms), and one frame of the built level. Voxels are unit
 // cubes, as the level files use, so they are drawn through the chunk meshes.
+//
+// BM_TerrainCutStep: one physics step (target under 2 ms) of the "Dozer" template driving
+// forward with its blade down through a 64 x 64 x 8 grid of 0.4 m cubes, cutting as it goes.
+// The grid spans x -12.8..12.8 and z 0..25.6. The dozer stands on the grid itself, on the top
+// of layer 1, so the top layer (layer 0, 0.4 m tall) stands across the lowered blade's trigger
+// band (about 0.19..0.88 m above the ground) and is cut: a lane about 6 voxels wide. Layer 0 is
+// left out for the first 16 rows (z < 6.4): the dozer starts there, lowers the blade and drives
+// forward down the middle (x 0) until it is cutting; then each measured iteration runs one
+// frame of dt = the fixed dt, 0.02 s, which holds one fixed step. The blade is emptied between
+// frames so that it never fills and stops cutting. Two placements of the same grid:
+//   /sunk:0  the ground (top of layer 1) at y 0: layer 0 spans y 0..0.4, so the static
+//            grouping (16 m cells) keeps it apart from the seven layers below;
+//   /sunk:1  the ground at y -0.4: all eight layers fall in the same groups, so each cut takes
+//            a voxel out of a group of up to 40 x 40 x 8 boxes.
+// The reported time is the physics step: the pending Start calls and every FixedUpdate, plus the
+// physics world's step (contacts and trigger callbacks, where the cuts happen). Counters: its
+// median, p95 and max; its mean over the steps that cut (and the step after each, when the
+// world takes the cut colliders out of their groups) and over the others; the physics world's
+// step alone; the whole frame (updates and the draw list too); voxels cut per step, the share
+// of steps that cut and the metres driven. The run fails if the measured steps cut nothing.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
+#include "dozer/DozerController.h"
+#include "dozer/DozerRegistration.h"
+#include "dozer/DozerUserControl.h"
+#include "dozer/SimpleBladeControl.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
+#include "engine/core/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
+#include "terrain/CubePlow.h"
 #include "terrain/CubeTerrainGenerator.h"
 #include "terrain/TerrainFile.h"
 #include "terrain/TerrainRegistration.h"
@@ -24,6 +55,9 @@ namespace {
 using namespace engine;
 
 constexpr int kSide = 64, kDepth = 8;
+constexpr float kCutCell = 0.4f;  // the cut grid's voxel size
+constexpr int kStartRows = 16;
+constexpr float kSunkGround = -0.4f;    // rows of the cut grid's top layer left out for the start
 
 // A scratch assets folder holding the level's terrain file.
 struct TerrainAssets {
@@ -44,6 +78,26 @@ struct TerrainAssets {
         data.levelEnvironmentPrefab = "None";
         std::string error;
         TerrainFile::Write(root / "StreamingAssets/Level64.xml", data, error);
+        WriteCutGrid("Cut64", 0.0f);
+        WriteCutGrid("Cut64Sunk", kSunkGround);
+    }
+    // The grid the dozer cuts (see BM_TerrainCutStep).
+    void WriteCutGrid(const std::string& name, float ground) const {
+        TerrainData data;
+        data.mapWidth = data.mapLength = kSide;
+        data.mapDepth = kDepth;
+        data.widthResolution = data.lengthResolution = data.depthResolution = 1.0f;
+        data.widthScale = data.lengthScale = data.depthScale = kCutCell;
+        const size_t count = size_t(kSide) * kSide * kDepth;
+        data.cubes.emplace(count + 1, true);
+        data.targetState.emplace(count, true);
+        // Index k + W (j + D i): k runs along z, i along x, layer j = 0 is the top.
+        for (int i = 0; i < kSide; ++i)
+            for (int k = 0; k < kStartRows; ++k) (*data.cubes)[size_t(data.IndexOf(k, 0, i))] = false;
+        data.originPoint = Vector3(-0.5f * kSide * kCutCell + 0.5f * kCutCell, ground + 0.5f * kCutCell, 0.5f * kCutCell);
+        data.levelEnvironmentPrefab = "";
+        std::string error;
+        TerrainFile::Write(root / "StreamingAssets" / (name + ".xml"), data, error);
     }
     ~TerrainAssets() {
         std::error_code ec;
@@ -121,5 +175,190 @@ void BM_TerrainFrame(benchmark::State& state) {
     for (auto _ : state) scene.engine->RunFrame(0.02);
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
+
+// Marks the time in the frame where it was added: at the frame's start, and at the physics
+// step of the subsystems (before the physics world when added before it, after it otherwise).
+struct StepProbe final : EngineSubsystem {
+    using Clock = std::chrono::steady_clock;
+    void BeginFrame() override { frameStart = Clock::now(); }
+    void FixedStep(double) override { fixedStep = Clock::now(); }
+    Clock::time_point frameStart, fixedStep;
+};
+struct StepProbeAfter final : EngineSubsystem {
+    void FixedStep(double) override { fixedStep = StepProbe::Clock::now(); }
+    StepProbe::Clock::time_point fixedStep;
+};
+
+std::filesystem::path SourceAssetsPath() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+}
+
+// The cut grid with the dozer on its start rows, blade down, driving forward until it cuts.
+struct CutScene {
+    explicit CutScene(bool sunk) : ground(sunk ? kSunkGround : 0.0f) { error = Build(sunk ? "Cut64Sunk" : "Cut64"); }
+    // Null when the dozer is cutting, else what went wrong.
+    const char* Build(const std::string& grid) {
+        EngineOptions options;
+        options.assetsPath = SourceAssetsPath();  // the Dozer template
+        engine = std::make_unique<Engine>(options);
+        engine->SetClock(std::make_unique<FixedClock>(kStep));
+        engine->AddSubsystem<InputSystem>();
+        engine->AddSubsystem<PlatformServices>(  // the terrain file
+            AppFolders(Assets().root, AppFolderOverrides{Assets().root / "data", Assets().root / "config"}));
+        engine->AddSubsystem<RenderSystem>();
+        before = &engine->AddSubsystem<StepProbe>();
+        world = &engine->AddSubsystem<PhysicsWorld>();
+        after = &engine->AddSubsystem<StepProbeAfter>();
+        ComponentRegistry& registry = engine->componentRegistry();
+        RegisterPhysicsComponents(registry);
+        RegisterAudioComponents(registry);
+        RegisterRenderComponents(registry);
+        RegisterDozerComponents(registry);
+        RegisterTerrainComponents(registry);
+
+        GameObject* object = GameObject::Create("Terrain");
+        object->SetActive(false);
+        generator = object->AddComponent<CubeTerrainGenerator>();
+        generator->terrainOriginPoint = GameObject::Create("Origin")->transform();
+        generator->editorTerrainOriginPoint = GameObject::Create("EditorOrigin")->transform();
+        generator->terrainObjectPrefab.Set(engine->resources().Load<Prefab>("Levels/Parts/CubeVoxel"));
+        generator->bedrockObjectPrefab.Set(engine->resources().Load<Prefab>("Levels/Parts/Bedrock"));
+        object->SetActive(true);
+        if (!generator->LoadTerrainFile(grid)) return "the cut grid was not built";
+
+        auto prefab = engine->resources().Load<Prefab>("Dozer");
+        GameObject* root = prefab ? Instantiate(*prefab, Vector3(0, ground + 0.75f, 2.5f), Quaternion::Identity()) : nullptr;
+        if (!root) return "the Dozer template did not load";
+        dozer = root->GetComponent<DozerController>();
+        plow = dozer ? dynamic_cast<CubePlow*>(dozer->plowControl.Get()) : nullptr;
+        if (!plow) return "the Dozer template's plowControl is no CubePlow";
+        root->GetComponent<DozerUserControl>()->canDrive = true;
+        driveAxis = CrossPlatformInput::RegisterVirtualAxis("Drive");
+        turnAxis = CrossPlatformInput::RegisterVirtualAxis("Turn");
+        bladeAxis = CrossPlatformInput::RegisterVirtualAxis("PlowControl");
+
+        Sticks(0.0f, 0.0f);
+        Frames(25);  // settled
+        Sticks(0.0f, 1.0f);
+        Frames(5);
+        Sticks(0.0f, 0.0f);
+        Frames(100);
+        if (!dozer->bladeControl || !dozer->bladeControl->bladeDown) return "the blade did not come down";
+        Sticks(1.0f, 0.0f);
+        for (int i = 0; i < 500 && !plow->digging; ++i) Frame();
+        if (!plow->digging) return "the blade never reached the voxels";
+        Frames(25);  // into the cut, at the cutting speed
+        return nullptr;
+    }
+    void Sticks(float drive, float blade) {
+        driveAxis->Update(drive);
+        turnAxis->Update(0.0f);
+        bladeAxis->Update(blade);
+    }
+    void Frame() {
+        engine->RunFrame(kStep);
+        if (plow->dirtInBlade >= plow->maxDirtInBlade - 20.0f) plow->dirtInBlade = 0.0f;  // never full
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    int DugVoxels() const {
+        int dug = 0;
+        for (const Ref<TerrainVoxel>& v : generator->cubes) dug += v && v->isDug ? 1 : 0;
+        return dug;
+    }
+
+    static constexpr double kStep = 0.02;
+    float ground = 0.0f;
+    std::unique_ptr<Engine> engine;
+    PhysicsWorld* world = nullptr;
+    StepProbe* before = nullptr;
+    StepProbeAfter* after = nullptr;
+    CubeTerrainGenerator* generator = nullptr;
+    DozerController* dozer = nullptr;
+    CubePlow* plow = nullptr;
+    std::shared_ptr<VirtualAxis> driveAxis, turnAxis, bladeAxis;
+    const char* error = nullptr;
+};
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0.0;
+    const size_t n = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(n), values.end());
+    return values[n];
+}
+
+double Mean(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0.0 : sum / double(values.size());
+}
+
+// 400 steps: 8 s of driving, which at the cutting speed (at most 2 m/s) stays on the grid.
+constexpr int kCutSteps = 400;
+
+void BM_TerrainCutStep(benchmark::State& state) {
+    CutScene scene(state.range(0) != 0);
+    if (scene.error) {
+        state.SkipWithError(scene.error);
+        return;
+    }
+    using Clock = StepProbe::Clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::vector<double> step, worldStep, frame;
+    step.reserve(kCutSteps);
+    worldStep.reserve(kCutSteps);
+    frame.reserve(kCutSteps);
+    const int dugBefore = scene.DugVoxels();
+    const float startZ = scene.dozer->transform()->position().z;
+    // Steps that cut, and the step after each (a cut's collider leaves the world in the step
+    // that cuts; the world catches up at the start of the next).
+    std::vector<double> cutSteps, otherSteps;
+    bool cutLastStep = false;
+    int cuttingSteps = 0;
+    for (auto _ : state) {
+        const float load = scene.plow->dirtInBlade;
+        const Clock::time_point start = Clock::now();
+        scene.engine->RunFrame(CutScene::kStep);
+        const Clock::time_point end = Clock::now();
+        const bool cutNow = scene.plow->dirtInBlade > load;
+        cuttingSteps += cutNow ? 1 : 0;
+        if (scene.plow->dirtInBlade >= scene.plow->maxDirtInBlade - 20.0f) scene.plow->dirtInBlade = 0.0f;
+        if (!(scene.before->frameStart < scene.before->fixedStep && scene.before->fixedStep < scene.after->fixedStep)) {
+            state.SkipWithError("a frame ran no fixed step");
+            return;
+        }
+        const double physics = ms(scene.after->fixedStep - scene.before->frameStart);
+        step.push_back(physics);
+        (cutNow || cutLastStep ? cutSteps : otherSteps).push_back(physics);
+        cutLastStep = cutNow;
+        worldStep.push_back(ms(scene.after->fixedStep - scene.before->fixedStep));
+        frame.push_back(ms(end - start));
+        state.SetIterationTime(physics / 1000.0);
+    }
+    const int cut = scene.DugVoxels() - dugBefore;
+    if (cut == 0) {
+        state.SkipWithError("the measured steps cut no voxels");
+        return;
+    }
+    const float endZ = scene.dozer->transform()->position().z;
+    if (endZ > kSide * kCutCell - 3.0f) {
+        state.SkipWithError("the dozer ran off the grid's end during the measured steps");
+        return;
+    }
+    state.counters["step_p50_ms"] = Percentile(step, 0.5);
+    state.counters["step_p95_ms"] = Percentile(step, 0.95);
+    state.counters["step_max_ms"] = *std::max_element(step.begin(), step.end());
+    state.counters["step_cut_mean_ms"] = Mean(cutSteps);
+    state.counters["step_other_mean_ms"] = Mean(otherSteps);
+    state.counters["world_mean_ms"] = Mean(worldStep);
+    state.counters["world_max_ms"] = *std::max_element(worldStep.begin(), worldStep.end());
+    state.counters["frame_mean_ms"] = Mean(frame);
+    state.counters["frame_max_ms"] = *std::max_element(frame.begin(), frame.end());
+    state.counters["cut_per_step"] = double(cut) / double(step.size());
+    state.counters["cutting_steps"] = double(cuttingSteps) / double(step.size());
+    state.counters["driven_m"] = endZ - startZ;
+}
+BENCHMARK(BM_TerrainCutStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kCutSteps)->ArgName("sunk")->Arg(0)->Arg(1);
 
 }  // namespace
