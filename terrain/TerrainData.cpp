@@ -19,3 +19,12 @@ int Count(float resolution, int32_t size) {
 int TerrainData::VoxelsWide() const { return Count(widthResolution, mapWidth); }
 int TerrainData::VoxelsLong() const { return Count(lengthResolution, mapLength); }
 int TerrainData::VoxelsDeep() const { return Count(depthResolution, mapDepth); }
+
+int64_t TerrainData::VoxelCount() const {
+    int64_t count = 1;
+    for (const int n : {VoxelsWide(), VoxelsLong(), VoxelsDeep()}) {
+        if (n == 0) return 0;
+        if (__builtin_mul_overflow(count, int64_t(n), &count)) count = std::numeric_limits<int64_t>::max();
+    }
+    return count;
+}

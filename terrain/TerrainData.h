@@ -29,7 +29,8 @@ struct TerrainData {
     int VoxelsWide() const;
     int VoxelsLong() const;
     int VoxelsDeep() const;
-    int64_t VoxelCount() const { return int64_t(VoxelsWide()) * VoxelsLong() * VoxelsDeep(); }
+    // W × L × D, saturating at the int64 range's end (each count may be as large as INT_MAX).
+    int64_t VoxelCount() const;
     // World size of one voxel: the scale times the reciprocal of the resolution.
     float CellWidth() const { return widthScale * (1.0f / widthResolution); }
     float CellLength() const { return lengthScale * (1.0f / lengthResolution); }

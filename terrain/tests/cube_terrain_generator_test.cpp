@@ -3,6 +3,8 @@
 // target grid that costs no physics or drawing.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/AtomicFile.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -149,7 +151,7 @@ TEST_F(CubeTerrainGeneratorTest, CountsAreTruncatedAndAFileWithoutArraysIsAFullB
     EXPECT_FALSE(generator->terrainLoaded);
     EXPECT_TRUE(generator->cubes.empty());
     TerrainData& data = generator->terrainData;
-    data.mapWidth = 3, data.widthResolution = 0.5f, data.widthScale = 2.0f;   // W = trunc(1.5) = 1, cell 4
+    data.mapWidth = 3, data.widthResolution = 0.5f, data.widthScale = 2.0f;     // W = trunc(1.5) = 1, cell 4
     data.mapLength = 3, data.lengthResolution = 1.0f, data.lengthScale = 1.0f;  // L = 3 (odd), cell 1
     data.mapDepth = 1, data.depthResolution = 2.0f, data.depthScale = 1.0f;     // D = 2, cell 0.5
     data.cubes.reset();
@@ -168,6 +170,49 @@ TEST_F(CubeTerrainGeneratorTest, CountsAreTruncatedAndAFileWithoutArraysIsAFullB
     EXPECT_EQ(generator->cubes.back()->transform()->localScale(), Vector3(3.0f, 1.0f, 4.0f));
 }
 
+// Voxel counts: single-precision products truncated toward zero, guarded at both ends; the
+// grid's count saturates instead of wrapping, so an absurd file is refused, never built small.
+TEST(TerrainDataCountsTest, TruncateGuardAndSaturate) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        int32_t size;
+        float resolution;
+        int expected;
+    } counts[] = {{3, 0.5f, 1},
+                  {10, 0.99f, 9},
+                  {10, 1.0f, 10},
+                  {-4, 1.0f, 0},
+                  {4, -1.0f, 0},
+                  {4, nan, 0},
+                  {1 << 30, 4.0f, std::numeric_limits<int>::max()}};
+    for (const auto& c : counts) {
+        TerrainData data;
+        data.mapWidth = c.size;
+        data.widthResolution = c.resolution;
+        EXPECT_EQ(data.VoxelsWide(), c.expected) << c.size << " x " << c.resolution;
+    }
+    TerrainData huge;
+    huge.mapWidth = huge.mapLength = 1 << 30;
+    huge.mapDepth = 16;
+    huge.widthResolution = huge.lengthResolution = huge.depthResolution = 1.0f;
+    EXPECT_EQ(huge.VoxelCount(), std::numeric_limits<int64_t>::max()) << "2^64 voxels wrap to 0 in 64 bits";
+    huge.mapDepth = 0;
+    EXPECT_EQ(huge.VoxelCount(), 0);
+}
+
+TEST_F(CubeTerrainGeneratorTest, AGridPastTheLimitIsRefusedEvenWhenItsCountWouldWrap) {
+    MakeGenerator("");
+    TerrainData& data = generator->terrainData;
+    data.mapWidth = data.mapLength = 1 << 30;
+    data.mapDepth = 16;
+    data.widthResolution = data.lengthResolution = data.depthResolution = 1.0f;
+    data.widthScale = data.lengthScale = data.depthScale = 1.0f;
+    generator->GenerateGrid();
+    EXPECT_FALSE(generator->terrainLoaded);
+    EXPECT_TRUE(generator->cubes.empty());
+    EXPECT_TRUE(log.Contains("allowed; no terrain built"));
+}
+
 TEST_F(CubeTerrainGeneratorTest, ShortArraysLogAndLeaveTheMissingVoxelsPresent) {
     std::string text = DataFile("Sample_3x2x2.xml");
     const size_t cubesEnd = text.find("</cubes>");
@@ -180,7 +225,8 @@ TEST_F(CubeTerrainGeneratorTest, ShortArraysLogAndLeaveTheMissingVoxelsPresent) 
     WriteTerrain("Short", text);
     MakeGenerator("Short");
     ASSERT_TRUE(generator->terrainLoaded);
-    EXPECT_TRUE(log.Contains("terrain 'cubes' has 7 entries, the grid needs 12")) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("terrain 'cubes' has 7 entries, the grid needs 12"))
+        << ::testing::PrintToString(log.Lines());
     EXPECT_TRUE(log.Contains("terrain 'targetState' has 0 entries, the grid needs 12"));
     for (size_t n = 0; n < generator->cubes.size(); ++n) EXPECT_EQ(generator->cubes[n]->isDug, n == 6) << n;
     for (const auto& voxel : generator->targetCubes) EXPECT_FALSE(voxel->isDug);
