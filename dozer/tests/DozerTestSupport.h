@@ -23,6 +23,7 @@
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/EngineFixture.h"
+#include "terrain/TerrainRegistration.h"
 
 namespace dozer_testing {
 
@@ -40,6 +41,7 @@ protected:
         RegisterAudioComponents(registry);
         RegisterRenderComponents(registry);
         RegisterDozerComponents(registry);
+        RegisterTerrainComponents(registry);
     }
 
     void StepPhysics(int steps = 1) { Step(steps, kStep); }
