@@ -167,12 +167,19 @@ void BM_TerrainSave(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainSave)->Unit(benchmark::kMillisecond);
 
-// A whole frame of the built level: every voxel's update, one physics step, the draw list.
+// A whole frame of the built level: its voxels, one physics step, the draw list. Counters:
+// the scene's objects and the voxels whose renderer is on (so that a level that failed to
+// build does not pass for a fast frame).
 void BM_TerrainFrame(benchmark::State& state) {
     TerrainScene scene;
     scene.generator->LoadTerrainFile("Level64");
     for (int i = 0; i < 3; ++i) scene.engine->RunFrame(0.02);
     for (auto _ : state) scene.engine->RunFrame(0.02);
+    int shown = 0;
+    for (const Ref<TerrainVoxel>& v : scene.generator->cubes)
+        shown += v && v->mainRenderer && v->mainRenderer->enabled();
+    state.counters["objects"] = double(scene.engine->objects().size());
+    state.counters["voxels_shown"] = shown;
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
 

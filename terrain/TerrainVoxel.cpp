@@ -14,6 +14,7 @@ void TerrainVoxel::Reflect(FieldVisitor& v) {
     v("mainRenderer", mainRenderer);
     v("isVisible", isVisible);
     v("visibleOverride", visibleOverride);
+    if (v.IsLoading()) Follow();
 }
 
 void TerrainVoxel::Awake() {
@@ -21,7 +22,7 @@ void TerrainVoxel::Awake() {
     if (!mainRenderer) mainRenderer = GetComponent<MeshRenderer>();
 }
 
-void TerrainVoxel::Update() {
+void TerrainVoxel::ApplyVisibility() {
     MeshRenderer* renderer = mainRenderer.Get();
     if (!renderer) return;
     const bool show = ShouldShow();
@@ -38,12 +39,14 @@ void TerrainVoxel::Dig() {
     if (Collider* collider = voxelCollider()) collider->SetEnabled(false);
     isVisible = false;
     isDug = true;
+    Follow();
 }
 
 void TerrainVoxel::Fill() {
     isDug = false;
     if (Collider* collider = voxelCollider()) collider->SetEnabled(true);
     isVisible = true;
+    Follow();
 }
 
 void TerrainVoxel::SetTexture(const std::shared_ptr<Texture>& newTex) {

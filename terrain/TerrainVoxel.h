@@ -1,7 +1,9 @@
 #pragma once
 // One voxel of the cube and tile terrains: its grid indices, whether it is dug, and whether it
-// is shown. Digging switches its collider off; every frame its renderer is shown when it is
-// visible, or forced visible and not dug.
+// is shown. Digging switches its collider off; its renderer is shown when it is visible, or
+// forced visible and not dug. The renderer follows at Start, and after it at every change made
+// through Dig, Fill, SetVisible and OverrideVisibility (and field loads), so the voxel needs no
+// per-frame update; code that writes the fields directly calls ApplyVisibility afterwards.
 
 #include <memory>
 
@@ -27,12 +29,20 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;
-    void Update() override;
+    void Start() override { ApplyVisibility(); }
 
     void Dig();
     void Fill();
-    void SetVisible(bool visible) { isVisible = visible && !isDug; }
-    void OverrideVisibility(bool visOverride) { visibleOverride = visOverride; }
+    void SetVisible(bool visible) {
+        isVisible = visible && !isDug;
+        Follow();
+    }
+    void OverrideVisibility(bool visOverride) {
+        visibleOverride = visOverride;
+        Follow();
+    }
+    // Shows or hides `mainRenderer` by ShouldShow().
+    void ApplyVisibility();
     // Changes the look of `mainRenderer` through a material shared by every voxel of that look.
     void SetTexture(const std::shared_ptr<engine::Texture>& newTex);
     void SetShader(engine::ShaderKind newShader);
@@ -43,5 +53,10 @@ public:
     bool ShouldShow() const { return (visibleOverride && !isDug) || isVisible; }
 
 private:
+    // Before Start the renderer is left alone: Start sets it (a grid being built does not
+    // touch every renderer for each of its flags).
+    void Follow() {
+        if (started()) ApplyVisibility();
+    }
     mutable engine::Ref<engine::Collider> collider_;
 };

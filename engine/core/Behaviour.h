@@ -3,6 +3,9 @@
 // (Start before the first Update, Update, LateUpdate) and every physics step
 // (FixedUpdate), and that can host routines.
 
+#include <array>
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -30,8 +33,13 @@ public:
 
 private:
     friend class Engine;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     bool started_ = false;
-    size_t dispatchIndex_ = 0;  // position in the engine's update list
+    bool parked_ = false;           // waiting for Start on an inactive object (Engine::parkedStart_)
+    uint32_t startSlot_ = kNoSlot;  // in the engine's pending or parked list until started
+    // Positions in the engine's Update, LateUpdate and FixedUpdate lists.
+    std::array<uint32_t, 3> dispatchIndex_{kNoSlot, kNoSlot, kNoSlot};
+    uint64_t serial_ = 0;  // registration order, which is the order of Start calls
 };
 
 }  // namespace engine

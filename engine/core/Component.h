@@ -4,6 +4,8 @@
 // per frame and per physics step.
 
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Collision.h"
@@ -11,9 +13,18 @@
 
 namespace engine {
 
+class Behaviour;
 class GameObject;
 class Transform;
 class FieldVisitor;
+
+// The per-frame callbacks of a behaviour, as bits.
+enum FrameCallback : unsigned {
+    kUpdateCallback = 1u,
+    kLateUpdateCallback = 2u,
+    kFixedUpdateCallback = 4u,
+    kAllFrameCallbacks = 7u,
+};
 
 class Component : public Object {
 public:
@@ -57,6 +68,9 @@ public:
 
     // True for behaviours, which the engine updates every frame.
     bool IsBehaviour() const { return isBehaviour_; }
+    // The per-frame callbacks this behaviour's type overrides; the engine calls only those.
+    // Declared by TESSVALE_COMPONENT; anything it cannot tell gets every callback.
+    virtual unsigned FrameCallbacks() const { return kAllFrameCallbacks; }
     // Destroy was called; the component is gone at the end of the frame.
     bool IsDestroyed() const { return destroyed_; }
 
@@ -75,10 +89,34 @@ private:
     bool destroyed_ = false;      // Destroy requested; gone at the end of the frame
 };
 
-// Declares the type name a component is registered under.
-#define TESSVALE_COMPONENT(Type)                              \
-public:                                                       \
-    static constexpr const char* kTypeName = #Type;           \
-    const char* TypeName() const override { return kTypeName; }
+namespace component_detail {
+
+// Whether T's `name` is exactly Behaviour's default (not overridden in T or a base between).
+// An overload set, a hidden or an inaccessible member counts as overridden.
+#define TESSVALE_INHERITS_DEFAULT(name) \
+    requires { requires std::is_same_v<decltype(&T::name), void (Behaviour::*)()>; }
+
+template <class T>
+constexpr unsigned OverriddenFrameCallbacks() {
+    unsigned callbacks = 0;
+    if constexpr (!TESSVALE_INHERITS_DEFAULT(Update)) callbacks |= kUpdateCallback;
+    if constexpr (!TESSVALE_INHERITS_DEFAULT(LateUpdate)) callbacks |= kLateUpdateCallback;
+    if constexpr (!TESSVALE_INHERITS_DEFAULT(FixedUpdate)) callbacks |= kFixedUpdateCallback;
+    return callbacks;
+}
+#undef TESSVALE_INHERITS_DEFAULT
+
+}  // namespace component_detail
+
+// Declares the type name a component is registered under, and which per-frame callbacks
+// the type overrides. A subclass that does not declare itself gets every callback.
+#define TESSVALE_COMPONENT(Type)                                                                            \
+public:                                                                                                     \
+    static constexpr const char* kTypeName = #Type;                                                         \
+    const char* TypeName() const override { return kTypeName; }                                             \
+    unsigned FrameCallbacks() const override {                                                              \
+        return typeid(*this) == typeid(Type) ? ::engine::component_detail::OverriddenFrameCallbacks<Type>() \
+                                             : ::engine::kAllFrameCallbacks;                                \
+    }
 
 }  // namespace engine

@@ -62,9 +62,63 @@ GameObject* Engine::CreateGameObject(std::string name) {
 }
 
 void Engine::RegisterBehaviour(Behaviour* behaviour) {
-    behaviour->dispatchIndex_ = behaviours_.size();
-    behaviours_.push_back(behaviour);
+    behaviour->serial_ = nextSerial_++;
+    // Only the callbacks the type overrides are dispatched (a voxel field's thousands of
+    // behaviours with no per-frame work cost nothing per frame).
+    const unsigned callbacks = behaviour->FrameCallbacks();
+    for (size_t list = 0; list < kDispatchLists; ++list) {
+        if (!(callbacks & (1u << list))) continue;
+        behaviour->dispatchIndex_[list] = uint32_t(dispatch_[list].size());
+        dispatch_[list].push_back(behaviour);
+    }
+    behaviour->startSlot_ = uint32_t(pendingStart_.size());
     pendingStart_.push_back(behaviour);
+}
+
+void Engine::ObjectActivated(GameObject* object) {
+    if (object->parkedBehaviours_ == 0) return;
+    for (const auto& component : object->components_) {
+        if (!component->IsBehaviour()) continue;
+        auto* behaviour = static_cast<Behaviour*>(component.get());
+        if (behaviour->parked_) Unpark(behaviour);
+    }
+}
+
+void Engine::Park(Behaviour* behaviour) {
+    behaviour->parked_ = true;
+    ++behaviour->gameObject()->parkedBehaviours_;
+    behaviour->startSlot_ = uint32_t(parkedStart_.size());
+    parkedStart_.push_back(behaviour);
+}
+
+void Engine::RemoveParked(Behaviour* behaviour) {
+    const size_t slot = behaviour->startSlot_;
+    if (slot >= parkedStart_.size() || parkedStart_[slot] != behaviour) return;  // another engine's
+    parkedStart_[slot] = parkedStart_.back();
+    parkedStart_[slot]->startSlot_ = uint32_t(slot);
+    parkedStart_.pop_back();
+    behaviour->parked_ = false;
+    --behaviour->gameObject()->parkedBehaviours_;
+    behaviour->startSlot_ = Behaviour::kNoSlot;
+}
+
+void Engine::Unpark(Behaviour* behaviour) {
+    RemoveParked(behaviour);
+    if (behaviour->parked_) return;
+    behaviour->startSlot_ = uint32_t(pendingStart_.size());
+    pendingStart_.push_back(behaviour);
+    pendingUnordered_ = true;  // it keeps its place in the order of registration
+}
+
+void Engine::SortPending(size_t from) {
+    // By serial, nulls last.
+    std::sort(pendingStart_.begin() + std::ptrdiff_t(from), pendingStart_.end(),
+              [](const Behaviour* a, const Behaviour* b) {
+                  return b == nullptr ? a != nullptr : a != nullptr && a->serial_ < b->serial_;
+              });
+    for (size_t i = from; i < pendingStart_.size(); ++i)
+        if (Behaviour* b = pendingStart_[i]) b->startSlot_ = uint32_t(i);
+    pendingUnordered_ = false;
 }
 
 void Engine::Destroy(Object* object, double delaySeconds) {
@@ -152,18 +206,32 @@ void Engine::ForgetComponent(Component* component) {
     if (!component->IsBehaviour()) return;
     auto* behaviour = static_cast<Behaviour*>(component);
     routines_.StopAll(behaviour);
-    behaviours_[behaviour->dispatchIndex_] = nullptr;
-    if (!behaviour->started_) std::replace(pendingStart_.begin(), pendingStart_.end(), behaviour, static_cast<Behaviour*>(nullptr));
-    listsDirty_ = true;
+    for (size_t list = 0; list < kDispatchLists; ++list) {
+        uint32_t& index = behaviour->dispatchIndex_[list];
+        if (index != Behaviour::kNoSlot) dispatch_[list][index] = nullptr;
+        index = Behaviour::kNoSlot;
+    }
+    if (behaviour->parked_)
+        RemoveParked(behaviour);
+    else if (behaviour->startSlot_ != Behaviour::kNoSlot)
+        pendingStart_[behaviour->startSlot_] = nullptr;
+    behaviour->startSlot_ = Behaviour::kNoSlot;
+    dispatchDirty_ = true;
 }
 
 void Engine::CompactLists() {
-    if (!listsDirty_) return;
-    listsDirty_ = false;
-    std::erase_if(objects_, [](const auto& p) { return p == nullptr; });
-    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->engineIndex_ = i;
-    std::erase(behaviours_, nullptr);
-    for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->dispatchIndex_ = i;
+    if (listsDirty_) {
+        listsDirty_ = false;
+        std::erase_if(objects_, [](const auto& p) { return p == nullptr; });
+        for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->engineIndex_ = i;
+    }
+    // A dispatch loop under way walks its list by index; it is compacted after the loop.
+    if (!dispatchDirty_ || dispatching_ > 0) return;
+    dispatchDirty_ = false;
+    for (size_t list = 0; list < kDispatchLists; ++list) {
+        std::erase(dispatch_[list], nullptr);
+        for (size_t i = 0; i < dispatch_[list].size(); ++i) dispatch_[list][i]->dispatchIndex_[list] = uint32_t(i);
+    }
 }
 
 void Engine::ProcessDestroyQueue() {
@@ -206,15 +274,59 @@ void Engine::DestroySceneObjects() {
 }
 
 void Engine::RunPendingStarts() {
-    // Start runs once, the first time a behaviour is active and enabled before an update.
-    // Starts may create behaviours; those are started in the same pass.
+    // Start runs once, the first time a behaviour is active and enabled before an update,
+    // in registration order. Starts may create or activate behaviours: those after the one
+    // starting are started in the same pass, earlier ones in the next.
+    if (pendingStart_.empty()) return;
+    if (pendingUnordered_) SortPending(0);
+    uint64_t last = 0;
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Behaviour* b = pendingStart_[i];
-        if (!b || b->started_ || !b->IsActiveAndEnabled()) continue;
-        b->started_ = true;
-        b->Start();
+        if (!b || b->serial_ <= last) continue;
+        last = b->serial_;
+        if (b->IsActiveAndEnabled()) {
+            pendingStart_[i] = nullptr;
+            b->startSlot_ = Behaviour::kNoSlot;
+            b->started_ = true;
+            b->Start();
+            // Behaviours activated by Start rejoined the list at its end; put the rest of
+            // the pass back in order.
+            if (pendingUnordered_) SortPending(i + 1);
+        } else if (!b->gameObject()->activeInHierarchy()) {
+            // Waits outside the list until its object is activated.
+            pendingStart_[i] = nullptr;
+            Park(b);
+        }
     }
-    std::erase_if(pendingStart_, [](Behaviour* b) { return !b || b->started_; });
+    std::erase(pendingStart_, nullptr);
+    for (size_t i = 0; i < pendingStart_.size(); ++i) pendingStart_[i]->startSlot_ = uint32_t(i);
+    pendingUnordered_ = !std::is_sorted(pendingStart_.begin(), pendingStart_.end(),
+                                        [](const Behaviour* a, const Behaviour* b) { return a->serial_ < b->serial_; });
+}
+
+void Engine::Dispatch(DispatchList list) {
+    ++dispatching_;
+    const std::vector<Behaviour*>& behaviours = dispatch_[list];
+    // Behaviours added by the callbacks wait for the next pass.
+    const size_t count = behaviours.size();
+    for (size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours[i];
+        if (!b || !b->started_ || !b->IsActiveAndEnabled()) continue;
+        switch (list) {
+            case kUpdateList:
+                b->Update();
+                break;
+            case kLateUpdateList:
+                b->LateUpdate();
+                break;
+            case kFixedUpdateList:
+                b->FixedUpdate();
+                break;
+            case kDispatchLists:
+                break;
+        }
+    }
+    --dispatching_;
 }
 
 void Engine::RunFixedSteps() {
@@ -225,11 +337,7 @@ void Engine::RunFixedSteps() {
         time_.inFixedTimeStep = true;
         time_.fixedTime += step;
         RunPendingStarts();
-        const size_t count = behaviours_.size();
-        for (size_t i = 0; i < count; ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && b->started_ && b->IsActiveAndEnabled()) b->FixedUpdate();
-        }
+        Dispatch(kFixedUpdateList);
         for (auto& subsystem : subsystems_) subsystem->FixedStep(step);
         ++time_.fixedStepCount;
         routines_.TickFixedStep();
@@ -247,17 +355,9 @@ void Engine::RunFrame(double unscaledDt) {
     RunFixedSteps();
 
     RunPendingStarts();
-    size_t count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->IsActiveAndEnabled()) b->Update();
-    }
+    Dispatch(kUpdateList);
     routines_.TickFrame();
-    count = behaviours_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->IsActiveAndEnabled()) b->LateUpdate();
-    }
+    Dispatch(kLateUpdateList);
     for (auto& subsystem : subsystems_) subsystem->LateFrame();
 
     ProcessDestroyQueue();

@@ -6,6 +6,8 @@
 // each FixedUpdate then physics then its contacts and fixed-step routines -> Update ->
 // routines -> LateUpdate -> render -> end of frame (destroys, scene loads).
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -79,11 +81,20 @@ public:
     // Destroys every object that does not survive scene loads (used by scene changes).
     void DestroySceneObjects();
 
-    // Called by GameObject when a component joins or becomes active.
+    // Called by GameObject when a behaviour joins an object.
     void RegisterBehaviour(Behaviour* behaviour);
+    // Called by GameObject when an object becomes active in the hierarchy.
+    void ObjectActivated(GameObject* object);
 
 private:
+    enum DispatchList : size_t { kUpdateList, kLateUpdateList, kFixedUpdateList, kDispatchLists };
+
     void RunPendingStarts();
+    void SortPending(size_t from);
+    void Park(Behaviour* behaviour);
+    void Unpark(Behaviour* behaviour);
+    void RemoveParked(Behaviour* behaviour);
+    void Dispatch(DispatchList list);
     void RunFixedSteps();
     void ProcessDestroyQueue();
     void DestroyNow(GameObject* object);
@@ -101,8 +112,18 @@ private:
     std::unique_ptr<SceneManager> scenes_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Behaviour*> behaviours_;
+    // Behaviours whose type overrides Update, LateUpdate, FixedUpdate, in registration order
+    // (null: gone, until the list is compacted).
+    std::array<std::vector<Behaviour*>, kDispatchLists> dispatch_;
+    int dispatching_ = 0;  // dispatch loops running; the lists are not compacted under them
+    bool dispatchDirty_ = false;
+    // Behaviours waiting for Start, by registration serial (null: started or gone). Those
+    // found on an inactive object wait in parkedStart_ instead (any order) until it is
+    // activated, so that the pending list holds only what may start.
     std::vector<Behaviour*> pendingStart_;
+    std::vector<Behaviour*> parkedStart_;
+    bool pendingUnordered_ = false;
+    uint64_t nextSerial_ = 1;
     struct DelayedDestroy {
         Ref<Object> object;
         double atTime;

@@ -27,6 +27,12 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     return raw;
 }
 
+void GameObject::SetLayer(int layer) {
+    if (layer_ == layer) return;
+    layer_ = layer;
+    if (transform_) transform_->NotifyLayerChanged();
+}
+
 int GameObject::IndexOfComponent(const Component* component) const {
     for (size_t i = 0; i < components_.size(); ++i)
         if (components_[i].get() == component) return int(i);
@@ -73,6 +79,10 @@ void GameObject::RefreshActive() {
     };
     update(update, this);
 
+    Engine& engine = Engine::Current();
+    // Behaviours parked for Start while the object was inactive rejoin the pending list.
+    for (GameObject* object : changed)
+        if (object->activeInHierarchy_) engine.ObjectActivated(object);
     for (GameObject* object : changed) {
         if (!object->lifecycleStarted_ || object->destroyed_) continue;
         // Index loop: a callback may add components.
@@ -82,7 +92,7 @@ void GameObject::RefreshActive() {
                 object->ActivateComponent(component);
             } else {
                 object->DeactivateComponent(component);
-                if (component->IsBehaviour()) Engine::Current().routines().StopAll(component);
+                if (component->IsBehaviour()) engine.routines().StopAll(component);
             }
         }
     }

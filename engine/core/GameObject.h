@@ -27,7 +27,7 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer);
 
     Transform* transform() const { return transform_; }
 
@@ -79,6 +79,7 @@ private:
     bool destroyed_ = false;
     Scene* scene_ = nullptr;
     size_t engineIndex_ = 0;  // position in the engine's object list
+    int parkedBehaviours_ = 0;  // behaviours waiting in the engine's parked list for Start
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -9,8 +9,37 @@ namespace engine {
 void Transform::MarkDirty() {
     if (worldDirty_ && hasChanged) return;  // the subtree is already marked
     worldDirty_ = true;
-    hasChanged = true;
+    if (!hasChanged) {
+        hasChanged = true;
+        if (listener_) listener_->OnTransformChanged(*this);
+        for (TransformListener* listener : moreListeners_) listener->OnTransformChanged(*this);
+    }
     for (Transform* child : children_) child->MarkDirty();
+}
+
+void Transform::AddListener(TransformListener* listener) {
+    if (!listener_)
+        listener_ = listener;
+    else
+        moreListeners_.push_back(listener);
+}
+
+void Transform::RemoveListener(TransformListener* listener) {
+    if (listener_ == listener) {
+        listener_ = nullptr;
+        if (!moreListeners_.empty()) {
+            listener_ = moreListeners_.front();
+            moreListeners_.erase(moreListeners_.begin());
+        }
+    } else if (auto it = std::find(moreListeners_.begin(), moreListeners_.end(), listener);
+               it != moreListeners_.end()) {
+        moreListeners_.erase(it);
+    }
+}
+
+void Transform::NotifyLayerChanged() {
+    if (listener_) listener_->OnLayerChanged(*this);
+    for (TransformListener* listener : moreListeners_) listener->OnLayerChanged(*this);
 }
 
 void Transform::UpdateWorld() const {

@@ -14,6 +14,21 @@ namespace engine {
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Told when a transform's hasChanged goes from false to true (the transform or one of its
+// ancestors moved, or it was re-parented) and when its object's layer changes, so that a
+// subsystem mirroring scene objects (physics) can keep a list of what changed instead of
+// checking every object.
+class TransformListener {
+public:
+    virtual void OnTransformChanged(Transform& transform) = 0;
+    virtual void OnLayerChanged(Transform& transform) = 0;
+
+protected:
+    ~TransformListener() = default;
+};
+
 class Transform final : public Component {
     TESSVALE_COMPONENT(Transform)
 
@@ -77,9 +92,16 @@ public:
     // Set whenever the world placement changes; consumers (physics, rendering) clear it.
     bool hasChanged = true;
 
+    // Listeners are not owned; one must be removed before it or the transform goes, and
+    // must not add or remove listeners while being told of a change.
+    void AddListener(TransformListener* listener);
+    void RemoveListener(TransformListener* listener);
+
 private:
     friend class Engine;
+    friend class GameObject;
     void MarkDirty();
+    void NotifyLayerChanged();
     void UpdateWorld() const;
 
     Vector3 localPosition_ = Vector3::Zero();
@@ -87,6 +109,9 @@ private:
     Vector3 localScale_ = Vector3::One();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    // The first listener inline (most transforms have none or one), any others after it.
+    TransformListener* listener_ = nullptr;
+    std::vector<TransformListener*> moreListeners_;
 
     mutable bool worldDirty_ = true;
     mutable Matrix4x4 worldMatrix_;

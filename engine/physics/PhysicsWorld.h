@@ -7,8 +7,11 @@
 // delivered (Enter / Stay / Exit, once per collider pair) to the components of both
 // parties' objects. See Physics.h for queries and layers.
 //
-// Transform::hasChanged: the world pushes a collider's or body's transform when the flag
-// is set and then clears it; writing a dynamic body's pose back clears it as well.
+// Transform::hasChanged: the world pushes a body's transform, or one of its colliders', when
+// the flag is set and then clears it; writing a dynamic body's pose back clears it as well.
+// Static colliders listen to their transforms instead (TransformListener), so that a step
+// costs nothing for the ones that did not move: a move of the transform or of any parent,
+// and a change of the object's layer, queue the collider for the next step.
 //
 // Contacts: a pair is reported while their shapes touch (triggers: overlap). A collider
 // that is disabled or destroyed ends its contacts: the other party receives Exit after

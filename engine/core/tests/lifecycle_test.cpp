@@ -1,7 +1,9 @@
 // Object lifetime and the per-frame lifecycle of components and behaviours.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -208,6 +210,158 @@ TEST_F(LifecycleTest, ObjectsCreatedDuringUpdateStartNextFrame) {
     EXPECT_EQ(spawner->spawned->updates, 0);
     Step();
     EXPECT_EQ(spawner->spawned->updates, 1);
+}
+
+// Start only; records it and activates `targets`.
+class Activator : public Behaviour {
+    TESSVALE_COMPONENT(Activator)
+public:
+    std::vector<GameObject*> targets;
+    void Start() override {
+        if (gEvents) gEvents->push_back(gameObject()->name() + ":Start");
+        for (GameObject* target : targets) target->SetActive(true);
+    }
+};
+
+TEST_F(LifecycleTest, LongInactiveBehaviourStartsOnceBeforeItsFirstUpdateWhenActivated) {
+    GameObject* a = GameObject::Create("a");
+    a->SetActive(false);
+    a->AddComponent<Recorder>();
+    GameObject* b = GameObject::Create("b");
+    b->AddComponent<Recorder>();
+    Step(200, 0.02);  // one fixed step per frame
+    for (const std::string& e : Take()) EXPECT_EQ(e.rfind("a:", 0), std::string::npos) << e;
+
+    a->SetActive(true);
+    EXPECT_EQ(Take(), (Events{"a:Awake", "a:OnEnable"}));
+    Step(1, 0.02);
+    EXPECT_EQ(Take(), (Events{"a:Start", "a:FixedUpdate", "b:FixedUpdate", "a:Update", "b:Update", "a:LateUpdate",
+                              "b:LateUpdate"}));
+
+    // Deactivated and activated again: no second Start.
+    a->SetActive(false);
+    Step(5, 0.02);
+    a->SetActive(true);
+    Take();
+    Step(1, 0.02);
+    EXPECT_EQ(Take(),
+              (Events{"a:FixedUpdate", "b:FixedUpdate", "a:Update", "b:Update", "a:LateUpdate", "b:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, StartsFollowTheOrderOfRegistrationNotOfActivation) {
+    std::vector<GameObject*> objects;
+    for (const char* name : {"p0", "p1", "p2", "p3"}) {
+        GameObject* o = GameObject::Create(name);
+        o->SetActive(false);
+        o->AddComponent<Recorder>();
+        objects.push_back(o);
+    }
+    Step(3, 0.02);
+    DestroyImmediate(objects[2]);  // gone while waiting
+    for (int i : {3, 1, 0}) objects[size_t(i)]->SetActive(true);
+    Take();
+    Step(1, 0.01);  // shorter than a fixed step
+    EXPECT_EQ(Take(), (Events{"p0:Start", "p1:Start", "p3:Start", "p0:Update", "p1:Update", "p3:Update",
+                              "p0:LateUpdate", "p1:LateUpdate", "p3:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ActivatedInAStartBehavioursLaterInOrderStartInThatPassEarlierOnesInTheNext) {
+    auto inactiveRecorder = [](const char* name) {
+        GameObject* o = GameObject::Create(name);
+        o->SetActive(false);
+        o->AddComponent<Recorder>();
+        return o;
+    };
+    GameObject* early = inactiveRecorder("early");
+    auto* activator = GameObject::Create("activator")->AddComponent<Activator>();
+    activator->SetEnabled(false);
+    GameObject* late1 = inactiveRecorder("late1");
+    GameObject* late2 = inactiveRecorder("late2");
+    activator->targets = {late2, early, late1};
+    Step(3, 0.02);
+    EXPECT_TRUE(Take().empty());
+
+    activator->SetEnabled(true);
+    Step(1, 0.02);
+    // The pass before the fixed step starts the later ones, in order; "early" waits for the
+    // pass inside the fixed step.
+    EXPECT_EQ(Take(),
+              (Events{"activator:Start", "late2:Awake", "late2:OnEnable", "early:Awake", "early:OnEnable",
+                      "late1:Awake", "late1:OnEnable", "late1:Start", "late2:Start", "early:Start", "early:FixedUpdate",
+                      "late1:FixedUpdate", "late2:FixedUpdate", "early:Update", "late1:Update", "late2:Update",
+                      "early:LateUpdate", "late1:LateUpdate", "late2:LateUpdate"}));
+}
+
+class UpdateOnly : public Behaviour {
+    TESSVALE_COMPONENT(UpdateOnly)
+public:
+    int updates = 0;
+    int fixedUpdates = 0;
+    void Update() override { ++updates; }
+};
+// Declares no type of its own: it must still get the FixedUpdate it adds.
+class UndeclaredSubclass final : public UpdateOnly {
+public:
+    void FixedUpdate() override { ++fixedUpdates; }
+};
+class FixedBase : public Behaviour {
+public:
+    int fixedUpdates = 0;
+    void FixedUpdate() override { ++fixedUpdates; }
+};
+class FixedFromBase final : public FixedBase {
+    TESSVALE_COMPONENT(FixedFromBase)
+};
+class StartOnly final : public Behaviour {
+    TESSVALE_COMPONENT(StartOnly)
+public:
+    void Start() override {}
+};
+
+static_assert(component_detail::OverriddenFrameCallbacks<UpdateOnly>() == kUpdateCallback);
+static_assert(component_detail::OverriddenFrameCallbacks<FixedFromBase>() == kFixedUpdateCallback);
+static_assert(component_detail::OverriddenFrameCallbacks<StartOnly>() == 0u);
+static_assert(component_detail::OverriddenFrameCallbacks<Recorder>() == kAllFrameCallbacks);
+
+TEST_F(LifecycleTest, OnlyTheCallbacksATypeOverridesAreDispatchedAndNoneIsLost) {
+    GameObject* o = GameObject::Create("o");
+    auto* updateOnly = o->AddComponent<UpdateOnly>();
+    auto* undeclared = static_cast<UndeclaredSubclass*>(o->AddComponent(std::make_unique<UndeclaredSubclass>()));
+    auto* fromBase = o->AddComponent<FixedFromBase>();
+    auto* startOnly = o->AddComponent<StartOnly>();
+    EXPECT_EQ(updateOnly->FrameCallbacks(), kUpdateCallback);
+    EXPECT_EQ(undeclared->FrameCallbacks(), kAllFrameCallbacks);
+    EXPECT_EQ(startOnly->FrameCallbacks(), 0u);
+    Step(3, 0.02);
+    EXPECT_EQ(updateOnly->updates, 3);
+    EXPECT_EQ(undeclared->updates, 3);
+    EXPECT_EQ(undeclared->fixedUpdates, 3);
+    EXPECT_EQ(fromBase->fixedUpdates, 3);
+    EXPECT_TRUE(startOnly->started());
+}
+
+// Destroys `victim` at once in its first Update.
+class Remover : public Behaviour {
+    TESSVALE_COMPONENT(Remover)
+public:
+    GameObject* victim = nullptr;
+    void Update() override {
+        if (victim) DestroyImmediate(std::exchange(victim, nullptr));
+    }
+};
+
+TEST_F(LifecycleTest, DestroyImmediateDuringUpdateSkipsNoOtherBehaviour) {
+    auto* remover = GameObject::Create("remover")->AddComponent<Remover>();
+    GameObject* victim = GameObject::Create("victim");
+    victim->AddComponent<Counter>();
+    auto* after = GameObject::Create("after")->AddComponent<Counter>();
+    Step();
+    remover->victim = victim;
+    Step();
+    EXPECT_EQ(GameObject::Find("victim"), nullptr);
+    EXPECT_EQ(after->updates, 2);
+    Step();
+    EXPECT_EQ(after->updates, 3);
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ WorldImpl::~WorldImpl() {
 void WorldImpl::AddCollider(Collider* collider) {
     if (collider->node_ || !collider->HasShape()) return;
     auto* node = new ColliderNode;
+    node->world = this;
     node->collider = collider;
     collider->node_ = node;
     node->pending = true;
@@ -232,9 +233,7 @@ void WorldImpl::AddStaticObject(ColliderNode* node, bool trigger, Rigidbody* rig
         flags |= btCollisionObject::CF_STATIC_OBJECT;
         own->object->setWorldTransform(MakeTransform(position, rotation));
         own->object->setActivationState(ISLAND_SLEEPING);
-        node->isStatic = true;
-        Append(statics, node);
-        c->transform()->hasChanged = false;
+        MakeStatic(node);
     }
     own->object->setCollisionFlags(flags);
     node->owner = own;
@@ -272,9 +271,16 @@ void WorldImpl::AddToRegion(ColliderNode* node) {
         region->aabbDirty = true;
         dirtyRegions.push_back(region);
     }
+    MakeStatic(node);
+}
+
+void WorldImpl::MakeStatic(ColliderNode* node) {
     node->isStatic = true;
     Append(statics, node);
-    c->transform()->hasChanged = false;
+    Transform* t = node->collider->transform();
+    t->hasChanged = false;
+    node->watched = t;
+    t->AddListener(node);
 }
 
 void WorldImpl::AddToBody(ColliderNode* node, BodyNode& body) {
@@ -306,6 +312,10 @@ void WorldImpl::Detach(ColliderNode* node) {
     PhysicsObject* owner = node->owner;
     if (node->isStatic) SwapErase(statics, node);
     node->isStatic = false;
+    if (node->watched) node->watched->RemoveListener(node);
+    node->watched = nullptr;
+    if (node->changedIndex != SIZE_MAX) changedStatics[node->changedIndex] = nullptr;
+    node->changedIndex = SIZE_MAX;
     if (owner) {
         if (owner->kind == ObjectKind::Body || owner->kind == ObjectKind::StaticRegion) {
             const int index = node->childIndex;

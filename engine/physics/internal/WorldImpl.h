@@ -44,7 +44,15 @@ struct PhysicsObject {
     btRigidBody* body() const { return static_cast<btRigidBody*>(object.get()); }
 };
 
-struct ColliderNode {
+struct WorldImpl;
+
+struct ColliderNode final : TransformListener {
+    // A static node listens to its transform: a move or a layer change queues it for the
+    // next sync (WorldImpl::changedStatics).
+    void OnTransformChanged(Transform&) override;
+    void OnLayerChanged(Transform&) override;
+
+    WorldImpl* world = nullptr;
     Collider* collider = nullptr;
     PhysicsObject* owner = nullptr;  // null while waiting to join
     int childIndex = -1;             // in owner's compound
@@ -58,6 +66,8 @@ struct ColliderNode {
     bool pending = false;
     bool isStatic = false;
     uint64_t regionKey = 0;
+    Transform* watched = nullptr;    // the transform listened to while static
+    size_t changedIndex = SIZE_MAX;  // in WorldImpl::changedStatics while queued
 };
 
 struct BodyNode {
@@ -121,6 +131,7 @@ struct WorldImpl {
     // Joins pending colliders and refreshes bounds; run before steps and queries.
     void Flush();
     void SyncTransforms();
+    void QueueChangedStatic(ColliderNode* node);
     void Step(double dt);
 
     Bounds ColliderBounds(const Collider* collider);
@@ -145,6 +156,8 @@ struct WorldImpl {
 
     std::vector<ColliderNode*> pending;
     std::vector<ColliderNode*> statics;  // static singles, static triggers and region children
+    // Statics whose transform moved or whose layer changed since the last sync (null: left).
+    std::vector<ColliderNode*> changedStatics;
     std::vector<BodyNode*> bodies;
     std::vector<WheelState*> wheels;
     std::vector<HingeState*> hinges;
@@ -167,6 +180,8 @@ private:
     btCollisionShape* MakeShape(ColliderNode* node);
     void SyncBody(BodyNode& node);
     void SyncStatic(ColliderNode* node);
+    void SyncChangedStatics();
+    void MakeStatic(ColliderNode* node);
     void UpdateAttachedTriggers(BodyNode& node);
     void WriteBack();
     void SolveWheels(double dt);

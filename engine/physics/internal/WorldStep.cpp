@@ -1,6 +1,7 @@
 // One physics step: push moved transforms, apply wheel and joint forces, step Bullet,
 // write dynamic poses back, gather and deliver contacts.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -95,13 +96,22 @@ void WorldImpl::UpdateAttachedTriggers(BodyNode& node) {
     }
 }
 
+void ColliderNode::OnTransformChanged(Transform&) { world->QueueChangedStatic(this); }
+void ColliderNode::OnLayerChanged(Transform&) { world->QueueChangedStatic(this); }
+
+void WorldImpl::QueueChangedStatic(ColliderNode* node) {
+    if (node->changedIndex != SIZE_MAX) return;
+    node->changedIndex = changedStatics.size();
+    changedStatics.push_back(node);
+}
+
+// A static collider whose transform moved or whose layer changed.
 void WorldImpl::SyncStatic(ColliderNode* node) {
     Collider* c = node->collider;
     Transform* t = c->transform();
     PhysicsObject* owner = node->owner;
     const int layer = c->gameObject()->layer();
     const bool layerChanged = owner && layer != owner->layer;
-    if (!t->hasChanged && !layerChanged) return;
     t->hasChanged = false;
     if (!owner) return;
     // A body may have appeared above it, or it moved to another region or layer.
@@ -130,15 +140,32 @@ void WorldImpl::SyncStatic(ColliderNode* node) {
     }
 }
 
+void WorldImpl::SyncChangedStatics() {
+    std::erase(changedStatics, nullptr);
+    if (changedStatics.empty()) return;
+    // In the order of `statics`, as a scan of that list would meet them.
+    std::sort(changedStatics.begin(), changedStatics.end(),
+              [](const ColliderNode* a, const ColliderNode* b) { return a->listIndex < b->listIndex; });
+    for (size_t i = 0; i < changedStatics.size(); ++i) changedStatics[i]->changedIndex = i;
+    for (size_t i = 0; i < changedStatics.size(); ++i) {
+        ColliderNode* node = changedStatics[i];
+        while (node) {
+            changedStatics[node->changedIndex] = nullptr;
+            node->changedIndex = SIZE_MAX;
+            const size_t slot = node->listIndex;
+            SyncStatic(node);
+            // A rebuild takes the node out of `statics` and moves the last one into its
+            // slot; a scan would meet that one next.
+            node = slot < statics.size() && statics[slot]->changedIndex != SIZE_MAX ? statics[slot] : nullptr;
+        }
+    }
+    changedStatics.clear();
+}
+
 void WorldImpl::SyncTransforms() {
     Flush();
     for (size_t i = 0; i < bodies.size(); ++i) SyncBody(*bodies[i]);
-    // Index loop: a rebuild takes the node out of this list.
-    for (size_t i = 0; i < statics.size();) {
-        ColliderNode* node = statics[i];
-        SyncStatic(node);
-        if (i < statics.size() && statics[i] == node) ++i;
-    }
+    SyncChangedStatics();
     Flush();
 }
 
