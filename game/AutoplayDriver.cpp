@@ -10,14 +10,85 @@
 #include "engine/input/Input.h"
 #include "game/EndPoint.h"
 #include "game/GameController.h"
+#include "game/PushableDirt.h"
 
 using namespace engine;
+
+namespace {
+constexpr float kDegrees = 57.29578f;
+constexpr float kStraight = 1.0f;   // degrees off course still driven straight
+constexpr float kTurnGain = 10.0f;  // degrees off course for a full turn
+constexpr float kSpotTurn = 30.0f;  // degrees off course turned on the spot
+constexpr float kTurnRate = 0.8f;   // a full turn's share of each track (DozerUserControl::turnSpeed)
+constexpr float kLookAhead = 3.0f;  // metres along a leg ahead of the dozer it steers at
+// Speeds in miles per hour, as the dozer reports them.
+constexpr float kStopSpeed = 0.5f;   // slow enough to turn on the spot
+constexpr float kCreepSpeed = 0.6f;  // the last centimetres before a drop
+constexpr float kCreepRate = 2.0f;   // per metre still to go before a drop
+constexpr float kFullSpeed = 5.0f;
+
+const char* KindName(AutoplayDriver::StepKind kind) {
+    switch (kind) {
+        case AutoplayDriver::StepKind::Drop:
+            return "drop";
+        case AutoplayDriver::StepKind::Reverse:
+            return "reverse";
+        default:
+            return "waypoint";
+    }
+}
+}  // namespace
+
+AutoplayDriver::Step AutoplayDriver::FindStep(const Transform& level, int n) {
+    const std::string number = " " + std::to_string(n);
+    if (Transform* at = level.Find("BotWaypoint" + number)) return {StepKind::Waypoint, at};
+    if (Transform* at = level.Find("BotDrop" + number)) return {StepKind::Drop, at};
+    if (Transform* at = level.Find("BotReverse" + number)) return {StepKind::Reverse, at};
+    return {};
+}
+
+AutoplayDriver::Axes AutoplayDriver::SteerToward(const Vector3& local, bool reverse, float slowWithin) {
+    const float flat = std::sqrt(local.x * local.x + local.z * local.z);
+    const float approach = slowWithin > 0.0f ? std::clamp(flat / slowWithin, 0.3f, 1.0f) : 1.0f;
+    // Heading error in degrees, positive to the right (left-handed, Z forward); reversing, the
+    // rear's error, positive when the point lies behind to the right.
+    const float angle = std::atan2(local.x, reverse ? -local.z : local.z) * kDegrees;
+    const float sign = reverse ? -1.0f : 1.0f;
+    // The tracks skid the dozer round only once one of them stops (a track without input
+    // brakes): on course drive straight, a little off hold the inner track, far off turn on
+    // the spot. Steering is mirrored while reversing, so a right turn then swings the rear
+    // right; on the spot it swings it left.
+    if (std::abs(angle) < kStraight) return {sign * approach, 0.0f};
+    const float turn = std::copysign(std::clamp(std::abs(angle) / kTurnGain, 0.4f, 1.0f), angle);
+    if (std::abs(angle) >= kSpotTurn) return {0.0f, sign * turn};
+    return {sign * std::min(approach, kTurnRate * std::abs(turn)), turn};
+}
+
+Vector3 AutoplayDriver::AimPoint(const Vector3& from, const Vector3& to, const Vector3& at, float lookAhead) {
+    const Vector3 leg(to.x - from.x, 0.0f, to.z - from.z);
+    const float length = leg.Magnitude();
+    if (length < 1e-4f) return to;
+    const Vector3 along = leg / length;
+    const float done = std::clamp((at.x - from.x) * along.x + (at.z - from.z) * along.z, 0.0f, length);
+    const float ahead = std::min(done + lookAhead, length);
+    return Vector3(from.x + along.x * ahead, to.y, from.z + along.z * ahead);
+}
 
 void AutoplayDriver::Steer(float drive, float turn) {
     if (InputSystem* input = InputSystem::Get()) {
         input->InjectGamepadAxis("Drive", drive);
         input->InjectGamepadAxis("Turn", turn);
     }
+}
+
+void AutoplayDriver::Blade(float stick) {
+    if (InputSystem* input = InputSystem::Get()) input->InjectGamepadAxis("PlowControl", stick);
+}
+
+bool AutoplayDriver::Carrying(const LevelBase& level) const {
+    for (const PushableDirt* pile : level.GetComponentsInChildren<PushableDirt>(true))
+        if (pile->pickedup) return true;
+    return false;
 }
 
 void AutoplayDriver::Update() {
@@ -34,36 +105,71 @@ void AutoplayDriver::Update() {
     DozerController* dozer = GameObject::FindObjectOfType<DozerController>();
     if (!level || !dozer || !dozer->userControl || !dozer->userControl->canDrive) {
         Steer(0.0f, 0.0f);
+        Blade(0.0f);
         return;
     }
+    Transform* body = dozer->transform();
     if (level_.Get() != level->gameObject()) {
         level_ = level->gameObject();
-        nextWaypoint_ = 1;
+        nextStep_ = 1;
+        backingOff_ = false;
+        lineFrom_ = body->position();
+        bladePush_ = bladePushSeconds;
+    }
+    // A short push lowers the blade all the way (the blade control swings to its limit).
+    Blade(bladePush_ > 0.0 ? 1.0f : 0.0f);
+    bladePush_ -= Time::deltaTime();
+
+    if (backingOff_) {
+        if (Vector3::Distance(body->position(), backFrom_) < backOffDistance) return Steer(-1.0f, 0.0f);
+        backingOff_ = false;
+        ++nextStep_;
+        lineFrom_ = body->position();
     }
 
-    Transform* goal = level->transform()->Find("BotWaypoint " + std::to_string(nextWaypoint_));
-    if (!goal)
-        if (auto* end = level->GetComponentInChildren<EndPoint>()) goal = end->transform();
-    if (!goal) return Steer(0.0f, 0.0f);
+    Step step = FindStep(*level->transform(), nextStep_);
+    bool toEnd = false;
+    if (!step.at) {
+        if (auto* end = level->GetComponentInChildren<EndPoint>()) step.at = end->transform();
+        toEnd = true;
+    }
+    if (!step.at) return Steer(0.0f, 0.0f);
 
-    const Vector3 local = dozer->transform()->InverseTransformPoint(goal->position());
+    const Vector3 local = body->InverseTransformPoint(step.at->position());
     const float flat = std::sqrt(local.x * local.x + local.z * local.z);
-    if (goal->gameObject()->name().starts_with("BotWaypoint") && flat < arriveDistance) {
-        ++nextWaypoint_;
+    if (!toEnd && step.kind != StepKind::Drop && flat < arriveDistance) {
+        ++nextStep_;
+        lineFrom_ = step.at->position();  // the next leg starts where this one was meant to end
         return;
     }
-    // Heading error in degrees, positive to the right (left-handed, Z forward).
-    const float angle = std::atan2(local.x, local.z) * 57.29578f;
-    const float turn = std::clamp(angle / 15.0f, -1.0f, 1.0f);
-    // Turn on the spot when far off course; ease off before a waypoint, where it turns.
-    const bool waypoint = goal->gameObject()->name().starts_with("BotWaypoint");
-    const float approach = waypoint ? std::clamp(flat / 8.0f, 0.3f, 1.0f) : 1.0f;
-    const bool rolling = dozer->CurrentSpeed() > 1.0f;  // miles per hour
-    const float drive = std::abs(angle) < 30.0f ? approach * (1.0f - std::abs(angle) / 40.0f) : rolling ? -0.5f : 0.0f;
-    Steer(drive, turn);
+    if (step.kind == StepKind::Drop) {
+        // The pile lands kDropAhead beyond the blade's centre: reverse once it would land here.
+        const Transform* blade = dozer->plowControl ? dozer->plowControl->transform() : body;
+        const float ahead = local.z - body->InverseTransformPoint(blade->position()).z;
+        // Only on the way to it: a drop point off to the side is turned toward first.
+        const bool onCourse = local.z > 0.0f && std::abs(std::atan2(local.x, local.z)) * kDegrees < 20.0f;
+        if (onCourse && ahead <= kDropAhead) {
+            if (!Carrying(*level)) Log::Info("Autoplay: at '{}' without a pile to drop", step.at->gameObject()->name());
+            backingOff_ = true;
+            backFrom_ = body->position();
+            return Steer(-1.0f, 0.0f);
+        }
+        // Creep up to it, braking (no input) while faster: the dozer rolls on after the drop.
+        const float creep = std::clamp((ahead - kDropAhead) * kCreepRate, kCreepSpeed, kFullSpeed);
+        if (onCourse && dozer->CurrentSpeed() > creep) return Steer(0.0f, 0.0f);
+    }
+
+    const bool reverse = step.kind == StepKind::Reverse;
+    // Steps are legs to follow (a lane past a pile); the end point is driven at directly.
+    const Vector3 aim =
+        toEnd ? step.at->position() : AimPoint(lineFrom_, step.at->position(), body->position(), kLookAhead);
+    const Axes axes = SteerToward(body->InverseTransformPoint(aim), reverse, toEnd ? 0.0f : 8.0f);
+    // A turn on the spot waits until the dozer has stopped rolling (no input brakes both tracks).
+    if (axes.drive == 0.0f && dozer->CurrentSpeed() > kStopSpeed) return Steer(0.0f, 0.0f);
+    Steer(axes.drive, axes.turn);
     if (Time::frameCount() % 25 == 0) {
-        const Vector3 at = dozer->transform()->position();
-        Log::Debug("Autoplay: dozer at ({:.1f}, {:.1f}, {:.1f}) heading to '{}', {:.0f} degrees off", at.x, at.y, at.z,
-                   goal->gameObject()->name(), angle);
+        const Vector3 at = body->position();
+        Log::Debug("Autoplay: dozer at ({:.1f}, {:.1f}, {:.1f}) heading to '{}' ({}), {:.1f} m, carrying: {}", at.x,
+                   at.y, at.z, step.at->gameObject()->name(), KindName(step.kind), flat, Carrying(*level));
     }
 }

@@ -165,6 +165,22 @@ TEST_F(GameRunTest, AFailZoneFailsTheLevelTwoSecondsLater) {
     EXPECT_NEAR(open->failToRecord, 2.0, kSlack) << "the bot drives straight into the open hole";
 }
 
+// Pile levels: the bot carries each pile into its area, drops it there and reaches the end
+// point without scooping it again.
+TEST_F(GameRunTest, TheBotDeliversThePilesOfThePileLevels) {
+    const std::set<std::string> piles = {"EasyStraightPush", "EasyCauseway", "EasyTwoPiles", "EasyDogleg",
+                                         "HardSlalom"};
+    int played = 0;
+    for (const RecordedLevel& level : run->levels) {
+        if (!piles.count(level.name)) continue;
+        ++played;
+        EXPECT_EQ(level.taskMean, Grade::Perfect) << level.name;
+        EXPECT_EQ(level.damage, 0) << level.name;
+        EXPECT_LT(level.failToRecord, 0.0) << level.name << " ended in a fail zone";
+    }
+    EXPECT_GE(played, 2) << "the game under test draws pile levels";
+}
+
 TEST_F(GameRunTest, GameEndsInFeedbackWithTheLevelsResults) {
     EXPECT_EQ(run->finalScene, "Feedback");
     std::vector<Grade> grades;

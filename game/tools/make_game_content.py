@@ -5,7 +5,14 @@ the "Game" and "Feedback" scenes (assets/Scenes).
 Every level lies along +Z from its start point at the origin: ground slabs with a
 drop-off all round (a fail zone below the ground), an end point, and any of: loose dirt
 piles, target areas for them, holes to fill (each with its own fail zone), "Damageable"
-crates, and waypoints for the autoplay driver.
+crates, and steps for the autoplay driver (game/AutoplayDriver.h).
+
+Autoplay steps are children named "<Kind> N", numbered from 1 in one sequence whatever their
+kind: "BotWaypoint N" (drive there), "BotDrop N" (carry the pile so it lands there, reverse to
+drop it and back off) and "BotReverse N" (back up there); after the last the driver heads for
+the end point. The blade scoops a pile it drives into and the level ends the moment the blade
+enters the end point, so on pile levels the steps drop each pile in its area beside the line
+to the end point and lead the dozer into the end point down a lane clear of it.
 
     python3 game/tools/make_game_content.py
 """
@@ -133,9 +140,39 @@ class Level:
         self.children.append(cube(self.unique("Crate"), [x, 0.4, z], [0.8, 0.8, 0.8], "Materials/Orange",
                                   [{"type": "Rigidbody", "mass": 60}, {"type": "BoxCollider"}], tag="Damageable"))
 
+    def bot_step(self, kind, x, z):
+        """The autoplay driver's next step (numbered in one sequence over all kinds): "BotWaypoint"
+        drive there, "BotDrop" carry the pile there and drop it, "BotReverse" back up there."""
+        self.count["BotStep"] = self.count.get("BotStep", 0) + 1
+        self.children.append({"name": f"{kind} {self.count['BotStep']}", "position": [x, 0, z]})
+
     def waypoint(self, x, z):
-        self.children.append({"name": f"BotWaypoint {self.count.get('BotWaypoint', 0) + 1}", "position": [x, 0, z]})
-        self.count["BotWaypoint"] = self.count.get("BotWaypoint", 0) + 1
+        self.bot_step("BotWaypoint", x, z)
+
+    def bot_drop(self, x, z):
+        self.bot_step("BotDrop", x, z)
+
+    def bot_reverse(self, x, z):
+        self.bot_step("BotReverse", x, z)
+
+    def bot_deliver(self, x, z, heading=(0, 1), side=-1.05, lane=1.1, short=1.0, line_up=None, past=3.0):
+        """Bot steps that drop the carried pile in the target area at (x, z) and then reach the end
+        point there, the dozer heading along `heading`. The level ends as soon as the blade
+        enters the end point, and driving into the dropped pile scoops it again: so the pile is
+        dropped `short` of the area's centre and `side` metres to the dozer's right (negative:
+        left), and the dozer backs off and drives into the end point down a lane `lane` metres
+        to its right, clear of the pile. With `line_up`, a waypoint that far short of the drop
+        point lines the dozer up with it first."""
+        hx, hz = heading
+        rx, rz = hz, -hx                        # the dozer's right
+
+        def at(ahead, right):
+            return x + hx * ahead + rx * right, z + hz * ahead + rz * right
+        if line_up is not None:
+            self.waypoint(*at(-short - line_up, side))
+        self.bot_drop(*at(-short, side))
+        self.waypoint(*at(-5, lane))
+        self.waypoint(*at(past, lane))
 
     def write(self):
         root = {"name": self.name,
@@ -349,6 +386,7 @@ def main():
     pile = level.pile(0, 6)
     level.target_area(0, 20, pile)
     level.end(0, 20)
+    level.bot_deliver(0, 20, line_up=9)    # the straight line to the area would scoop and carry the pile
     level.write()
 
     # Easy: a pile already in its area beside the road; crates across the road (damage).
@@ -379,10 +417,14 @@ def main():
     level.ground(7, 12, 14, 8)      # x 0 .. 14, z 8 .. 16
     level.drop_off()
     level.start()
-    level.waypoint(0, 10.5)  # the dozer rolls on about two metres while it turns
+    level.waypoint(0, 13.5)  # turns on the spot about a metre and a half short of it, in line with the pile
     pile = level.pile(5, 12.8)
     level.target_area(11, 12.8, pile)
     level.end(11, 12.8)
+    # The end point here reaches 1.5 m back along the road from the area's centre, as far as
+    # the area does: the pile lands 0.2 m inside the area's near edge, the blade stopping just
+    # short of the end point.
+    level.bot_deliver(11, 12.8, heading=(1, 0), side=-0.95, lane=1.2, short=1.3, past=2.0)
     level.write()
 
     # Easy: a narrow causeway with drops on both sides, pile to the end.
@@ -390,6 +432,7 @@ def main():
     pile = level.pile(0, 6)
     level.target_area(0, 18, pile)
     level.end(0, 18)
+    level.bot_deliver(0, 18, lane=1.0, line_up=7, past=2.5)   # the lane keeps the tracks on the causeway
     level.write()
 
     # Easy: two piles side by side into one area (any pile, four detectors).
@@ -398,6 +441,17 @@ def main():
     level.pile(0.55, 6)
     level.target_area(0, 20, any_count=4, size=3.5)
     level.end(0, 20)
+    # The blade holds one pile: back up to the left so the blade takes the left pile alone, drop
+    # it at the area's left edge, back straight down the same lane (clear of the right pile),
+    # take the right pile and drop it beside the first; then into the end point down the right.
+    level.bot_reverse(-1.7, -3.5)
+    level.waypoint(-1.6, 9)
+    level.bot_drop(-1.3, 19.3)
+    level.bot_reverse(-1.3, -1)
+    level.waypoint(0.55, 9)
+    level.bot_drop(-0.25, 19.3)
+    level.waypoint(1.7, 15)
+    level.waypoint(1.7, 23)
     level.write()
 
     # Hard: an open hole across the road; its pile lies off to the side.
@@ -433,12 +487,12 @@ def main():
     level = straight_with_path("HardSlalom", 30, width=14)
     level.crate(0, 5.5)
     level.crate(0, 11.5)
-    level.waypoint(2.5, 5)
-    level.waypoint(-2.5, 11)
-    level.waypoint(0, 15.5)
+    for x, z in ((2.8, 4), (2.8, 7.5), (-2.8, 9.5), (-2.8, 13.5), (-0.3, 16.5)):   # wide of the crates
+        level.waypoint(x, z)
     pile = level.pile(0, 20)
     level.target_area(0, 26, pile)
     level.end(0, 26)
+    level.bot_deliver(0, 26, past=3.0)
     level.write()
 
     dig_levels()
