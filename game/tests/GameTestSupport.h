@@ -1,5 +1,5 @@
 #pragma once
-// A headless engine with every component type the game's scenes name registered.
+// A headless engine with every component type the game's scenes and levels name registered.
 
 #include "dozer/DozerRegistration.h"
 #include "engine/anim/Animator.h"
@@ -13,6 +13,7 @@
 #include "game/GameRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "tasks/Task.h"
+#include "terrain/TerrainRegistration.h"
 
 inline void RegisterEverything(engine::ComponentRegistry& registry) {
     engine::RegisterAudioComponents(registry);
@@ -25,6 +26,7 @@ inline void RegisterEverything(engine::ComponentRegistry& registry) {
     RegisterDozerComponents(registry);
     RegisterPresentationComponents(registry);
     RegisterGameComponents(registry);
+    RegisterTerrainComponents(registry);
 }
 
 class GameTest : public engine::testing::EngineTest {
