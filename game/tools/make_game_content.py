@@ -370,6 +370,19 @@ def write_terrain_file(name, width, length, depth, cell, origin, cubes=None, tar
     (STREAMING / f"{name}.xml").write_bytes("\n".join(lines).encode("utf-8"))
 
 
+def road_to_hole(name):
+    """A 10 m road from z -3 to 22 with a 6 x 2 m gap for a hole across it at z 15 (the caller
+    places the hole), a drop-off all round and the start at the origin."""
+    level = Level(name)
+    level.ground(0, 5.5, 10, 17)    # z -3 .. 14
+    level.ground(0, 19, 10, 6)      # z 16 .. 22
+    level.ground(-4, 15, 2, 2)      # beside the hole
+    level.ground(4, 15, 2, 2)
+    level.drop_off()
+    level.start()
+    return level
+
+
 def straight_with_path(name, length, width=10.0):
     level = Level(name)
     level.ground(0, length / 2 - 2, width, length + 6)
@@ -512,13 +525,7 @@ def dig_levels():
     level.write()
 
     # Dig: a longer trench, then drop the load into the hole beyond it and drive over.
-    level = Level("DigTrenchToHole")
-    level.ground(0, 5.5, 10, 17)    # z -3 .. 14
-    level.ground(0, 19, 10, 6)      # z 16 .. 22
-    level.ground(-4, 15, 2, 2)      # beside the hole
-    level.ground(4, 15, 2, 2)
-    level.drop_off()
-    level.start()
+    level = road_to_hole("DigTrenchToHole")
     level.dig_pattern(-1.6, 5, [TRENCH] * 10, "DigMapLongTrench")
     level.hole(0, 15, width=6, length=2, max_dirt=60)
     level.end(0, 20)
@@ -536,13 +543,7 @@ def dig_levels():
     cell = 0.4
     write_terrain_file("DigCubeBlock", width=10, length=5, depth=1, cell=cell,
                        origin=[-2 * cell, VOXEL_Y, 5.0])
-    level = Level("DigCubeBlock")
-    level.ground(0, 5.5, 10, 17)    # z -3 .. 14
-    level.ground(0, 19, 10, 6)      # z 16 .. 22
-    level.ground(-4, 15, 2, 2)
-    level.ground(4, 15, 2, 2)
-    level.drop_off()
-    level.start()
+    level = road_to_hole("DigCubeBlock")
     level.cube_terrain("DigCubeBlock")
     level.hole(0, 15, width=6, length=2, max_dirt=40)
     level.end(0, 20)
@@ -556,13 +557,7 @@ def dig_levels():
     target = [not (0 < i < across - 1) for i in range(across) for _ in range(depth) for _ in range(along)]
     write_terrain_file("DigTileTrench", width=along, length=across, depth=depth, cell=cell,
                        origin=[-4 * cell, 0.2 + 1.5 * height, 5.0], target=target, height=height)
-    level = Level("DigTileTrench")
-    level.ground(0, 5.5, 10, 17)
-    level.ground(0, 19, 10, 6)
-    level.ground(-4, 15, 2, 2)
-    level.ground(4, 15, 2, 2)
-    level.drop_off()
-    level.start()
+    level = road_to_hole("DigTileTrench")
     level.tile_terrain("DigTileTrench", depth)
     level.hole(0, 15, width=6, length=2, max_dirt=40)
     level.end(0, 20)
@@ -570,13 +565,7 @@ def dig_levels():
 
     # Dig: a painted lane; cut the brown band down its middle with the painting blade, then
     # drop the load into the hole beyond and drive over.
-    level = Level("DigPaintedLane")
-    level.ground(0, 5.5, 10, 17)
-    level.ground(0, 19, 10, 6)
-    level.ground(-4, 15, 2, 2)
-    level.ground(4, 15, 2, 2)
-    level.drop_off()
-    level.start()
+    level = road_to_hole("DigPaintedLane")
     level.paint_lane(4.0, 8.0, 3.0, (1.0, 7.0))
     level.hole(0, 15, width=6, length=2, max_dirt=40)
     level.end(0, 20)
