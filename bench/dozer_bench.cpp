@@ -17,6 +17,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/render/RenderSystem.h"
+#include "terrain/TerrainRegistration.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ struct DozerScene {
         RegisterAudioComponents(registry);
         RegisterRenderComponents(registry);
         RegisterDozerComponents(registry);
+        RegisterTerrainComponents(registry);  // the template's blade carries the dirt behaviours
         if (voxelField) {
             for (int x = 0; x < 40; ++x)
                 for (int y = 0; y < 4; ++y)

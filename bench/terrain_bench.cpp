@@ -75,7 +75,7 @@ struct TerrainAssets {
         for (size_t n = 0; n < count; n += 7) (*data.targetState)[n] = false;  // a shape to dig
         for (size_t n = 0; n < size_t(kSide) * kSide; n += 5) (*data.cubes)[n] = false;
         data.looseDirtObjectPositions.emplace(4, Vector3(3, 1, 3));
-        data.levelEnvironmentPrefab = "None";
+        data.levelEnvironmentPrefab = "";  // no scenery
         std::string error;
         TerrainFile::Write(root / "StreamingAssets/Level64.xml", data, error);
         WriteCutGrid("Cut64", 0.0f);
