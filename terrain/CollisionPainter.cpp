@@ -67,7 +67,8 @@ void CollisionPainter::OnTriggerEnter(Collider* other) {
                 dirtInBlade += pile->amountOfDirt;
                 Destroy(pile->gameObject());
             }
-        } else if (o->CompareTag("solidPile") && pile) {
+        } else if (o->CompareTag("solidPile") && pile && !loosePile) {
+            // One pile at a time: a carried pile would otherwise be forgotten, hidden for good.
             loosePile = pile->transform();
             if (auto* body = pile->GetComponent<Rigidbody>()) body->SetIsKinematic(true);
         }

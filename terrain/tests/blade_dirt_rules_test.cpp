@@ -415,6 +415,23 @@ TEST_P(DropTriggerTest, ASolidPileIsOnlySetFreeAndStaysCarried) {
     EXPECT_EQ(PileCount(), 1u);
 }
 
+// Carrying a whole pile, the painting blade leaves a solid pile standing: taking it would
+// drop the hidden pile's handle, and that pile would never be seen again.
+TEST_F(BladeDirtTest, APainterCarryingAPileLeavesASolidPileStanding) {
+    BuildRig(Kind::Painter);
+    PushableDirt* carried = PlacedPile("looseDirt", 10, BladePosition());
+    Drive(0.5f, 0.5f);
+    StepPhysics(3);
+    ASSERT_EQ(blade.loosePile().Get(), carried->transform());
+    PushableDirt* solid = PlacedPile("solidPile", 10, BladePosition());
+    StepPhysics(3);
+    EXPECT_EQ(blade.loosePile().Get(), carried->transform()) << "still carrying the first pile";
+    EXPECT_FALSE(solid->GetComponent<Rigidbody>()->isKinematic());
+    Drive(-1, -1);
+    StepPhysics(3);
+    EXPECT_TRUE(carried->gameObject()->activeSelf()) << "the carried pile is dropped, not lost";
+}
+
 TEST_P(DropTriggerTest, WithoutAPileTemplateTheLoadIsStillEmptiedAndTheGapLoggedOnce) {
     BuildRig(GetParam());
     blade.prefab() = AssetRef<Prefab>();
