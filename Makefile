@@ -26,8 +26,6 @@ build-test: deps build/$(PRESET_TEST)/build.ninja
 build-play: deps build/$(PRESET_PLAY)/build.ninja
 	cmake --build --preset $(PRESET_PLAY) -j $(JOBS)
 
-# A test that fails is run once more before the run fails: one network test is timing
-# sensitive on a heavily loaded machine (noted for a fix); a real fault fails twice.
 test: build-test
 	ctest --preset $(PRESET_TEST) -j $(JOBS)
 
