@@ -1,6 +1,7 @@
 #include "game/GameKeys.h"
 
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "game/AudioManager.h"
 #include "game/GlobalData.h"
 
@@ -23,6 +24,11 @@ void GameKeys::Update() {
         for (const auto& [key, view] : views)
             if (Input::GetKeyDown(key)) cameras->ChangeCamera(view);
     }
+    // T presses a level's "Target view" button, when the level has one.
+    if (Input::GetKeyDown(KeyCode::T))
+        if (GameObject* view = GameObject::Find("Target View"))
+            if (Transform* toggle = view->transform()->Find("Toggle"))
+                if (auto* button = toggle->GetComponent<Button>(); button && button->IsActiveAndEnabled()) button->Press();
     if (Input::GetKeyDown(KeyCode::M))
         if (AudioManager* audio = AudioManager::instance.Get()) audio->ToggleMute();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard shortcuts for the game scene's buttons: Escape or P pauses and continues, R
-// retries from the pause panel, 1–4 choose the camera view, M toggles the sound.
+// retries from the pause panel, 1–4 choose the camera view, M toggles the sound, T presses a
+// level's "Target view" button (a tile-terrain level brings one).
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflect.h"

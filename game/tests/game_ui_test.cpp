@@ -11,7 +11,7 @@
 #include "game/tests/GameTestSupport.h"
 #include "presentation/OnDragDetector.h"
 #include "presentation/OrbitCamera.h"
-#include "presentation/OrbitCamera.h"
+#include "terrain/TerrainController.h"
 
 namespace {
 
@@ -90,6 +90,28 @@ TEST_F(GameUiTest, ThePauseButtonStopsTimeThroughItsBinding) {
     Touch(1, pause, false);
     EXPECT_EQ(Time::timeScale(), 0.0f);
     EXPECT_FALSE(log.Contains("no operation"));
+}
+
+// The tile level's own "Target view" button, by touch and by the T key.
+TEST_F(GameUiTest, TheTileLevelsTargetViewButtonAndItsKeyToggleTheView) {
+    auto level = engine().resources().Load<Prefab>("Levels/DigTileTrench");
+    ASSERT_TRUE(level);
+    GameObject* root = Instantiate(*level);
+    ASSERT_TRUE(root);
+    Step(3, 0.02);
+    TerrainController* tiles = TerrainController::instance.Get();
+    ASSERT_TRUE(tiles && tiles->terrainLoaded);
+    Transform* toggle = root->transform()->Find("Target View/Toggle");
+    ASSERT_TRUE(toggle);
+    const Vector2 button = toggle->GetComponent<RectTransform>()->ScreenPivot();
+    Touch(1, button);
+    Touch(1, button, false);
+    EXPECT_TRUE(tiles->targetViewEnabled);
+    input->InjectKey(KeyCode::T, true);
+    Step(1, 0.02);
+    input->InjectKey(KeyCode::T, false);
+    Step(1, 0.02);
+    EXPECT_FALSE(tiles->targetViewEnabled) << "T pressed it again";
 }
 
 }  // namespace
