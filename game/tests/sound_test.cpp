@@ -60,12 +60,12 @@ TEST_F(SoundTest, StoredMuteStateSilencesANewRunAndToggleStoresIt) {
 
 TEST_F(SoundTest, SecondManagerAndSecondMusicBoxRemoveThemselves) {
     AudioManager* first = MakeManager();
-    AudioManager* second = MakeManager();
+    const Ref<GameObject> second = MakeManager()->gameObject();
     GameObject* music = GameObject::Create("Music");
     music->AddComponent<MusicBox>();
     Step();
     EXPECT_EQ(AudioManager::instance.Get(), first);
-    EXPECT_TRUE(second->gameObject()->IsDestroyed() || !Ref<GameObject>(second->gameObject()));
+    EXPECT_TRUE(!second || second->IsDestroyed()) << "the second manager's object goes";
 
     engine().scenes().NewEmptyScene("MainMenu");  // the music survives the change
     GameObject::Create("Music")->AddComponent<MusicBox>();

@@ -26,6 +26,12 @@ protected:
         field->onEndEdit.Add([this](const std::string& v) { ended.push_back(v); });
         Step();
     }
+    // The engine goes after this fixture's members (it belongs to the base): a field that
+    // ends its edit as it goes must not call back into them.
+    ~InputFieldTest() override {
+        field->onValueChanged.Clear();
+        field->onEndEdit.Clear();
+    }
     void Type(const std::string& text) {
         input->InjectText(text);
         Step();
