@@ -15,6 +15,7 @@
 #include "terrain/CubePlow.h"
 #include "terrain/SimpleTerrainVoxel.h"
 #include "terrain/TerrainRegistration.h"
+#include "terrain/tests/DozerSticks.h"
 
 namespace {
 
@@ -52,16 +53,7 @@ protected:
         root->GetComponent<DozerUserControl>()->canDrive = true;
     }
 
-    void Sticks(float drive, float blade) {
-        if (!driveAxis) {
-            driveAxis = CrossPlatformInput::RegisterVirtualAxis("Drive");
-            turnAxis = CrossPlatformInput::RegisterVirtualAxis("Turn");
-            bladeAxis = CrossPlatformInput::RegisterVirtualAxis("PlowControl");
-        }
-        driveAxis->Update(drive);
-        turnAxis->Update(0.0f);
-        bladeAxis->Update(blade);
-    }
+    void Sticks(float drive, float blade) { sticks.Set(drive, blade); }
 
     void LowerBlade() {
         Sticks(0.0f, 1.0f);
@@ -72,7 +64,8 @@ protected:
     }
 
     // Steps until `done` or `seconds` have passed; true when done.
-    template <class F> bool StepUntil(double seconds, F done) {
+    template <class F>
+    bool StepUntil(double seconds, F done) {
         for (int i = 0; i < int(seconds / kStep); ++i) {
             if (done()) return true;
             Step(1, kStep);
@@ -83,7 +76,7 @@ protected:
     LevelBase* level = nullptr;
     DozerController* dozer = nullptr;
     CubePlow* plow = nullptr;
-    std::shared_ptr<VirtualAxis> driveAxis, turnAxis, bladeAxis;
+    DozerSticks sticks;
 };
 
 // 10 x 10 voxels of 0.2 m standing on the ground in the blade's path (the lowered blade's
@@ -108,10 +101,12 @@ TEST_F(CubePlowDozerTest, CutsUntilFullDropsOnePileOnReverseAndThePileFillsTheHo
 
     Sticks(1.0f, 0.0f);
     bool slowed = false;
-    ASSERT_TRUE(StepUntil(20.0, [&] {
-        slowed = slowed || (plow->digging && dozer->m_Topspeed == 2.0f);
-        return plow->dirtInBlade >= plow->maxDirtInBlade;
-    })) << "cut " << plow->dirtInBlade << " at z " << dozer->transform()->position().z;
+    ASSERT_TRUE(StepUntil(20.0,
+                          [&] {
+                              slowed = slowed || (plow->digging && dozer->m_Topspeed == 2.0f);
+                              return plow->dirtInBlade >= plow->maxDirtInBlade;
+                          }))
+        << "cut " << plow->dirtInBlade << " at z " << dozer->transform()->position().z;
     EXPECT_TRUE(slowed) << "cutting caps the top speed at 2";
     EXPECT_EQ(plow->dirtInBlade, 100.0f);
     int dug = 0;

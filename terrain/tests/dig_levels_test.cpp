@@ -24,6 +24,7 @@
 #include "terrain/TerrainRegistration.h"
 #include "terrain/TileTerrainTask.h"
 #include "terrain/VoxelsFromTexture.h"
+#include "terrain/tests/DozerSticks.h"
 
 namespace {
 
@@ -75,18 +76,9 @@ protected:
         return out;
     }
 
-    void Sticks(float drive, float blade) {
-        if (!driveAxis) {
-            driveAxis = CrossPlatformInput::RegisterVirtualAxis("Drive");
-            turnAxis = CrossPlatformInput::RegisterVirtualAxis("Turn");
-            bladeAxis = CrossPlatformInput::RegisterVirtualAxis("PlowControl");
-        }
-        driveAxis->Update(drive);
-        turnAxis->Update(0.0f);
-        bladeAxis->Update(blade);
-    }
+    void Sticks(float drive, float blade) { sticks.Set(drive, blade); }
 
-    std::shared_ptr<VirtualAxis> driveAxis, turnAxis, bladeAxis;
+    DozerSticks sticks;
 };
 
 TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
