@@ -228,6 +228,7 @@ bool TerrainController::FillTile(TerrainVoxel& hitVox) {
 
 bool TerrainController::CheckCompletion() {
     const int voxels = VoxelCount();
+    matchingVoxels_ = 0;
     if (voxels <= 0) return true;
     std::vector<bool>& cubes = currentTerrain.cubes ? *currentTerrain.cubes : currentTerrain.cubes.emplace();
     // A record shorter than the grid grows to it; a save's bedrock entry past the voxels is kept.
@@ -237,7 +238,10 @@ bool TerrainController::CheckCompletion() {
         const TerrainVoxel* voxel = loadedCubes[size_t(p)].Get();
         cubes[size_t(p)] = voxel && !voxel->isDug;
         // A voxel without a target entry is wanted present.
-        if (cubes[size_t(p)] != FlagAt(currentTerrain.targetState, p, true)) complete = false;
+        if (cubes[size_t(p)] == FlagAt(currentTerrain.targetState, p, true))
+            ++matchingVoxels_;
+        else
+            complete = false;
     }
     return complete;
 }

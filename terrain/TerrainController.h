@@ -54,6 +54,10 @@ public:
     bool FillTile(TerrainVoxel& hitVox);
     // Mirrors the voxels into currentTerrain.cubes; true when they all match the target state.
     bool CheckCompletion();
+    // Voxels (the bedrock aside) whose presence matched the target state at the last
+    // CheckCompletion, and how many voxels the block has.
+    int MatchingVoxels() const { return matchingVoxels_; }
+    int VoxelCount() const { return int(loadedCubes.size()) - (hasBedrock_ ? 1 : 0); }
     void ToggleTargetView();
     // Loose dirt landing on a tile voxel: consumes the pile when it fills the voxel above.
     void OnLooseDirtHit(TerrainVoxel& voxel, engine::GameObject* other);
@@ -66,8 +70,8 @@ public:
 private:
     engine::Routine LoadEnvironment(std::string environmentName);
     void DestroyTerrain();
-    int VoxelCount() const { return int(loadedCubes.size()) - (hasBedrock_ ? 1 : 0); }
     bool registered_ = false;
+    int matchingVoxels_ = 0;
     bool hasBedrock_ = false;
 };
 

@@ -19,7 +19,8 @@ public:
     void Update() override;
 
     void CalculateGrade() override;
-    // Share of the block's voxels whose presence equals the target state; −1 before it is built.
+    // Share of the block's voxels whose presence matched the target state when the controller
+    // last checked it (it does every frame); −1 before the block is built.
     float CurrentState() const;
 
 private:
