@@ -115,6 +115,25 @@ TEST_F(ServiceSettingsTest, KeyValuesAreNeverLogged) {
     for (const auto& line : log.Lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("SECRET"))) << line;
 }
 
+TEST_F(ServiceSettingsTest, AFileThatBreaksInsideTheKeyNeverShowsIt) {
+    // The parser's own message quotes the last token it read: here, the key.
+    const char* badFiles[] = {
+        "{\"rootUrl\": \"https://file.test\", \"apiKey\": \"KEY-SECRET-TRUNCATED",    // cut short in the key
+        "{\"rootUrl\": \"https://file.test\", \"apiKey\": \"KEY-SECRET\tPASTED\"}",  // a raw tab
+        "{\"apiKey\": \"KEY-SECRET\nPASTED\", \"rootUrl\": \"https://file.test\"}",  // a raw line feed
+        "{\"geocodeKey\": \"KEY-SECRET\\q\"}",                                        // a bad escape
+    };
+    for (const char* text : badFiles) {
+        SCOPED_TRACE(text);
+        log.Clear();
+        WriteFile(text);
+        EXPECT_EQ(Load().apiKey, "");
+        ASSERT_EQ(log.Lines(LogLevel::Warn).size(), 1u);
+        EXPECT_THAT(log.Lines(LogLevel::Warn)[0], HasSubstr("not valid JSON (syntax error at byte"));
+        for (const auto& line : log.Lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("SECRET"))) << line;
+    }
+}
+
 TEST_F(ServiceSettingsTest, LocationIsAPositionOrNothing) {
     struct Case {
         const char* text;
