@@ -13,6 +13,7 @@ struct AppOptions {
     std::optional<double> frameDt;   // fixed frame length in seconds instead of the wall clock
     std::optional<uint32_t> seed;    // seeds the shared random generator
     std::string dataDir;             // overrides the persistent data folder
+    std::string configDir;           // overrides the config folder (settings.json)
     std::string assetsDir;           // overrides where the assets are found
     std::string logLevel = "info";
     std::string screenshot;          // PNG of the final frame (needs --frames)

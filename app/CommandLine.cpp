@@ -23,7 +23,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--frame-dt", options.frameDt, "Advance time by this many seconds per frame (deterministic)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "Seed of the shared random generator (reproducible runs)");
-    app.add_option("--data-dir", options.dataDir, "Folder for settings and saved data");
+    app.add_option("--data-dir", options.dataDir, "Folder for saved data: preferences, request cache (not the settings)");
+    app.add_option("--config-dir", options.configDir, "Folder holding settings.json (default: the XDG config folder)");
     app.add_option("--assets", options.assetsDir, "Folder holding the game's assets");
     app.add_option("--log-level", options.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}, CLI::ignore_case));

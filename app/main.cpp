@@ -81,8 +81,10 @@ int main(int argc, char** argv) {
     Engine engine(engineOptions);
     AppFolderOverrides overrides;
     if (!options.dataDir.empty()) overrides.dataDir = options.dataDir;
+    if (!options.configDir.empty()) overrides.configDir = options.configDir;
     auto& platform = engine.AddSubsystem<PlatformServices>(AppFolders(assets, overrides));
     platform.settings().ApplyOverrides(options.serviceOverrides);
+    platform.settings().LogSummary();
     engine.AddSubsystem<HttpClient>();
     std::unique_ptr<RenderBackend> backend;
     std::unique_ptr<SdlInputBridge> inputBridge;  // set once the input system exists
