@@ -229,7 +229,8 @@ class Level:
         starts as unworked ground and the target wants the blade's brown band `band` = (near,
         far) metres into the lane, 2.4 m across (the span the painting blade covers). The
         canvas trigger is shortened at both ends by the blade's reach, so painting starts and
-        stops where the band does. Also switches the dozer to its painting blade."""
+        stops where the band does, and reaches 0.3 m above the ground: the lowered blade's
+        volume meets it, the raised one's (0.5 m up) does not. Also switches the dozer to its painting blade."""
         name = "Painted Lane"
         px = PAINT_PIXELS_PER_METRE
         w, l = int(width * px), int(length * px)
@@ -252,8 +253,8 @@ class Level:
             "components": [{"type": "MeshFilter", "mesh": "Plane"},
                            {"type": "MeshRenderer", "materials": ["Materials/PaintedGround"]},
                            {"type": "BoxCollider", "isTrigger": True,
-                            "center": [0, 0.5, ((trigger_near + trigger_far) / 2 - length / 2) / sz],
-                            "size": [10, 1, (trigger_far - trigger_near) / sz]},
+                            "center": [0, -0.12, ((trigger_near + trigger_far) / 2 - length / 2) / sz],
+                            "size": [10, 0.8, (trigger_far - trigger_near) / sz]},
                            {"type": "PaintCanvas", "baseTexture": "Textures/PaintLaneBase",
                             "brushPixels": round(2 * PAINT_BRUSH_RADIUS * px, 3)},
                            {"type": "DiggableTerrain", "targetTexture": "Textures/PaintLaneTarget",
