@@ -229,7 +229,8 @@ class Level:
         starts as unworked ground and the target wants the blade's brown band `band` = (near,
         far) metres into the lane, 2.4 m across (the span the painting blade covers). The
         canvas trigger is shortened at both ends by the blade's reach, so painting starts and
-        stops where the band does. Also switches the dozer to its painting blade."""
+        stops where the band does, and reaches 0.3 m above the ground: the lowered blade's
+        volume meets it, the raised one's (0.5 m up) does not. Also switches the dozer to its painting blade."""
         name = "Painted Lane"
         px = PAINT_PIXELS_PER_METRE
         w, l = int(width * px), int(length * px)
@@ -252,8 +253,8 @@ class Level:
             "components": [{"type": "MeshFilter", "mesh": "Plane"},
                            {"type": "MeshRenderer", "materials": ["Materials/PaintedGround"]},
                            {"type": "BoxCollider", "isTrigger": True,
-                            "center": [0, 0.5, ((trigger_near + trigger_far) / 2 - length / 2) / sz],
-                            "size": [10, 1, (trigger_far - trigger_near) / sz]},
+                            "center": [0, -0.12, ((trigger_near + trigger_far) / 2 - length / 2) / sz],
+                            "size": [10, 0.8, (trigger_far - trigger_near) / sz]},
                            {"type": "PaintCanvas", "baseTexture": "Textures/PaintLaneBase",
                             "brushPixels": round(2 * PAINT_BRUSH_RADIUS * px, 3)},
                            {"type": "DiggableTerrain", "targetTexture": "Textures/PaintLaneTarget",
@@ -292,9 +293,13 @@ PAINT_DUG = (92, 64, 41, 255)
 PAINT_BRUSH_RADIUS = 0.3
 PAINT_REACH = 0.3 + PAINT_BRUSH_RADIUS
 
-# The blade's lowered volume spans about 0.19 to 0.88 m above the ground: dig voxels stand in it.
-VOXEL_Y = 0.35
-VOXEL_HEIGHT = 0.2
+# Dig voxels stand on the ground, 0.3 m tall: the lowered blade's volume reaches from a little
+# below the ground to above them, the raised one clears them by 0.2 m, and the dozer's track
+# guards (0.12 m up) run into them. Blocks with bedrock stand on it, its top 2 cm above the
+# ground so the two never fight for the same pixels.
+VOXEL_HEIGHT = 0.3
+VOXEL_Y = VOXEL_HEIGHT / 2
+BEDROCK_TOP = 0.02
 
 
 def png(width, height, pixels):
@@ -364,7 +369,7 @@ def write_terrain_file(name, width, length, depth, cell, origin, cubes=None, tar
               f"  <widthScale>{xml_float(cell)}</widthScale>", f"  <lengthScale>{xml_float(cell)}</lengthScale>",
               f"  <depthScale>{xml_float(height)}</depthScale>",
               "  <looseDirtObjectPositions />", "  <originPoint>"]
-    lines += [f"    <{axis}>{xml_float(v)}</{axis}>" for axis, v in zip("xyz", origin)]
+    lines += [f"    <{axis}>{xml_float(round(v, 6))}</{axis}>" for axis, v in zip("xyz", origin)]
     lines += ["  </originPoint>", "</TerrainData>"]
     STREAMING.mkdir(parents=True, exist_ok=True)
     (STREAMING / f"{name}.xml").write_bytes("\n".join(lines).encode("utf-8"))
@@ -542,7 +547,7 @@ def dig_levels():
     # it), then drop the load into the hole beyond and drive over.
     cell = 0.4
     write_terrain_file("DigCubeBlock", width=10, length=5, depth=1, cell=cell,
-                       origin=[-2 * cell, VOXEL_Y, 5.0])
+                       origin=[-2 * cell, BEDROCK_TOP + VOXEL_Y, 5.0])
     level = road_to_hole("DigCubeBlock")
     level.cube_terrain("DigCubeBlock")
     level.hole(0, 15, width=6, length=2, max_dirt=40)
@@ -556,7 +561,7 @@ def dig_levels():
     # Voxel order: width index k fastest, then depth j, then length i.
     target = [not (0 < i < across - 1) for i in range(across) for _ in range(depth) for _ in range(along)]
     write_terrain_file("DigTileTrench", width=along, length=across, depth=depth, cell=cell,
-                       origin=[-4 * cell, 0.2 + 1.5 * height, 5.0], target=target, height=height)
+                       origin=[-4 * cell, BEDROCK_TOP + 1.5 * height, 5.0], target=target, height=height)
     level = road_to_hole("DigTileTrench")
     level.tile_terrain("DigTileTrench", depth)
     level.hole(0, 15, width=6, length=2, max_dirt=40)
