@@ -18,8 +18,10 @@ struct AppOptions {
     std::string logLevel = "info";
     std::string screenshot;          // PNG of the final frame (needs --frames)
     bool stats = false;              // print frames, median frame time and draw calls at the end
+    std::string frameTimes;          // with --stats: every frame's time in ms, one a line, written at exit
     bool autoplay = false;           // a driver bot plays the game (starts in "Game"), quits at "Feedback"
     std::string report;              // JSON report of the game written at exit
+    std::string level;               // the one level the Game scene plays (starts in "Game" unless --scene)
     // Platform service settings given on the command line, by option name ("platform-url").
     std::map<std::string, std::string> serviceOverrides;
 };

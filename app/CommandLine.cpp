@@ -16,10 +16,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the final frame to FILE (needs --frames)")
         ->type_name("FILE")
         ->needs(frames);
-    app.add_flag("--stats", options.stats, "Print frames, median frame time and draw calls as the last line");
+    auto* stats = app.add_flag("--stats", options.stats, "Print frames, median frame time and draw calls as the last line");
+    app.add_option("--frame-times", options.frameTimes, "With --stats: write each frame's time in ms to FILE, one a line")
+        ->type_name("FILE")
+        ->needs(stats);
     app.add_flag("--autoplay", options.autoplay, "A driver bot plays a whole game (starts in \"Game\" unless --scene) and quits");
     app.add_option("--report", options.report, "Write a JSON report of the game (levels, grades, results, final scene) at exit")
         ->type_name("FILE");
+    app.add_option("--level", options.level, "Play only this level (a name under Levels/; starts in \"Game\" unless --scene)")
+        ->type_name("NAME");
     app.add_option("--frame-dt", options.frameDt, "Advance time by this many seconds per frame (deterministic)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "Seed of the shared random generator (reproducible runs)");

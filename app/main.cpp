@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "app/Registration.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiDrawing.h"
 #include "game/AutoplayDriver.h"
+#include "game/GameController.h"
 #include "game/GameReport.h"
 
 using namespace engine;
@@ -56,6 +58,13 @@ GameReportRecorder* AddRunHelpers(bool autoplay, bool report) {
         bot->AddComponent<AutoplayDriver>()->quitInScene = "Feedback";
     }
     return report ? GameObject::Create("GameReport")->AddComponent<GameReportRecorder>() : nullptr;
+}
+
+// --frame-times: one frame's time in ms a line.
+bool WriteFrameTimes(const std::vector<double>& frameMs, const std::string& path) {
+    std::string text;
+    for (double ms : frameMs) text += fmt::format("{:.3f}\n", ms);
+    return WriteFileAtomically(path, text);  // logs why when it cannot
 }
 
 }  // namespace
@@ -122,8 +131,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string scene = !options.scene.empty() ? options.scene
-                              : options.autoplay    ? std::string("Game")
+                              : options.autoplay || !options.level.empty() ? std::string("Game")
                                                     : engine.scenes().buildList().front();
+    GameController::onlyLevel = options.level;
     if (!engine.scenes().LoadSceneNow(scene)) return 1;
     GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty());
     Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,
@@ -168,6 +178,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.stats) {
+        if (!options.frameTimes.empty() && !WriteFrameTimes(frameMs, options.frameTimes)) exitCode = 1;
         std::vector<double> sorted = frameMs;
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];

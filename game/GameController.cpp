@@ -25,6 +25,7 @@
 using namespace engine;
 
 Ref<GameController> GameController::instance;
+std::string GameController::onlyLevel;
 
 void Shuffle(std::vector<std::string>& list) {
     int n = int(list.size());
@@ -79,11 +80,15 @@ void GameController::Start() {
     if (gameUITween) gameUITween->PlayReverse();
     if (loadingPanel) loadingPanel->StartCoroutine(loadingPanel->ShowPanel(true));
 
+    if (!onlyLevel.empty()) {
+        easyLevelNames = {onlyLevel};
+        hardLevelNames.clear();
+    }
     Shuffle(easyLevelNames);
     Shuffle(hardLevelNames);
     const size_t easy = std::min<size_t>(6, easyLevelNames.size());
     const size_t hard = std::min<size_t>(3, hardLevelNames.size());
-    if (easy < 6 || hard < 3)
+    if (onlyLevel.empty() && (easy < 6 || hard < 3))
         Log::Error("GameController: the level pools hold {} easy and {} hard names; a game needs 6 and 3",
                    easyLevelNames.size(), hardLevelNames.size());
     levelNames.insert(levelNames.end(), easyLevelNames.begin(), easyLevelNames.begin() + long(easy));

@@ -554,6 +554,8 @@ def dig_levels():
     level.end(0, 20)
     level.write()
 
+    big_cube_block("DigBigBlock")
+
     # Dig: a tile terrain two layers deep, 9 voxels across the road and 7 along it; dig both
     # layers of the middle seven columns (98 voxels, one load) and keep the edges, then drop
     # the load into the hole beyond and drive over.
@@ -589,6 +591,27 @@ def dig_levels():
     level.pile(0, 10)
     level.hole(0, 15, width=6, length=2, max_dirt=10)
     level.end(0, 20)
+    level.write()
+
+
+def big_cube_block(name, side=64, depth=8):
+    """A 64 x 64 x 8 block of 1 m cube voxels in four dirt layers, its top layer standing on the
+    start ground, so the dozer drives into it and cuts: a lane down the middle is the target.
+    Kept out of the pools (a whole game on it would be slow); `--level` opens it."""
+    lane = range(side // 2 - 3, side // 2 + 3)      # six columns across the middle of the road
+    # Voxel order: width index k (along the road) fastest, then depth j, then length i.
+    target = [not (j == 0 and i in lane and k < 40) for i in range(side) for j in range(depth) for k in range(side)]
+    write_terrain_file(name, width=side, length=side, depth=depth, cell=1.0, height=1.0,
+                       origin=[-side / 2 + 0.5, 0.5, 5.5], target=target)
+    level = Level(name)
+    level.ground(0, 1, 10, 8)       # z -3 .. 5, up to the block
+    level.children.append({"name": "Drop-off", "tag": "FailCollider", "position": [0, -12, 30],
+                           "components": [{"type": "BoxCollider", "isTrigger": True, "size": [160, 2, 160]}]})
+    level.start()
+    level.cube_terrain(name)
+    level.children[-1]["components"][0]["layerTextures"] = [f"Textures/DirtLayer{j}" for j in range(4)]
+    level.waypoint(0, 40)
+    level.end(0, 66)
     level.write()
 
 
