@@ -19,6 +19,7 @@ struct AppOptions {
     bool stats = false;              // print frames, median frame time and draw calls at the end
     bool autoplay = false;           // a driver bot plays the game (starts in "Game"), quits at "Feedback"
     std::string report;              // JSON report of the game written at exit
+    std::string mapTester;           // a level template to drive and grade in the "MapTester" scene
     // Platform service settings given on the command line, by option name ("platform-url").
     std::map<std::string, std::string> serviceOverrides;
 };

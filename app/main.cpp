@@ -24,6 +24,7 @@
 #include "engine/ui/UiDrawing.h"
 #include "game/AutoplayDriver.h"
 #include "game/GameReport.h"
+#include "game/MapTester.h"
 
 using namespace engine;
 
@@ -119,9 +120,11 @@ int main(int argc, char** argv) {
         Log::Error("The build list names no scenes; nothing to run");
         return 1;
     }
-    const std::string scene = !options.scene.empty() ? options.scene
-                              : options.autoplay    ? std::string("Game")
-                                                    : engine.scenes().buildList().front();
+    MapTester::levelTemplate = options.mapTester;
+    const std::string scene = !options.scene.empty()     ? options.scene
+                              : !options.mapTester.empty() ? std::string("MapTester")
+                              : options.autoplay          ? std::string("Game")
+                                                          : engine.scenes().buildList().front();
     if (!engine.scenes().LoadSceneNow(scene)) return 1;
     GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty());
     Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,

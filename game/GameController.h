@@ -53,7 +53,6 @@ private:
     engine::Routine startRoutine();
     engine::Routine loadLevel(std::string name);
     engine::Routine endLevelRoutine();
-    engine::Routine SlowTime();
     void StartLevel();
     void EndLevel();
     void EndGame();
