@@ -306,7 +306,7 @@ def tutorial_scene():
                    anchor=(1, 1), font=40),
         ], rect=stretch()),
         lesson_text("LeftStickText", "Drag the left stick to drive", -80),
-        lesson_text("RightStickText", "Pull the right stick down to lower the blade, then push it up", -80),
+        lesson_text("RightStickText", "Push the right stick up to lower the blade, then pull it back down", -80),
         lesson_text("GoDriveText", "Push the pile onto its area, then drive to the flag", -80),
         ui("Great", [0, 120, 0], [text("Great!", 110, [0.85, 0.45, 0.1]),
                                   {"type": "TweenScale", "from": [0, 0, 0], "to": [1, 1, 1], "duration": 0.35}],
