@@ -25,6 +25,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         ->type_name("FILE");
     app.add_option("--level", options.level, "Play only this level (a name under Levels/; starts in \"Game\" unless --scene)")
         ->type_name("NAME");
+    app.add_option("--map-tester", options.mapTester, "Drive the level template LEVEL in the map tester; C grades its first task")
+        ->type_name("LEVEL");
     app.add_option("--frame-dt", options.frameDt, "Advance time by this many seconds per frame (deterministic)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "Seed of the shared random generator (reproducible runs)");

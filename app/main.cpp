@@ -26,6 +26,7 @@
 #include "game/AutoplayDriver.h"
 #include "game/GameController.h"
 #include "game/GameReport.h"
+#include "game/MapTester.h"
 
 using namespace engine;
 
@@ -130,10 +131,12 @@ int main(int argc, char** argv) {
         Log::Error("The build list names no scenes; nothing to run");
         return 1;
     }
-    const std::string scene = !options.scene.empty() ? options.scene
-                              : options.autoplay || !options.level.empty() ? std::string("Game")
-                                                    : engine.scenes().buildList().front();
     GameController::onlyLevel = options.level;
+    MapTester::levelTemplate = options.mapTester;
+    const std::string scene = !options.scene.empty()                          ? options.scene
+                              : !options.mapTester.empty()                    ? std::string("MapTester")
+                              : options.autoplay || !options.level.empty()    ? std::string("Game")
+                                                                              : engine.scenes().buildList().front();
     if (!engine.scenes().LoadSceneNow(scene)) return 1;
     GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty());
     Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,

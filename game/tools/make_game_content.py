@@ -700,6 +700,21 @@ def button(name, position, size, caption, target, component, operation, argument
               [label(caption, font, text_color)], rect=rect(anchor, size))
 
 
+def icon_button(name, position, size, icon, target, component, operation, argument=None, anchor=(0.5, 0.5),
+                color=PAPER, icon_color=INK):
+    """A button showing a white icon from Textures/ (tinted), e.g. the mute button."""
+    binding = {"target": target, "component": component, "operation": operation}
+    if argument is not None:
+        binding["argument"] = argument
+    inner = (size[0] * 0.62, size[1] * 0.62)
+    return ui(name, position, [image(color, 0.95, "Button", 20), {"type": "Button", "onClick": [binding]}],
+              [ui("Icon", [0, 0, 0], [{"type": "Image", "sprite": f"Textures/{icon}", "color": icon_color[:3] + [1],
+                                       "raycastTarget": False}], rect=rect(size=inner))], rect=rect(anchor, size))
+
+
+MUTE_SPRITES = {"mutedSprite": "Textures/IconMute", "notMutedSprite": "Textures/IconSound"}
+
+
 def stick(name, anchor, position, horizontal, vertical):
     """A stick's round base and its knob (the Joystick); only the knob takes touches."""
     knob = ui("Knob", [0, 0, 0], [image(PAPER, 0.9, "Pill", 16, corner=75),
@@ -742,14 +757,18 @@ def scene_changer():
 
 def music_box():
     return {"name": "MusicBox", "components": [
-        {"type": "AudioSource", "clip": "Sounds/Music", "loop": True, "playOnAwake": True, "volume": 0.5},
+        # Silent until the volume tween fades it in (the main menu does).
+        {"type": "AudioSource", "clip": "Sounds/Music", "loop": True, "playOnAwake": True, "volume": 0},
         {"type": "TweenVolume", "from": 0, "to": 0.5, "duration": 2.0},
         {"type": "MusicBox"}]}
 
 
-def audio_manager():
-    return {"name": "AudioManager", "components": [{"type": "AudioManager", "sounds": [
-        {"name": n, "clip": f"Sounds/{f}", "volume": v, "loop": loop} for n, f, v, loop in SOUNDS]}]}
+def audio_manager(mute_image=None):
+    manager = {"type": "AudioManager", "sounds": [
+        {"name": n, "clip": f"Sounds/{f}", "volume": v, "loop": loop} for n, f, v, loop in SOUNDS]}
+    if mute_image:
+        manager.update(MUTE_SPRITES, muteImage=mute_image)
+    return {"name": "AudioManager", "components": [manager]}
 
 
 def fixed_camera(name, position, rotation):
@@ -770,6 +789,7 @@ def pause_panel(c):
                color=ACCENT, text_color=[1, 1, 1], font=40),
         button("Retry", [0, -60, 0], (460, 100), "Retry", p, "PausePanelController", "Retry"),
         button("Menu", [0, -180, 0], (460, 100), "Main menu", p, "PausePanelController", "GoToScene", "MainMenu"),
+        icon_button("Mute", [250, 210, 0], (90, 90), "IconSound", "AudioManager", "AudioManager", "ToggleMute"),
     ], rect=rect(size=(640, 560)))
 
 
@@ -818,15 +838,18 @@ def game_scene():
         {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController"}]}
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), sun, dozer, camera, ui_root, controller]}
+    return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun, dozer, camera,
+                        ui_root, controller]}
 
 
 def feedback_scene():
     results = ui("Results", [0, 0, 0], [image(PAPER, 0.95, "Panel", 22, touch=False)],
                  [ui("Title", [0, 0, 0], [text("Results", 72, INK)], rect=stretch())], rect=rect(size=(720, 220)))
+    home = button("Home", [0, -220, 0], (360, 100), "Main menu", "SceneChanger", "SceneChanger", "LoadScene", "MainMenu",
+                  color=ACCENT, text_color=[1, 1, 1], font=40)
     camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6],
               "components": [{"type": "Camera", "backgroundColor": [0.3, 0.45, 0.6, 1]}, {"type": "AudioListener"}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results])]}
+    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results, home])]}
 
 
 def write_scenes():
