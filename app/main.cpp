@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/AppOptions.h"
+#include "app/PlatformWiring.h"
 #include "app/Registration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
                               : options.autoplay    ? std::string("Game")
                                                     : engine.scenes().buildList().front();
     if (!engine.scenes().LoadSceneNow(scene)) return 1;
+    WirePlatform(engine, options.headless, argv[0]);
     GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty());
     Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,
               options.frames ? fmt::format(" for {} frames", *options.frames) : std::string(" (Ctrl+C stops)"));

@@ -1,7 +1,9 @@
 #include "game/LaterParts.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/OverlayHooks.h"
 
 using namespace engine;
 
@@ -18,11 +20,12 @@ Component* FindComponentByType(std::string_view typeName) {
 }  // namespace
 
 void HideOverlayMainButton() {
-    if (!FindComponentByType("KestravaUIManager")) {
+    auto* overlay = GameObject::FindObjectOfType<OverlayMainButton>();
+    if (!overlay) {
         Log::Debug("No overlay in this scene; its main button stays as it is");
         return;
     }
-    Log::Warn("The overlay is present but its main button cannot be hidden from here yet");
+    overlay->HideMainButton();
 }
 
 void TutorialEndPointHit() {

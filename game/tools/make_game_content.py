@@ -703,6 +703,10 @@ def panel(name, title, damaged):
     return ui(name, [0, 0, 0], [animator], children, rect=stretch())
 
 
+# The platform overlay (overlay/tools/make_overlay.py); the copy that came first lives on.
+OVERLAY = {"prefab": "Overlay/KestravaOverlay"}
+
+
 def scene_changer():
     """The fade cover, drawn over every other canvas; it never takes touches."""
     cover = ui("Cover", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False},
@@ -790,7 +794,7 @@ def game_scene():
         {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController"}]}
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), sun, dozer, camera, ui_root, controller]}
+    return {"objects": [scene_changer(), audio_manager(), music_box(), sun, dozer, camera, ui_root, controller, OVERLAY]}
 
 
 def feedback_scene():
@@ -798,7 +802,7 @@ def feedback_scene():
                  [ui("Title", [0, 0, 0], [text("Results", 72, INK)], rect=stretch())], rect=rect(size=(720, 220)))
     camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6],
               "components": [{"type": "Camera", "backgroundColor": [0.3, 0.45, 0.6, 1]}, {"type": "AudioListener"}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results])]}
+    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results]), OVERLAY]}
 
 
 def write_scenes():
