@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/AppOptions.h"
+#include "app/PlatformWiring.h"
 #include "app/Registration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AtomicFile.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
                               : options.autoplay || !options.level.empty()    ? std::string("Game")
                                                                               : engine.scenes().buildList().front();
     if (!engine.scenes().LoadSceneNow(scene)) return 1;
+    WirePlatform(engine, options.headless, argv[0]);
     GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty());
     Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,
               options.frames ? fmt::format(" for {} frames", *options.frames) : std::string(" (Ctrl+C stops)"));

@@ -746,6 +746,10 @@ def panel(name, title, damaged):
     return ui(name, [0, 0, 0], [animator], children, rect=stretch())
 
 
+# The platform overlay (overlay/tools/make_overlay.py); the copy that came first lives on.
+OVERLAY = {"prefab": "Overlay/KestravaOverlay"}
+
+
 def scene_changer():
     """The fade cover, drawn over every other canvas; it never takes touches."""
     cover = ui("Cover", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False},
@@ -839,7 +843,7 @@ def game_scene():
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
     return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun, dozer, camera,
-                        ui_root, controller]}
+                        ui_root, controller, OVERLAY]}
 
 
 def feedback_scene():
@@ -849,7 +853,7 @@ def feedback_scene():
                   color=ACCENT, text_color=[1, 1, 1], font=40)
     camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6],
               "components": [{"type": "Camera", "backgroundColor": [0.3, 0.45, 0.6, 1]}, {"type": "AudioListener"}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results, home])]}
+    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results, home]), OVERLAY]}
 
 
 def write_scenes():
