@@ -5,6 +5,7 @@
 #include "game/AudioManager.h"
 #include "game/AutoplayDriver.h"
 #include "game/EndPoint.h"
+#include "game/FeedbackController.h"
 #include "game/FillHole.h"
 #include "game/GameController.h"
 #include "game/GameKeys.h"
@@ -32,6 +33,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<GameKeys>();
     registry.Register<AutoplayDriver>();
     registry.Register<GameReportRecorder>();
+    registry.Register<FeedbackController>();
 
     // What the game scene's buttons call.
     engine::OperationRegistry& operations = engine::OperationRegistry::Get();
@@ -42,4 +44,6 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     operations.Add("Retry", &PausePanelController::Retry);
     operations.Add("GoToScene", &PausePanelController::GoToScene);
     operations.Add("ToggleMute", &AudioManager::ToggleMute);
+    operations.Add("HomeButton_OnClick", &FeedbackController::HomeButton_OnClick);
+    operations.Add("RetryButton_OnClick", &FeedbackController::RetryButton_OnClick);
 }
