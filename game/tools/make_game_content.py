@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the game's level templates (assets/Resources/Levels) from short descriptions, and
-the "Game" and "Feedback" scenes (assets/Scenes).
+the "Game" scene (assets/Scenes); make_feedback_scene.py writes "Feedback".
 
 Every level lies along +Z from its start point at the origin: ground slabs with a
 drop-off all round (a fail zone below the ground), an end point, and any of: loose dirt
@@ -846,19 +846,8 @@ def game_scene():
                         ui_root, controller, OVERLAY]}
 
 
-def feedback_scene():
-    results = ui("Results", [0, 0, 0], [image(PAPER, 0.95, "Panel", 22, touch=False)],
-                 [ui("Title", [0, 0, 0], [text("Results", 72, INK)], rect=stretch())], rect=rect(size=(720, 220)))
-    home = button("Home", [0, -220, 0], (360, 100), "Main menu", "SceneChanger", "SceneChanger", "LoadScene", "MainMenu",
-                  color=ACCENT, text_color=[1, 1, 1], font=40)
-    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6],
-              "components": [{"type": "Camera", "backgroundColor": [0.3, 0.45, 0.6, 1]}, {"type": "AudioListener"}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results, home]), OVERLAY]}
-
-
 def write_scenes():
     (SCENES / "Game.scene.json").write_text(json.dumps(game_scene(), indent=1) + "\n")
-    (SCENES / "Feedback.scene.json").write_text(json.dumps(feedback_scene(), indent=1) + "\n")
 
 
 if __name__ == "__main__":
