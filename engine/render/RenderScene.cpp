@@ -407,8 +407,7 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
     const Vector3 upHint = std::abs(dir.y) > 0.99f ? Vector3::Forward() : Vector3::Up();
     Matrix4x4 view = Matrix4x4::ViewLookAt(Vector3::Zero(), dir, upHint);
     // Snap the centre to whole shadow-map texels so shadows do not crawl as the camera moves.
-    constexpr float kMapSize = 2048.0f;
-    const float texel = 2.0f * radius / kMapSize;
+    const float texel = 2.0f * radius / float(ShadowInfo::kMapSize);
     Vector3 lc = view.MultiplyPoint3x4(centre);
     lc.x = std::floor(lc.x / texel) * texel;
     lc.y = std::floor(lc.y / texel) * texel;
@@ -428,8 +427,9 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
         if (material && material->isTransparent()) continue;
         const Matrix4x4& m = r->transform()->localToWorldMatrix();
         if (!lightFrustum.Intersects(TransformBounds(mesh->bounds(), m))) continue;
+        // Drawn from both sides: thin planes and open meshes still cast.
         for (int s = 0; s < std::max(1, mesh->subMeshCount()); ++s)
-            casters.push_back({mesh, s, nullptr, m, Color::White(), 0.0f, false, 0});
+            casters.push_back({mesh, s, nullptr, m, Color::White(), 0.0f, true, 0});
     }
     Batch(casters, frame, pass.shadow.casters);
     for (const auto& [parent, space] : voxelSpaces_) {
