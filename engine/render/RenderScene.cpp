@@ -312,18 +312,32 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     }
 
     Batch(opaque, frame, pass.opaque);
-    // Voxel chunks, placed by their space's matrix: one draw per chunk and material.
+    // Voxel chunks, placed by their space's matrix: one draw per chunk and material, nearest
+    // chunks first so that the depth test rejects what they hide before it is shaded.
+    struct ChunkDraw {
+        const VoxelGrid::Chunk* chunk;
+        uint32_t instance;
+        float distance, centreDistance;  // to the box, then to its centre (inside a box)
+    };
+    std::vector<ChunkDraw> chunkDraws;
     for (const auto& [parent, space] : voxelSpaces_) {
         const Matrix4x4 model = parent ? parent->localToWorldMatrix() : Matrix4x4::Identity();
         for (const auto& [key, chunk] : space->grid.chunks()) {
-            if (!chunk.mesh || !frustum.Intersects(TransformBounds(chunk.bounds, model))) continue;
+            if (!chunk.mesh) continue;
+            const Bounds box = TransformBounds(chunk.bounds, model);
+            if (!frustum.Intersects(box)) continue;
             ++counters_.chunksDrawn;
-            const uint32_t instance = uint32_t(frame.instances.size());
+            chunkDraws.push_back({&chunk, uint32_t(frame.instances.size()), box.SqrDistance(pass.position),
+                                  (box.center - pass.position).SqrMagnitude()});
             frame.instances.push_back({model, Color::White()});
-            for (const auto& part : chunk.parts)
-                pass.opaque.push_back({chunk.mesh.get(), part.subMesh, part.material.get(), false, instance, 1});
         }
     }
+    std::sort(chunkDraws.begin(), chunkDraws.end(), [](const ChunkDraw& a, const ChunkDraw& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.centreDistance < b.centreDistance;
+    });
+    for (const ChunkDraw& draw : chunkDraws)
+        for (const auto& part : draw.chunk->parts)
+            pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1});
     // Transparent draws back to front, one instance each.
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
         if (std::abs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;
