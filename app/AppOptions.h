@@ -19,6 +19,7 @@ struct AppOptions {
     std::string screenshot;          // PNG of the final frame (needs --frames)
     bool stats = false;              // print frames, median frame time and draw calls at the end
     bool autoplay = false;           // a driver bot plays the game (starts in "Game"), quits at "Feedback"
+    int games = 1;                   // with autoplay: games played one after another before quitting
     std::string report;              // JSON report of the game written at exit
     // Platform service settings given on the command line, by option name ("platform-url").
     std::map<std::string, std::string> serviceOverrides;

@@ -18,6 +18,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         ->needs(frames);
     app.add_flag("--stats", options.stats, "Print frames, median frame time and draw calls as the last line");
     app.add_flag("--autoplay", options.autoplay, "A driver bot plays a whole game (starts in \"Game\" unless --scene) and quits");
+    app.add_option("--games", options.games, "With --autoplay: play this many games one after another, then quit")
+        ->check(CLI::PositiveNumber);
     app.add_option("--report", options.report, "Write a JSON report of the game (levels, grades, results, final scene) at exit")
         ->type_name("FILE");
     app.add_option("--frame-dt", options.frameDt, "Advance time by this many seconds per frame (deterministic)")
