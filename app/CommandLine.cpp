@@ -21,6 +21,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         ->type_name("FILE")
         ->needs(stats);
     app.add_flag("--autoplay", options.autoplay, "A driver bot plays a whole game (starts in \"Game\" unless --scene) and quits");
+    app.add_option("--games", options.games, "With --autoplay: play this many games one after another, then quit")
+        ->check(CLI::PositiveNumber);
     app.add_option("--report", options.report, "Write a JSON report of the game (levels, grades, results, final scene) at exit")
         ->type_name("FILE");
     app.add_option("--level", options.level, "Play only this level (a name under Levels/; starts in \"Game\" unless --scene)")

@@ -53,11 +53,13 @@ std::filesystem::path FindAssets(const AppOptions& options, const char* argv0) {
 }
 
 // The autoplay driver and the report's recorder: objects that survive scene loads.
-GameReportRecorder* AddRunHelpers(bool autoplay, bool report) {
+GameReportRecorder* AddRunHelpers(bool autoplay, bool report, int games) {
     if (autoplay) {
         GameObject* bot = GameObject::Create("Autoplay");
         DontDestroyOnLoad(bot);
-        bot->AddComponent<AutoplayDriver>()->quitInScene = "Feedback";
+        auto* driver = bot->AddComponent<AutoplayDriver>();
+        driver->quitInScene = "Feedback";
+        driver->games = games;
     }
     return report ? GameObject::Create("GameReport")->AddComponent<GameReportRecorder>() : nullptr;
 }
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
                                                                               : engine.scenes().buildList().front();
     if (!engine.scenes().LoadSceneNow(scene)) return 1;
     WirePlatform(engine, options.headless, argv[0]);
-    GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty());
+    GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty(), options.games);
     Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,
               options.frames ? fmt::format(" for {} frames", *options.frames) : std::string(" (Ctrl+C stops)"));
 
@@ -168,7 +170,7 @@ int main(int argc, char** argv) {
     Log::Info("Stopped after {} frames", frame);
     if (report && !report->Write(options.report)) return 1;
 
-    int exitCode = 0;
+    int exitCode = engine.exitCode();  // non-zero when the run was given up (the bot's watchdog)
     if (!options.screenshot.empty()) {
         std::string error;
         auto picture = render.CaptureScreen();
