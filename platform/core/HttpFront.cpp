@@ -265,6 +265,13 @@ void PlatformServer::Routes() {
 
 bool PlatformServer::Start() {
     if (thread_.joinable()) return true;
+    if (!Bind()) return false;
+    Serve();
+    return true;
+}
+
+bool PlatformServer::Bind() {
+    if (port_ > 0) return true;
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port(options_.address);
     } else {
@@ -276,10 +283,14 @@ bool PlatformServer::Start() {
         port_ = -1;
         return false;
     }
+    return true;
+}
+
+void PlatformServer::Serve() {
+    if (thread_.joinable() || port_ <= 0) return;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // No ready signal in this cpp-httplib: wait (briefly) until the loop runs, so Stop works.
     for (int i = 0; i < 2500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return true;
 }
 
 void PlatformServer::Stop() {
