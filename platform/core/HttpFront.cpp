@@ -64,6 +64,9 @@ PlatformServer::PlatformServer(PlatformService& service, const PictureLibrary& p
     server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     server_->set_keep_alive_timeout(options_.keepAliveSeconds);
     server_->set_keep_alive_max_count(1000);
+    // Answers are written in pieces (headers, body): without this, Nagle's algorithm and the
+    // peer's delayed acknowledgement hold each answer back for tens of milliseconds.
+    server_->set_tcp_nodelay(true);
     server_->set_payload_max_length(options_.maxBodyBytes);
     Routes();
 }
