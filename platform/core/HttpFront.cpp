@@ -227,8 +227,8 @@ void PlatformServer::Routes() {
             games = service.store().Games();
         }
         if (badges || !gameId.empty()) {
-            Html(res, pages::Badges(*account, games, service.store().AwardedBadges(account->id, ""),
-                                    service.PublicUrl("/pictures/")));
+            // Pictures by path: the page's own origin, whichever address it was opened with.
+            Html(res, pages::Badges(*account, games, service.store().AwardedBadges(account->id, ""), "/pictures/"));
             return;
         }
         std::vector<Game> registered;
@@ -252,7 +252,7 @@ void PlatformServer::Routes() {
             Html(res, pages::Error("Not available", "No such sponsor."), 404);
             return;
         }
-        Html(res, pages::Sponsor(ads.front().sponsor, ads, service.PublicUrl("")));
+        Html(res, pages::Sponsor(ads.front().sponsor, ads, ""));
     });
 
     server.Get(R"(/pictures/([a-z]+/[A-Za-z0-9_-]+\.png))", [this](const httplib::Request& req, httplib::Response& res) {

@@ -140,7 +140,7 @@ TEST_F(HttpFrontTest, ProfileAndBadgePagesAreReachedWithTheAccessToken) {
         EXPECT_EQ(badges->status, 200) << path;
         EXPECT_THAT(badges->body, HasSubstr("Bronze Grader"));
         EXPECT_THAT(badges->body, HasSubstr("1 badge(s) earned"));
-        EXPECT_THAT(badges->body, HasSubstr("http://platform.test/pictures/badges/goldBadge.png"));
+        EXPECT_THAT(badges->body, HasSubstr("src=\"/pictures/badges/goldBadge.png\""));
     }
     for (const std::string& bad : {"/profile/00ff00", "/badges/00ff00?browser=plugin"}) {
         const auto res = client->Get(bad.c_str());
