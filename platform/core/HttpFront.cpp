@@ -38,7 +38,12 @@ const Call kCalls[] = {
     {"/trellans/sendcertificateemail", &PlatformService::SendCertificateEmail, codes::kCertificateMissing},
 };
 
+// The result code of the call a worker thread answered last, for its log line (the logger runs
+// on the same thread right after; the body it sees may already be compressed).
+thread_local int answeredCode = 0;
+
 void JsonError(httplib::Response& res, int status, const std::string& error) {
+    answeredCode = status;
     res.status = status;
     res.set_content(json{{"code", status}, {"error", error}}.dump(), kJson);
 }
@@ -92,6 +97,7 @@ void PlatformServer::Routes() {
 
     // The front door of the calls: the key, the method and the content type, before any body is read.
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        answeredCode = 0;
         if (!IsCallPath(req.path)) return httplib::Server::HandlerResponse::Unhandled;
         const std::string key = req.get_header_value("x-api-key");
         if (options_.apiKey.empty() || !ConstantTimeEquals(key, options_.apiKey)) {
@@ -122,6 +128,7 @@ void PlatformServer::Routes() {
             } else {
                 answer = (service_.*call.run)(body);
             }
+            answeredCode = answer.code;
             res.set_content(answer.ToJson().dump(-1, ' ', false, json::error_handler_t::replace), kJson);
         });
     }
@@ -156,10 +163,7 @@ void PlatformServer::Routes() {
     if (options_.logRequests) {
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
             std::string line = req.method + " " + MaskPath(req.path) + " " + std::to_string(res.status);
-            if (IsCallPath(req.path) && res.body.size() < 16384) {
-                const json body = json::parse(res.body, nullptr, false);
-                if (body.is_object() && body.contains("code")) line += " code=" + body["code"].dump();
-            }
+            if (IsCallPath(req.path) && answeredCode != 0) line += " code=" + std::to_string(answeredCode);
             log::Info(line);
         });
     }

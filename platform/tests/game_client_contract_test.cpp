@@ -92,6 +92,12 @@ TEST_F(GameClientContractTest, SignInProfileRegistrationAndABadgeAwardedOnce) {
     EXPECT_EQ(CurrentTrellan::zipCode, "10001");
     EXPECT_EQ(CurrentTrellan::trid, trid);
     EXPECT_EQ(WebComms::registerGameCode, 10700);
+    // The request log names each call's result, also for the game's compressed answers.
+    EXPECT_TRUE(StepUntil([&] {
+        const auto lines = LogLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("POST /trellans/event 200 code=10800") != l.npos; });
+    }));
 
     const json award = json::parse(callbacks.eventAnswers[0]);
     ASSERT_EQ(award["data"].size(), 1u);
