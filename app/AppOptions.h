@@ -19,6 +19,9 @@ struct AppOptions {
     bool stats = false;              // print frames, median frame time and draw calls at the end
     bool autoplay = false;           // a driver bot plays the game (starts in "Game"), quits at "Feedback"
     std::string report;              // JSON report of the game written at exit
+    std::string script;              // input script to play (fails the run at a failed step)
+    std::string record;              // file to record the run's input into
+    std::string replay;              // recording to replay (its seed, clock and scene win)
     // Platform service settings given on the command line, by option name ("platform-url").
     std::map<std::string, std::string> serviceOverrides;
 };

@@ -17,9 +17,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         ->type_name("FILE")
         ->needs(frames);
     app.add_flag("--stats", options.stats, "Print frames, median frame time and draw calls as the last line");
-    app.add_flag("--autoplay", options.autoplay, "A driver bot plays a whole game (starts in \"Game\" unless --scene) and quits");
+    auto* autoplay = app.add_flag("--autoplay", options.autoplay, "A driver bot plays a whole game (starts in \"Game\" unless --scene) and quits");
     app.add_option("--report", options.report, "Write a JSON report of the game (levels, grades, results, final scene) at exit")
         ->type_name("FILE");
+    auto* script = app.add_option("--script", options.script, "Play an input script (see README); exits 1 at a failed step")
+                       ->type_name("FILE");
+    app.add_option("--record", options.record, "Record the run's input into FILE")->type_name("FILE");
+    app.add_option("--replay", options.replay, "Replay a recording on its own clock and seed, and check it reproduces")
+        ->type_name("FILE")
+        ->excludes(script)
+        ->excludes(autoplay);
     app.add_option("--frame-dt", options.frameDt, "Advance time by this many seconds per frame (deterministic)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "Seed of the shared random generator (reproducible runs)");
