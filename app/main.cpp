@@ -9,11 +9,15 @@
 #include "app/AppOptions.h"
 #include "app/Automation.h"
 #include "app/GameSetup.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
+#include "game/GameController.h"
 #include "game/GameReport.h"
+#include "game/MapTester.h"
 
 using namespace engine;
 
@@ -43,12 +47,20 @@ EngineSetup SetupFor(const AppOptions& options, const char* argv0) {
     EngineSetup setup = GameEngineSetup();
     setup.assets = FindAssets(options, argv0);
     if (!options.dataDir.empty()) setup.folders.dataDir = options.dataDir;
+    if (!options.configDir.empty()) setup.folders.configDir = options.configDir;
     setup.serviceOverrides = options.serviceOverrides;
     setup.window = !options.headless;
     setup.audioDevice = !options.headless;  // sound on the device, or silently (logged once) without one
     setup.frameDt = options.frameDt;
     setup.seed = options.seed;
     return setup;
+}
+
+// --frame-times: one frame's time in ms a line.
+bool WriteFrameTimes(const std::vector<double>& frameMs, const std::string& path) {
+    std::string text;
+    for (double ms : frameMs) text += fmt::format("{:.3f}\n", ms);
+    return WriteFileAtomically(path, text);  // logs why when it cannot
 }
 
 }  // namespace
@@ -77,11 +89,15 @@ int main(int argc, char** argv) {
     Engine& engine = host->engine();
     RenderSystem& render = *host->render();
 
+    if (auto* platform = engine.GetSubsystem<PlatformServices>()) platform->settings().LogSummary();
     if (!engine.scenes().LoadBuildList()) return 1;
-    const std::string scene = !options.scene.empty() ? options.scene
-                              : options.autoplay    ? std::string("Game")
-                              : engine.scenes().buildList().empty() ? std::string()
-                                                                    : engine.scenes().buildList().front();
+    GameController::onlyLevel = options.level;
+    MapTester::levelTemplate = options.mapTester;
+    const std::string scene = !options.scene.empty()                       ? options.scene
+                              : !options.mapTester.empty()                 ? std::string("MapTester")
+                              : options.autoplay || !options.level.empty() ? std::string("Game")
+                              : engine.scenes().buildList().empty()        ? std::string()
+                                                                           : engine.scenes().buildList().front();
     if (InputRecorder* recorder = host->recorder()) recorder->recording().scene = scene;
     if (!LoadFirstScene(engine, scene)) return 1;
     const RunHelpers helpers = AddRunHelpers(options.autoplay, !options.report.empty(), true);
@@ -125,6 +141,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.stats) {
+        if (!options.frameTimes.empty() && !WriteFrameTimes(frameMs, options.frameTimes)) exitCode = 1;
         std::vector<double> sorted = frameMs;
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
