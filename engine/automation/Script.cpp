@@ -132,16 +132,16 @@ bool ParseStep(LineParser& p, ScriptStep& s) {
     std::string command;
     if (!p.Word("the command", command)) return false;
     if (command == "wait") {
-        if (!p.More()) return p.Fail("wait needs a duration, or scene, active or text");
+        if (!p.More()) return p.Fail("wait needs a duration, or scene, load, active, text or tappable");
         const std::string what = p.Peek();
-        if (what == "scene" || what == "active" || what == "text") {
+        if (what == "scene" || what == "load" || what == "active" || what == "text" || what == "tappable") {
             std::string skip;
             p.Word("", skip);
-            if (what == "scene") {
-                s.kind = Kind::WaitScene;
+            if (what == "scene" || what == "load") {
+                s.kind = what == "scene" ? Kind::WaitScene : Kind::WaitLoad;
                 if (!p.Word("the scene name", s.target)) return false;
-            } else if (what == "active") {
-                s.kind = Kind::WaitActive;
+            } else if (what == "active" || what == "tappable") {
+                s.kind = what == "active" ? Kind::WaitActive : Kind::WaitTappable;
                 if (!p.Word("the object path", s.target)) return false;
             } else {
                 s.kind = Kind::WaitText;

@@ -5,8 +5,10 @@
 //   # a comment (also after a step)
 //   wait 2s | wait 30f                      game-clock seconds (unscaled) or frames
 //   wait scene Game [timeout 10s]           until the active scene is Game
+//   wait load Game [timeout 10s]            until Game is loaded anew (after this step began)
 //   wait active PATH [timeout 10s]          until the object is active in the hierarchy
 //   wait text PATH "words" [timeout 10s]    until its text contains "words"
+//   wait tappable PATH [timeout 10s]        until a tap on the element would land
 //   tap PATH                                press and release on the element's rectangle
 //   type PATH "text"                        tap an input field, then type into it
 //   key press|down|up KEY                   KeyCode names: W, Escape, Alpha1, GamepadStart
@@ -41,7 +43,7 @@ struct ScriptDuration {
 
 struct ScriptStep {
     enum class Kind {
-        Wait, WaitScene, WaitActive, WaitText,
+        Wait, WaitScene, WaitLoad, WaitActive, WaitText, WaitTappable,
         Tap, Type, KeyPress, KeyDown, KeyUp, KeyHold, Axis, Stick, Touch, Drag, Pinch,
         ExpectText, ExpectScene, ExpectObject, ExpectNoObject,
         Screenshot, Quit

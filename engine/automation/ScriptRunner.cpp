@@ -34,7 +34,9 @@ uint64_t InputFrame() {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(Script script) : script_(std::move(script)) {}
+ScriptRunner::ScriptRunner(Script script) : script_(std::move(script)) {
+    Engine::Current().scenes().sceneLoaded.push_back([this](Scene&) { ++loads_; });
+}
 
 double ScriptRunner::Elapsed() const { return Engine::Current().time().unscaledTime - stepStart_; }
 
@@ -71,6 +73,12 @@ void ScriptRunner::EndFrame() {
         Fail(script_.steps.empty() ? ScriptStep{} : script_.steps.front(), "the engine has no input system");
         return;
     }
+    // A scene loaded at the end of this frame has not run a frame yet (its Starts are still
+    // to come): judge it after its first frame.
+    if (loads_ != loadsSeen_) {
+        loadsSeen_ = loads_;
+        return;
+    }
     while (next_ < script_.steps.size() && result_.state == ScriptResult::State::Running) {
         const ScriptStep& step = script_.steps[next_];
         if (!started_) Begin(step);
@@ -87,6 +95,7 @@ void ScriptRunner::Begin(const ScriptStep& step) {
     phaseFrame_ = 0;
     stepStart_ = Engine::Current().time().unscaledTime;
     stepStartFrame_ = InputFrame();
+    stepStartLoads_ = loads_;
     Log::Debug("Script {}:{}: {}", script_.name, step.line, step.source);
 }
 
@@ -105,6 +114,11 @@ bool ScriptRunner::Tap(const ScriptStep& step) {
         phaseFrame_ = InputFrame() + 2;
         phase_ = 1;
         return false;
+    }
+    // The press has been seen: the element must still be there for the release.
+    if (step.kind != Kind::Touch && phase_ == 1 && InputFrame() + 1 == phaseFrame_) {
+        const TapTarget target = LocateTapTarget(step.target);
+        if (!target.ok) return Fail(step, "pressed, but then " + target.reason);
     }
     if (InputFrame() < phaseFrame_) return false;
     if (step.kind != Kind::Type) return true;
@@ -166,10 +180,24 @@ bool ScriptRunner::Run(const ScriptStep& step) {
             TimedOut(step, fmt::format("scene '{}' (now '{}')", step.target, scene ? scene->name : ""));
             return false;
         }
+        case Kind::WaitLoad: {
+            Scene* scene = engine.scenes().activeScene();
+            if (loads_ > stepStartLoads_ && scene && scene->name == step.target && !engine.scenes().loadPending())
+                return true;
+            TimedOut(step, fmt::format("scene '{}' to load (now '{}'{})", step.target, scene ? scene->name : "",
+                                       loads_ > stepStartLoads_ ? "" : ", not loaded again"));
+            return false;
+        }
         case Kind::WaitActive: {
             GameObject* object = FindObjectByPath(step.target);
             if (object && object->activeInHierarchy()) return true;
             TimedOut(step, fmt::format("'{}' to be active ({})", step.target, object ? "it is inactive" : "it does not exist"));
+            return false;
+        }
+        case Kind::WaitTappable: {
+            const TapTarget target = LocateTapTarget(step.target);
+            if (target.ok) return true;
+            TimedOut(step, fmt::format("a tap on '{}' to land ({})", step.target, target.reason));
             return false;
         }
         case Kind::WaitText: {

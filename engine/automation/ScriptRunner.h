@@ -48,6 +48,9 @@ private:
     uint64_t phaseFrame_ = 0;  // input frame that ends the current phase
     double stepStart_ = 0.0;   // unscaled time when the step began
     uint64_t stepStartFrame_ = 0;
+    uint64_t loads_ = 0;      // scenes loaded so far
+    uint64_t loadsSeen_ = 0;  // as of the last frame the steps ran
+    uint64_t stepStartLoads_ = 0;
 };
 
 }  // namespace engine
