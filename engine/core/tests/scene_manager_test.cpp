@@ -263,5 +263,15 @@ TEST_F(SceneManagerTest, LoadAsyncIsDoneOnALaterFrame) {
     EXPECT_EQ(resources.CachedCount(), 1u);
 }
 
+TEST_F(SceneManagerTest, DevelopmentScenesLoadByNameButHaveNoBuildIndex) {
+    Write("Scenes/BuildList.json", R"({"scenes": ["A"], "developmentScenes": ["B"]})");
+    ASSERT_TRUE(scenes().LoadBuildList());
+    EXPECT_EQ(scenes().buildList(), std::vector<std::string>{"A"});
+    ASSERT_TRUE(scenes().LoadSceneNow("B"));
+    EXPECT_EQ(scenes().activeScene()->buildIndex, -1);
+    EXPECT_FALSE(scenes().LoadSceneNow("Shapeless")) << "a scene on neither list is refused";
+    EXPECT_TRUE(log.Contains("Scene 'Shapeless' not loaded: it is not in the build list"));
+}
+
 }  // namespace
 }  // namespace engine
