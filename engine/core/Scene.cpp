@@ -6,6 +6,7 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
@@ -27,7 +28,7 @@ bool SceneManager::LoadBuildList() {
         Log::Error("Build list not loaded: {} ({})", error, file.string());
         return false;
     }
-    auto document = nlohmann::json::parse(*text, nullptr, false);
+    auto document = ParseJson(*text);
     if (document.is_discarded() || !document.is_object() || !document.contains("scenes") ||
         !document["scenes"].is_array()) {
         Log::Error("Build list not loaded: expected {{\"scenes\": [names]}} ({})", file.string());

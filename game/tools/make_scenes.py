@@ -72,10 +72,11 @@ def hidden(entry):
     return entry
 
 
-def overlay_places():
-    """Marked places that the platform overlay and the sponsor ads fill: the overlay's object
-    tree ("KestravaContainer") and an ad slot. Empty here; scenes run fine without them."""
-    return {"name": "KestravaContainer"}
+def overlay_places(main_scene=False):
+    """The platform overlay's template (overlay/tools/make_overlay.py); the copy that came
+    first lives on. In the main scene its main button stays up."""
+    return {"prefab": "Overlay/KestravaOverlay",
+            "components": [{"type": "KestravaOverlayScene", "inMainScene": main_scene}]}
 
 
 # ---- main menu ------------------------------------------------------------------------------
@@ -177,7 +178,7 @@ def main_menu_scene():
               spot("Spot Right", [6, 7, 0], [60, -30, 0], 16, 32, 1.4)]
     controller = {"name": "MainMenu", "components": [{"type": "MainMenuController"}, {"type": "ReloadScene"}]}
     cam = camera([-1.2, 3.6, -6.5], [17, 8, 0])
-    return {"objects": [scene_changer(), audio_manager(f"{c}/Mute/Icon"), music_box(), overlay_places(),
+    return {"objects": [scene_changer(), audio_manager(f"{c}/Mute/Icon"), music_box(), overlay_places(True),
                         sun((40, -135, 0), 0.9), cam, showroom, dozer] + props + lights + [ui_root, controller]}
 
 
