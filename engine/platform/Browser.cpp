@@ -36,7 +36,7 @@ bool IsWebAddress(std::string_view url) {
         rest = 7;
     else
         return false;
-    if (rest >= url.size() || url[rest] == '/') return false;  // no host
+    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;  // no host
     for (char c : url)
         if (static_cast<unsigned char>(c) < 0x21 || c == 0x7f) return false;  // spaces, control characters
     return true;

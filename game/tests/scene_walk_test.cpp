@@ -60,7 +60,7 @@ TEST_F(SceneWalk, MenuIntroGameResultsAndHomeAgain) {
 
     ASSERT_GE(FinishGame(240.0), 0.0) << "nine levels end and the results load";
     ASSERT_EQ(SceneName(), "Feedback");
-    StepSeconds(1.8, kFrame);  // the game controller restores the time scale a second after the end
+    StepSeconds(6.0, kFrame);  // the results reveal themselves before their buttons take taps
     ASSERT_TRUE(Tap("Canvas/Home"));
     ASSERT_GE(StepUntilScene("MainMenu"), 0.0);
     StepSeconds(2.5, kFrame);
