@@ -22,6 +22,7 @@ struct AppOptions {
     bool autoplay = false;           // a driver bot plays the game (starts in "Game"), quits at "Feedback"
     std::string report;              // JSON report of the game written at exit
     std::string level;               // the one level the Game scene plays (starts in "Game" unless --scene)
+    int windowWidth = 1280, windowHeight = 720;  // the window's first size
     std::string mapTester;           // a level template to drive and grade in the "MapTester" scene
     // Platform service settings given on the command line, by option name ("platform-url").
     std::map<std::string, std::string> serviceOverrides;

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<SdlInputBridge> inputBridge;  // set once the input system exists
     if (!options.headless) {
         std::string error;
-        backend = CreateGlBackend(WindowOptions{}, error);
+        backend = CreateGlBackend(WindowOptions{.width = options.windowWidth, .height = options.windowHeight}, error);
         if (!backend) {
             std::fprintf(stderr, "tessvale: %s: run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n",
                          error.c_str());

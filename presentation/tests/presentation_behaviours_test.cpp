@@ -13,6 +13,9 @@
 #include "presentation/AutoScroll.h"
 #include "presentation/DisableWhileInvisible.h"
 #include "presentation/FaceCamera.h"
+#include "presentation/KeyPress.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "presentation/SetActive.h"
 #include "presentation/TextureAnimator.h"
 #include "presentation/TweenSpotLight.h"
@@ -215,6 +218,31 @@ TEST_F(PresentationTest, ShowHideAndToggleWorkOnTheObjectsOwnFlag) {
     EXPECT_FALSE(panel->activeSelf());
     buttons->True();
     EXPECT_TRUE(panel->activeSelf());
+}
+
+TEST_F(PresentationTest, AKeyPressesItsButtonOnlyWhileTheButtonCouldTakeATap) {
+    auto& input = engine().AddSubsystem<InputSystem>();
+    GameObject* panel = GameObject::Create("Panel");
+    auto* group = panel->AddComponent<CanvasGroup>();
+    GameObject* object = GameObject::Create("Start");
+    object->transform()->SetParent(panel->transform());
+    auto* button = object->AddComponent<Button>();
+    object->AddComponent<KeyPress>()->keys = {"Return", "GamepadSouth"};
+    int presses = 0;
+    button->onClick.Add([&presses] { ++presses; });
+    auto press = [&](KeyCode key) {
+        input.InjectKey(key, true);
+        Step(1);
+        input.InjectKey(key, false);
+        Step(1);
+    };
+    press(KeyCode::Return);
+    press(KeyCode::GamepadSouth);
+    press(KeyCode::Space);
+    EXPECT_EQ(presses, 2);
+    group->interactable = false;
+    press(KeyCode::Return);
+    EXPECT_EQ(presses, 2) << "not under a group that takes no input";
 }
 
 }  // namespace
