@@ -67,7 +67,22 @@ private:
 
 }  // namespace
 
-// IsWebAddress lives in Browser.cpp: the web view and the browser accept the same addresses.
+bool IsWebAddress(std::string_view url) {
+    std::string lower;
+    for (char c : url.substr(0, 8)) lower += char(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view rest;
+    if (lower.starts_with("https://"))
+        rest = url.substr(8);
+    else if (lower.starts_with("http://"))
+        rest = url.substr(7);
+    else
+        return false;
+    if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return false;
+    // No control characters or spaces: they would change what a receiver reads.
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    return true;
+}
 
 void InstallWebViewFactory(WebViewFactory factory) {
     std::lock_guard lock(gMutex);
