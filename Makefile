@@ -2,8 +2,8 @@
 PRESET_TEST ?= dev
 PRESET_PLAY ?= release
 JOBS ?= $(shell nproc)
-# Until the main menu exists, play starts in the game itself.
-PLAY_ARGS ?= --scene Game
+# Play starts in the first scene of the build list, the main menu.
+PLAY_ARGS ?=
 
 # Let ccache reuse objects across clones in different folders.
 export CCACHE_BASEDIR := $(CURDIR)

@@ -26,6 +26,7 @@ struct AppOptions {
     std::string record;              // file to record the run's input into
     std::string replay;              // recording to replay (its seed, clock and scene win)
     std::string level;               // the one level the Game scene plays (starts in "Game" unless --scene)
+    int windowWidth = 1280, windowHeight = 720;  // the window's first size
     std::string mapTester;           // a level template to drive and grade in the "MapTester" scene
     // Platform service settings given on the command line, by option name ("platform-url").
     std::map<std::string, std::string> serviceOverrides;

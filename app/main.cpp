@@ -51,6 +51,8 @@ EngineSetup SetupFor(const AppOptions& options, const char* argv0) {
     if (!options.configDir.empty()) setup.folders.configDir = options.configDir;
     setup.serviceOverrides = options.serviceOverrides;
     setup.window = !options.headless;
+    setup.windowOptions.width = options.windowWidth;
+    setup.windowOptions.height = options.windowHeight;
     setup.audioDevice = !options.headless;  // sound on the device, or silently (logged once) without one
     setup.frameDt = options.frameDt;
     setup.seed = options.seed;
