@@ -164,6 +164,13 @@ protected:
         return panel && panel->showing;
     }
 
+    size_t QueueSize() { return BadgeController::instance ? BadgeController::instance->currentBadgesQueue.size() : 0; }
+    // A badge entry of an event answer.
+    static std::string BadgeEntry(const std::string& title, const std::string& image) {
+        return R"({"badge":{"title":")" + title + R"(","description":")" + title + R"( desc","title_sp":")" + title +
+               R"( es","description_sp":")" + title + R"( desc es","image":")" + image + R"("}})";
+    }
+
     engine::InputSystem* input = nullptr;
 };
 
