@@ -16,14 +16,22 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--screenshot", options.screenshot, "Write a PNG of the final frame to FILE (needs --frames)")
         ->type_name("FILE")
         ->needs(frames);
-    app.add_flag("--stats", options.stats, "Print frames, median frame time and draw calls as the last line");
+    auto* stats = app.add_flag("--stats", options.stats, "Print frames, median frame time and draw calls as the last line");
+    app.add_option("--frame-times", options.frameTimes, "With --stats: write each frame's time in ms to FILE, one a line")
+        ->type_name("FILE")
+        ->needs(stats);
     app.add_flag("--autoplay", options.autoplay, "A driver bot plays a whole game (starts in \"Game\" unless --scene) and quits");
     app.add_option("--report", options.report, "Write a JSON report of the game (levels, grades, results, final scene) at exit")
         ->type_name("FILE");
+    app.add_option("--level", options.level, "Play only this level (a name under Levels/; starts in \"Game\" unless --scene)")
+        ->type_name("NAME");
+    app.add_option("--map-tester", options.mapTester, "Drive the level template LEVEL in the map tester; C grades its first task")
+        ->type_name("LEVEL");
     app.add_option("--frame-dt", options.frameDt, "Advance time by this many seconds per frame (deterministic)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "Seed of the shared random generator (reproducible runs)");
-    app.add_option("--data-dir", options.dataDir, "Folder for settings and saved data");
+    app.add_option("--data-dir", options.dataDir, "Folder for saved data: preferences, request cache (not the settings)");
+    app.add_option("--config-dir", options.configDir, "Folder holding settings.json (default: the XDG config folder)");
     app.add_option("--assets", options.assetsDir, "Folder holding the game's assets");
     app.add_option("--log-level", options.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}, CLI::ignore_case));

@@ -10,6 +10,7 @@
 #include "app/PlatformWiring.h"
 #include "app/Registration.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -24,7 +25,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiDrawing.h"
 #include "game/AutoplayDriver.h"
+#include "game/GameController.h"
 #include "game/GameReport.h"
+#include "game/MapTester.h"
 
 using namespace engine;
 
@@ -59,6 +62,13 @@ GameReportRecorder* AddRunHelpers(bool autoplay, bool report) {
     return report ? GameObject::Create("GameReport")->AddComponent<GameReportRecorder>() : nullptr;
 }
 
+// --frame-times: one frame's time in ms a line.
+bool WriteFrameTimes(const std::vector<double>& frameMs, const std::string& path) {
+    std::string text;
+    for (double ms : frameMs) text += fmt::format("{:.3f}\n", ms);
+    return WriteFileAtomically(path, text);  // logs why when it cannot
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,8 +92,10 @@ int main(int argc, char** argv) {
     Engine engine(engineOptions);
     AppFolderOverrides overrides;
     if (!options.dataDir.empty()) overrides.dataDir = options.dataDir;
+    if (!options.configDir.empty()) overrides.configDir = options.configDir;
     auto& platform = engine.AddSubsystem<PlatformServices>(AppFolders(assets, overrides));
     platform.settings().ApplyOverrides(options.serviceOverrides);
+    platform.settings().LogSummary();
     engine.AddSubsystem<HttpClient>();
     std::unique_ptr<RenderBackend> backend;
     std::unique_ptr<SdlInputBridge> inputBridge;  // set once the input system exists
@@ -120,9 +132,12 @@ int main(int argc, char** argv) {
         Log::Error("The build list names no scenes; nothing to run");
         return 1;
     }
-    const std::string scene = !options.scene.empty() ? options.scene
-                              : options.autoplay    ? std::string("Game")
-                                                    : engine.scenes().buildList().front();
+    GameController::onlyLevel = options.level;
+    MapTester::levelTemplate = options.mapTester;
+    const std::string scene = !options.scene.empty()                          ? options.scene
+                              : !options.mapTester.empty()                    ? std::string("MapTester")
+                              : options.autoplay || !options.level.empty()    ? std::string("Game")
+                                                                              : engine.scenes().buildList().front();
     if (!engine.scenes().LoadSceneNow(scene)) return 1;
     WirePlatform(engine, options.headless, argv[0]);
     GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty());
@@ -168,6 +183,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.stats) {
+        if (!options.frameTimes.empty() && !WriteFrameTimes(frameMs, options.frameTimes)) exitCode = 1;
         std::vector<double> sorted = frameMs;
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];

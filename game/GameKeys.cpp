@@ -3,21 +3,17 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "game/AudioManager.h"
-#include "game/GlobalData.h"
 
 using namespace engine;
 
 void GameKeys::Update() {
     if (pausePanel && (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P))) {
-        if (paused_) {
+        if (pausePanel->shown())
             pausePanel->Continue();
-            paused_ = false;
-        } else if (!GlobalData::disablePause) {
+        else
             pausePanel->Pause();
-            paused_ = true;
-        }
     }
-    if (pausePanel && paused_ && Input::GetKeyDown(KeyCode::R)) pausePanel->Retry();
+    if (pausePanel && pausePanel->shown() && Input::GetKeyDown(KeyCode::R)) pausePanel->Retry();
     if (cameras) {
         const std::pair<KeyCode, const char*> views[] = {
             {KeyCode::Alpha1, "shoulder"}, {KeyCode::Alpha2, "plow"}, {KeyCode::Alpha3, "close"}, {KeyCode::Alpha4, "high"}};

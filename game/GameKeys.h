@@ -19,7 +19,4 @@ public:
         v("cameras", cameras);
     }
     void Update() override;
-
-private:
-    bool paused_ = false;
 };

@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include "engine/core/AtomicFile.h"
+
 #include <cassert>
 
 namespace engine {
@@ -7,6 +9,7 @@ namespace engine {
 PlatformServices::PlatformServices(AppFolders folders, DeviceInfo device)
     : folders_(std::move(folders)), device_(std::move(device)) {
     folders_.EnsurePersistentDataPath();
+    RemoveStaleTempFiles(folders_.PersistentDataPath());
     prefs_ = std::make_unique<PreferenceStore>(folders_.PersistentDataPath() / "prefs.json");
     settings_ = ServiceSettings::Load(folders_.ConfigPath() / "settings.json");
 }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Secrets.h"
 #include "engine/core/AtomicFile.h"
@@ -66,8 +67,10 @@ void ReadFile(const std::filesystem::path& file, ServiceSettings& settings) {
     std::vector<std::string> unknown;
     if (const auto text = ReadTextFile(file, &problem)) {
         try {
-            const nlohmann::json root = nlohmann::json::parse(*text);
-            if (!root.is_object()) {
+            const nlohmann::json root = ParseJson(*text, &problem);
+            if (root.is_discarded()) {
+                // `problem` says why, without quoting the text (the key may be in it).
+            } else if (!root.is_object()) {
                 problem = "the top level is not a JSON object";
             } else {
                 for (const auto& [key, value] : root.items()) {
@@ -83,7 +86,8 @@ void ReadFile(const std::filesystem::path& file, ServiceSettings& settings) {
                 }
             }
         } catch (const nlohmann::json::exception& error) {
-            problem = error.what();
+            // Never error.what(): it quotes the last token read, which may be the key.
+            problem = DescribeJsonError(error);
         }
     }
     if (!problem.empty()) {

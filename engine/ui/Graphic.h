@@ -76,7 +76,8 @@ public:
     float pixelsPerUnitMultiplier = 1.0f; // canvas units per sprite border pixel
 
     void Reflect(FieldVisitor& v) override;
-    // The sprite's texture, loaded on first use (null: none or not found, logged once).
+    // The sprite's texture, loaded on first use (null: none or not found, logged once), or
+    // the picture given in code.
     const Texture* SpriteTexture();
     // Shows a picture made in code (a downloaded badge) instead of the sprite; null goes back
     // to the sprite.

@@ -156,7 +156,7 @@ TEST_F(SceneManagerTest, UnloadableScenesLogOneErrorAndKeepTheCurrentScene) {
     const std::vector<Case> cases = {
         {"C", "Scene 'C' not loaded: it is not in the build list"},
         {"Missing", "Scene 'Missing' not loaded: file not found (" + fileOf("Missing") + ")"},
-        {"Broken", "Scene 'Broken' not loaded: not valid JSON (" + fileOf("Broken") + ")"},
+        {"Broken", "Scene 'Broken' not loaded: not valid JSON (syntax error at byte 24) (" + fileOf("Broken") + ")"},
         {"Shapeless", "Scene 'Shapeless' not loaded: no \"objects\" array (" + fileOf("Shapeless") + ")"},
     };
     for (const Case& c : cases) {
@@ -194,7 +194,7 @@ TEST_F(SceneManagerTest, ResourcesAreCachedAndMissingOnesNamed) {
     EXPECT_EQ(log.Lines(LogLevel::Error),
               (std::vector<std::string>{
                   "Resource 'Props/Nope' not loaded: file not found (" + fileOf("Props/Nope") + ")",
-                  "Resource 'Props/Bad' not loaded: not valid JSON (" + fileOf("Props/Bad") + ")"}));
+                  "Resource 'Props/Bad' not loaded: not valid JSON (syntax error at byte 6) (" + fileOf("Props/Bad") + ")"}));
     EXPECT_EQ(resources.CachedCount(), 1u);  // failures are not cached
 }
 
