@@ -113,7 +113,7 @@ void WebViewController::CloseWebButton_OnClick() {
 
 void WebViewController::OpenURLInBrowser() {
     if (currentURL.empty()) return;
-    engine::OpenURLInBrowser(currentURL);
+    engine::Browser::Current().Open(currentURL);
 }
 
 }  // namespace Orvane::Kestrava

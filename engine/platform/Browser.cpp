@@ -26,6 +26,14 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// Scheme and host only: a page's path may carry the player's token (the profile pages do).
+std::string OriginForLog(std::string_view url) {
+    const std::string loggable = LoggableUrl(url);
+    const auto scheme = loggable.find("://");
+    if (scheme == std::string::npos) return "(not a web address)";
+    return loggable.substr(0, loggable.find('/', scheme + 3));
+}
+
 }  // namespace
 
 bool IsWebAddress(std::string_view url) {
@@ -52,7 +60,7 @@ void Browser::Install(std::shared_ptr<Browser> browser) { Installed() = std::mov
 
 bool DesktopBrowser::Open(const std::string& url) {
     if (!IsWebAddress(url)) {
-        Log::Warn("Browser: not a web address; not opened: {}", LoggableUrl(url));
+        Log::Warn("Browser: not a web address; not opened: {}", OriginForLog(url));
         return false;
     }
     // xdg-open hands the address to the browser and exits; its children are reaped at the next
@@ -63,11 +71,11 @@ bool DesktopBrowser::Open(const std::string& url) {
     pid_t pid = 0;
     const int error = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
     if (error != 0) {
-        Log::Warn("Browser: xdg-open could not be started ({}); page not opened: {}", error, LoggableUrl(url));
+        Log::Warn("Browser: xdg-open could not be started ({}); page not opened: {}", error, OriginForLog(url));
         return false;
     }
     started.push_back(pid);
-    Log::Info("Browser: opening {}", LoggableUrl(url));
+    Log::Info("Browser: opening a page of {}", OriginForLog(url));
     return true;
 }
 

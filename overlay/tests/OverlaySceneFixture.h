@@ -69,11 +69,11 @@ protected:
         screen.width = 1280;
         screen.height = 720;
         engine::InstallWebViewFactory(nullptr);
-        engine::InstallBrowserOpener(nullptr);
+        engine::Browser::Install(browser);
     }
     ~OverlaySceneTest() override {
         engine::InstallWebViewFactory(nullptr);
-        engine::InstallBrowserOpener(nullptr);
+        engine::Browser::Install(nullptr);
         ResetSingletons();
     }
 
@@ -171,7 +171,18 @@ protected:
                R"( es","description_sp":")" + title + R"( desc es","image":")" + image + R"("}})";
     }
 
+    // Records the pages handed to the browser instead of starting one.
+    struct RecordingBrowser final : engine::Browser {
+        std::vector<std::string> opened;
+        bool Open(const std::string& url) override {
+            if (!engine::IsWebAddress(url)) return false;
+            opened.push_back(url);
+            return true;
+        }
+    };
+
     engine::InputSystem* input = nullptr;
+    std::shared_ptr<RecordingBrowser> browser = std::make_shared<RecordingBrowser>();
 };
 
 // A web view that records what it is asked and delivers events when the test says.
