@@ -35,7 +35,8 @@ void WirePlatform(engine::Engine& engine, bool headless, const char* argv0) {
     auto& platform = *engine.GetSubsystem<engine::PlatformServices>();
     platform.SetCredentialStore(engine::CreateDesktopCredentialStore(platform.folders().PersistentDataPath()));
     if (!headless) {
-        // A headless run (tests, bots) opens no web view window.
+        // A headless run (tests, bots) opens no window of any kind.
+        engine::InstallBrowserOpener(&engine::OpenWithXdgOpen);
         const fs::path program = FindWebViewProgram(argv0);
         engine::InstallWebViewFactory([program] { return engine::CreateDesktopWebView(program); });
     }

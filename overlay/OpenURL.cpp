@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
-#include "engine/platform/Browser.h"
+#include "engine/platform/WebView.h"
 #include "engine/platform/http/HttpClient.h"
 #include "net/CurrentTrellan.h"
 #include "net/WebComms.h"
@@ -60,14 +60,14 @@ std::string OpenURL::RedirectLink(const std::string& url, bool zipCodeRedirect, 
 
 void OpenURL::Launch() {
     if (raw) {
-        engine::Browser::Current().Open(URL);
+        engine::OpenURLInBrowser(URL);
         return;
     }
     const std::string link =
         RedirectLink(URL, zipCodeRedirect, Net::CurrentTrellan::GetZipCode(), Net::WebComms::accessToken);
     // The in-app web view arrives with the overlay; until then the page opens in the browser.
     engine::Log::Info("OpenURL: '{}' opens in the browser", pageTitle);
-    engine::Browser::Current().Open(link);
+    engine::OpenURLInBrowser(link);
 }
 
 }  // namespace Orvane::Kestrava

@@ -113,7 +113,7 @@ void WebViewController::CloseWebButton_OnClick() {
 
 void WebViewController::OpenURLInBrowser() {
     if (currentURL.empty()) return;
-    engine::Browser::Current().Open(currentURL);
+    engine::OpenURLInBrowser(currentURL);
 }
 
 }  // namespace Orvane::Kestrava

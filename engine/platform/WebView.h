@@ -8,16 +8,14 @@
 // (GTK never runs in the game's process); without a display or that program, pages open in
 // the browser instead, said once in the log.
 //
-// Only http and https addresses are ever opened, in the view or the browser (Browser.h): an
-// answer from a server can never make the game open a file, a custom scheme or run a command.
+// Only http and https addresses are ever opened, in the view or the browser: an answer from
+// a server can never make the game open a file, a custom scheme or run a command.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "engine/platform/Browser.h"
 
 namespace engine {
 
@@ -43,13 +41,25 @@ public:
     virtual void Poll() = 0;
 };
 
+// True for an absolute http:// or https:// address with a host.
+bool IsWebAddress(std::string_view url);
+
 // The web view of this device. Nothing installed: a view that shows nothing and says so once.
 using WebViewFactory = std::function<std::unique_ptr<WebView>()>;
 void InstallWebViewFactory(WebViewFactory factory);
 std::unique_ptr<WebView> CreateWebView();
 
+// Opens `url` in the device's browser; false when refused (not http/https) or nothing could be
+// started. Nothing installed: nothing is opened (logged once).
+using BrowserOpener = std::function<bool(const std::string& url)>;
+void InstallBrowserOpener(BrowserOpener opener);
+bool OpenURLInBrowser(const std::string& url);
+
+// The desktop's browser: xdg-open started with the address as its one argument (no shell).
+bool OpenWithXdgOpen(const std::string& url);
+
 // The desktop web view: tessvale-webview at `program` when there is a display and the program
-// is there; else a view that hands each page to the browser.
+// is there; else a view that hands each page to OpenURLInBrowser.
 std::unique_ptr<WebView> CreateDesktopWebView(const std::filesystem::path& program);
 // A view that opens its pages in the browser.
 std::unique_ptr<WebView> CreateBrowserWebView();

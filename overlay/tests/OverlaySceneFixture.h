@@ -69,11 +69,11 @@ protected:
         screen.width = 1280;
         screen.height = 720;
         engine::InstallWebViewFactory(nullptr);
-        engine::Browser::Install(browser);
+        engine::InstallBrowserOpener([browser = browser](const std::string& url) { return browser->Open(url); });
     }
     ~OverlaySceneTest() override {
         engine::InstallWebViewFactory(nullptr);
-        engine::Browser::Install(nullptr);
+        engine::InstallBrowserOpener(nullptr);
         ResetSingletons();
     }
 
@@ -172,9 +172,9 @@ protected:
     }
 
     // Records the pages handed to the browser instead of starting one.
-    struct RecordingBrowser final : engine::Browser {
+    struct RecordingBrowser {
         std::vector<std::string> opened;
-        bool Open(const std::string& url) override {
+        bool Open(const std::string& url) {
             if (!engine::IsWebAddress(url)) return false;
             opened.push_back(url);
             return true;

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/platform/Browser.h"
+#include "engine/platform/WebView.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "net/GetZipCode.h"
@@ -39,13 +39,8 @@ public:
     void ProcessAdReturnData(const nlohmann::json& data) override { DynamicAdManager::instance->ProcessReturnData(data); }
 };
 
-class RecordingBrowser final : public engine::Browser {
-public:
+struct RecordingBrowser {
     std::vector<std::string> opened;
-    bool Open(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
 };
 
 class SponsorAdsTest : public testing::OverlayFixture {
@@ -64,7 +59,10 @@ protected:
         settings.apiKey = "test-api-key";
         Net::PlatformCallbacks::Install(&callbacks);
         browser = std::make_shared<RecordingBrowser>();
-        engine::Browser::Install(browser);
+        engine::InstallBrowserOpener([browser = browser](const std::string& url) {
+            browser->opened.push_back(url);
+            return true;
+        });
 
         defaultPicture = engine().resources().Load<engine::Texture>("UI/Panel");
         engine::GameObject* host = engine::GameObject::Create("SponsorAds");
@@ -90,7 +88,7 @@ protected:
     }
     ~SponsorAdsTest() override {
         Net::PlatformCallbacks::Install(nullptr);
-        engine::Browser::Install(nullptr);
+        engine::InstallBrowserOpener(nullptr);
         WebComms::UnInit();
         WebComms::accessToken.clear();
         WebComms::adHashStringMap.clear();

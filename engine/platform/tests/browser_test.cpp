@@ -1,7 +1,7 @@
 // Only web addresses reach the device's browser.
 #include <gtest/gtest.h>
 
-#include "engine/platform/Browser.h"
+#include "engine/platform/WebView.h"
 
 namespace {
 
@@ -20,9 +20,8 @@ TEST(BrowserTest, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses) {
 }
 
 TEST(BrowserTest, TheDesktopBrowserRefusesWhatIsNoWebAddress) {
-    engine::DesktopBrowser browser;
-    EXPECT_FALSE(browser.Open("file:///etc/passwd"));
-    EXPECT_FALSE(browser.Open("-h"));
+    EXPECT_FALSE(engine::OpenWithXdgOpen("file:///etc/passwd"));
+    EXPECT_FALSE(engine::OpenWithXdgOpen("-h"));
 }
 
 }  // namespace

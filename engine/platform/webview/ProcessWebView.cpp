@@ -56,7 +56,7 @@ public:
         }
         pendingUrl_ = url;
         if (fallback_) {
-            Browser::Current().Open(url);
+            OpenURLInBrowser(url);
             return;
         }
         Send({{"cmd", "load"}, {"url", url}});
@@ -200,7 +200,7 @@ private:
         input_.clear();
         FallBack(why);
         // The page asked for last has not shown: the browser shows it.
-        if (!pendingUrl_.empty()) Browser::Current().Open(std::exchange(pendingUrl_, std::string()));
+        if (!pendingUrl_.empty()) OpenURLInBrowser(std::exchange(pendingUrl_, std::string()));
     }
 
     void FallBack(const std::string& why) {

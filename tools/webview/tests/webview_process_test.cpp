@@ -110,21 +110,17 @@ TEST(WebViewProcess, LoadsALoopbackPageAndReportsItLoadedAndItsScriptMessage) {
 TEST(WebViewProcess, WithoutADisplayPagesGoToTheBrowser) {
     engine::testing::ScopedEnv display("DISPLAY", std::nullopt);
     engine::testing::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-    struct Recording final : engine::Browser {
-        std::vector<std::string> opened;
-        bool Open(const std::string& url) override {
-            opened.push_back(url);
-            return true;
-        }
-    };
-    auto browser = std::make_shared<Recording>();
-    engine::Browser::Install(browser);
+    std::vector<std::string> opened;
+    engine::InstallBrowserOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
     auto view = engine::CreateDesktopWebView(TESSVALE_WEBVIEW_PROGRAM);
     view->Init({});
     view->LoadURL("https://example.test/page");
-    EXPECT_EQ(browser->opened, std::vector<std::string>{"https://example.test/page"});
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.test/page"});
     EXPECT_FALSE(view->GetVisibility());
-    engine::Browser::Install(nullptr);
+    engine::InstallBrowserOpener(nullptr);
 }
 
 }  // namespace
