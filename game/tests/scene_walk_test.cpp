@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Button.h"
 #include "game/AudioManager.h"
 #include "game/GameController.h"
 #include "game/MusicBox.h"
@@ -60,7 +61,11 @@ TEST_F(SceneWalk, MenuIntroGameResultsAndHomeAgain) {
 
     ASSERT_GE(FinishGame(240.0), 0.0) << "nine levels end and the results load";
     ASSERT_EQ(SceneName(), "Feedback");
-    StepSeconds(1.8, kFrame);  // the game controller restores the time scale a second after the end
+    // The results reveal themselves, then their buttons are enabled.
+    ASSERT_GE(StepUntil([] {
+        auto* home = GameObject::Find("Canvas/Home");
+        return home && home->GetComponent<Button>()->IsInteractable();
+    }, 8.0), 0.0);
     ASSERT_TRUE(Tap("Canvas/Home"));
     ASSERT_GE(StepUntilScene("MainMenu"), 0.0);
     StepSeconds(2.5, kFrame);
