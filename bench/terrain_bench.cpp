@@ -32,12 +32,11 @@
 
 #include <unistd.h>
 
+#include "app/GameSetup.h"
 #include "dozer/DozerController.h"
-#include "dozer/DozerRegistration.h"
 #include "dozer/DozerUserControl.h"
 #include "dozer/SimpleBladeControl.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Resources.h"
@@ -48,7 +47,6 @@
 #include "terrain/CubePlow.h"
 #include "terrain/CubeTerrainGenerator.h"
 #include "terrain/TerrainFile.h"
-#include "terrain/TerrainRegistration.h"
 
 namespace {
 
@@ -113,18 +111,14 @@ TerrainAssets& Assets() {
 
 struct TerrainScene {
     TerrainScene() {
-        EngineOptions options;
-        options.assetsPath = Assets().root;
-        engine = std::make_unique<Engine>(options);
-        engine->SetClock(std::make_unique<FixedClock>(0.02));
-        engine->AddSubsystem<PlatformServices>(
-            AppFolders(Assets().root, AppFolderOverrides{Assets().root / "data", Assets().root / "config"}));
-        engine->AddSubsystem<PhysicsWorld>();
-        engine->AddSubsystem<RenderSystem>();
-        ComponentRegistry& registry = engine->componentRegistry();
-        RegisterPhysicsComponents(registry);
-        RegisterRenderComponents(registry);
-        RegisterTerrainComponents(registry);
+        EngineSetup setup = GameEngineSetup();
+        setup.assets = Assets().root;
+        setup.folders = AppFolderOverrides{Assets().root / "data", Assets().root / "config"};
+        setup.parts = kPlatformPart | kPhysicsPart | kRenderPart;
+        setup.frameDt = 0.02;
+        std::string error;
+        host = BuildEngine(std::move(setup), error);
+        engine = &host->engine();
         GameObject* object = GameObject::Create("Terrain");
         object->SetActive(false);
         generator = object->AddComponent<CubeTerrainGenerator>();
@@ -140,7 +134,8 @@ struct TerrainScene {
         generator->filename = "Level64_saved";
         object->SetActive(true);
     }
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineHost> host;
+    Engine* engine = nullptr;
     CubeTerrainGenerator* generator = nullptr;
 };
 
@@ -205,23 +200,19 @@ struct CutScene {
     explicit CutScene(bool sunk) : ground(sunk ? kSunkGround : 0.0f) { error = Build(sunk ? "Cut64Sunk" : "Cut64"); }
     // Null when the dozer is cutting, else what went wrong.
     const char* Build(const std::string& grid) {
-        EngineOptions options;
-        options.assetsPath = SourceAssetsPath();  // the Dozer template
-        engine = std::make_unique<Engine>(options);
-        engine->SetClock(std::make_unique<FixedClock>(kStep));
-        engine->AddSubsystem<InputSystem>();
-        engine->AddSubsystem<PlatformServices>(  // the terrain file
+        EngineSetup setup = GameEngineSetup();
+        setup.assets = SourceAssetsPath();  // the Dozer template
+        setup.parts = kInputPart | kRenderPart;
+        setup.frameDt = kStep;
+        std::string buildError;
+        host = BuildEngine(std::move(setup), buildError);
+        engine = &host->engine();
+        engine->AddSubsystem<PlatformServices>(  // the terrain file, from the bench's own folder
             AppFolders(Assets().root, AppFolderOverrides{Assets().root / "data", Assets().root / "config"}));
-        engine->AddSubsystem<RenderSystem>();
+        // Physics between two probes that time its step.
         before = &engine->AddSubsystem<StepProbe>();
         world = &engine->AddSubsystem<PhysicsWorld>();
         after = &engine->AddSubsystem<StepProbeAfter>();
-        ComponentRegistry& registry = engine->componentRegistry();
-        RegisterPhysicsComponents(registry);
-        RegisterAudioComponents(registry);
-        RegisterRenderComponents(registry);
-        RegisterDozerComponents(registry);
-        RegisterTerrainComponents(registry);
 
         GameObject* object = GameObject::Create("Terrain");
         object->SetActive(false);
@@ -277,7 +268,8 @@ struct CutScene {
 
     static constexpr double kStep = 0.02;
     float ground = 0.0f;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineHost> host;
+    Engine* engine = nullptr;
     PhysicsWorld* world = nullptr;
     StepProbe* before = nullptr;
     StepProbeAfter* after = nullptr;
