@@ -5,6 +5,7 @@
 
 #include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
+#include "dozer/SimpleBladeControl.h"
 #include "game/FloatingInstructions.h"
 #include "game/IntroController.h"
 #include "game/MapTester.h"
@@ -153,6 +154,18 @@ TEST_F(TutorialTest, StagesAdvanceOnShortDrivesAndADownThenUpBladeAndTheEndPoint
     EXPECT_EQ(SceneName(), "Tutorial");
     EXPECT_GE(StepUntilScene("MainMenu", 1.5), 0.9) << "two seconds after the end point";
     EXPECT_EQ(Time::timeScale(), 1.0f);
+}
+
+TEST_F(TutorialTest, OnAKeyboardDownLowersTheBladeAndUpRaisesIt) {
+    auto* blade = lessons->dozer->bladeControl.Get();
+    ASSERT_NE(blade, nullptr);
+    input->InjectKey(KeyCode::DownArrow, true);
+    Step(2, kFrame);
+    EXPECT_TRUE(blade->bladeDown);
+    input->InjectKey(KeyCode::DownArrow, false);
+    input->InjectKey(KeyCode::UpArrow, true);
+    Step(2, kFrame);
+    EXPECT_FALSE(blade->bladeDown);
 }
 
 TEST_F(TutorialTest, AHintSignFollowsItsTargetAcrossTheGroundKeepingItsHeight) {
