@@ -210,7 +210,7 @@ TEST_F(MapTesterTest, StartsLikeAGameLevelAndCGradesTheFirstTask) {
     EXPECT_TRUE(log.Contains(std::string("Map tester: task ") + first->TypeName())) << "and logged";
 }
 
-TEST_F(MapTesterTest, CWithNoTaskSaysSoAndALevelTemplateTakesTheScenesPlace) {
+TEST_F(MapTesterTest, ALevelTemplateTakesTheScenesPlaceAndCWithNoTaskSaysSo) {
     MapTester::levelTemplate = "EasyCrates";
     ASSERT_TRUE(Open("MapTester"));
     Step(2, kFrame);
@@ -219,6 +219,14 @@ TEST_F(MapTesterTest, CWithNoTaskSaysSoAndALevelTemplateTakesTheScenesPlace) {
     ASSERT_TRUE(tester->currentLevel);
     EXPECT_EQ(tester->currentLevel->gameObject()->name(), "EasyCrates(Clone)");
     EXPECT_EQ(GameObject::FindObjectsOfType<LevelBase>().size(), 1u) << "the scene's own level is gone";
+
+    MapTester::levelTemplate = "NoSuchLevel";
+    ASSERT_TRUE(Open("MapTester"));
+    Step(2, kFrame);
+    EXPECT_TRUE(log.Contains("Map tester: no level template 'Levels/NoSuchLevel'; testing the scene's own level"));
+    tester = GameObject::FindObjectOfType<MapTester>();
+    ASSERT_TRUE(tester->currentLevel);
+    EXPECT_EQ(tester->currentLevel->gameObject()->name(), "EasyStraightPush");
 
     for (TaskBase* task : GameObject::FindObjectsOfType<TaskBase>()) engine::Destroy(task);
     Step(1, kFrame);
