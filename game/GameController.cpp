@@ -11,7 +11,6 @@
 #include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 #include "game/AudioManager.h"
-#include "dozer/DozerAudio.h"
 #include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
 #include "game/PlowSound.h"
