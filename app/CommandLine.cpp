@@ -21,7 +21,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--frame-times", options.frameTimes, "With --stats: write each frame's time in ms to FILE, one a line")
         ->type_name("FILE")
         ->needs(stats);
-    app.add_flag("--autoplay", options.autoplay, "A driver bot plays a whole game (starts in \"Game\" unless --scene) and quits");
+    auto* autoplay = app.add_flag("--autoplay", options.autoplay, "A driver bot plays a whole game (starts in \"Game\" unless --scene) and quits");
+    app.add_option("--games", options.games, "With --autoplay: play this many games one after another, then quit")
+        ->check(CLI::PositiveNumber);
     app.add_option("--report", options.report, "Write a JSON report of the game (levels, grades, results, final scene) at exit")
         ->type_name("FILE");
     app.add_option("--level", options.level, "Play only this level (a name under Levels/; starts in \"Game\" unless --scene)")
@@ -39,6 +41,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
         });
     app.add_option("--map-tester", options.mapTester, "Drive the level template LEVEL in the map tester; C grades its first task")
         ->type_name("LEVEL");
+    auto* script = app.add_option("--script", options.script, "Play an input script (see README); exits 1 at a failed step")
+                       ->type_name("FILE");
+    app.add_option("--record", options.record, "Record the run's input into FILE")->type_name("FILE");
+    app.add_option("--replay", options.replay, "Replay a recording on its own clock and seed, and check it reproduces")
+        ->type_name("FILE")
+        ->excludes(script)
+        ->excludes(autoplay);
     app.add_option("--frame-dt", options.frameDt, "Advance time by this many seconds per frame (deterministic)")
         ->check(CLI::PositiveNumber);
     app.add_option("--seed", options.seed, "Seed of the shared random generator (reproducible runs)");

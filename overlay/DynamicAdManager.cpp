@@ -7,6 +7,8 @@
 #include "engine/platform/http/HttpClient.h"
 #include "net/LocationService.h"
 #include "net/WebComms.h"
+#include "overlay/KestravaUIManager.h"
+#include "overlay/ui/Panels.h"
 
 namespace Orvane::Kestrava {
 
@@ -31,7 +33,8 @@ void DynamicAdManager::Start() {
 }
 
 void DynamicAdManager::OnDestroy() {
-    if (registered_ && instance.Get() == this) instance.Reset();
+    if (!registered_ || instance.Get() != this) return;
+    instance.Reset();
 }
 
 void DynamicAdManager::SearchForAds() { StartCoroutine(searchRoutine()); }
@@ -97,6 +100,10 @@ void DynamicAdManager::ShowAdWindow(DynamicAd& ad) {
     adWindow->ShowAd(ad.loadedSecondaryImage, ad.loadedText, ad.loadedSponsorURL);
 }
 
+void DynamicAdManager::HideAdPopup() {
+    if (adWindow) adWindow->Hide();
+}
+
 void DynamicAdManager::ShowFullScreenAd(const std::string& adId) {
     DynamicPopupAd* window = nullptr;
     for (const auto& slot : ads)
@@ -108,6 +115,8 @@ void DynamicAdManager::ShowFullScreenAd(const std::string& adId) {
         engine::Log::Warn("No full-screen ad found for: {}", adId);
         return;
     }
+    if (KestravaUIManager* overlay = KestravaUIManager::instance.Get())
+        if (overlay->overlayFade) overlay->overlayFade->Darken();
     window->ShowAd();
 }
 

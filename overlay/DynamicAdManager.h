@@ -3,8 +3,9 @@
 // every ad id once the player is signed in (the request carries the zip code), keeps each
 // answer until sign-out, gives the slots their text, link and pictures (downloaded), opens
 // the ad popup and the full-screen ad windows, and restores the defaults on sign-out. One per
-// application; it survives scene loads, and a copy in a later scene destroys itself. At start
-// it sets off the location service, whose postal code the ad requests prefer.
+// application; it survives scene loads, and a copy in a later scene destroys itself. The
+// overlay controller reaches it through its instance. At start it sets
+// off the location service, whose postal code the ad requests prefer.
 
 #include <functional>
 #include <map>
@@ -55,6 +56,7 @@ public:
 
     void ShowAdWindow(DynamicAd& ad);
     void CloseFullscreenAds();
+    void HideAdPopup();
     // Downloads a picture; `callback` gets it, or null when it could not be had (logged). An
     // address without "http" is not fetched and never calls back.
     void DownloadTexture(const std::string& URL, std::function<void(std::shared_ptr<engine::Texture>)> callback);

@@ -61,12 +61,11 @@ TEST_F(SceneWalk, MenuIntroGameResultsAndHomeAgain) {
 
     ASSERT_GE(FinishGame(240.0), 0.0) << "nine levels end and the results load";
     ASSERT_EQ(SceneName(), "Feedback");
-    // The results reveal themselves before their buttons take a tap.
-    Step(1, kFrame);  // the results start: their buttons wait
+    // The results reveal themselves, then their buttons are enabled.
     ASSERT_GE(StepUntil([] {
-                  auto* home = GameObject::Find("Canvas/Home");
-                  return home && home->GetComponent<Button>()->IsInteractable();
-              }, 15.0), 0.0);
+        auto* home = GameObject::Find("Canvas/Home");
+        return home && home->GetComponent<Button>()->IsInteractable();
+    }, 8.0), 0.0);
     ASSERT_TRUE(Tap("Canvas/Home"));
     ASSERT_GE(StepUntilScene("MainMenu"), 0.0);
     StepSeconds(2.5, kFrame);

@@ -334,7 +334,7 @@ def tutorial_scene():
         {"type": "Camera", "fieldOfView": 60, "farClipPlane": 400, "backgroundColor": SKY}, {"type": "AudioListener"},
         {"type": "OrbitCamera", "target": "Dozer/CameraTarget", "startPoint": "Dozer/CameraStartPoint",
          "dragDetector": f"{c}/DragSurface"}]}
-    return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun(), level_root,
+    return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), overlay_places(), sun(), level_root,
                         dozer, cam, ui_root, lessons]}
 
 

@@ -292,7 +292,8 @@ def overlay():
         button("CloseButton", (0, -180), (400, 80), "Close", [manager("CloseOverlay")], color=ACCENT, text_color=WHITE),
     ])
 
-    error = ui("SignInErrorPanel", [0, 0, 0], [hidden_group(), fade_in(0.2), {"type": "ErrorPanel",
+    # The error panel switches only its touch blocking; its OK button stays interactable.
+    error = ui("SignInErrorPanel", [0, 0, 0], [dict(hidden_group(), interactable=True), fade_in(0.2), {"type": "ErrorPanel",
                                                                               "errorLabel": f"{c}/SignInErrorPanel/Message"}], [
         ui("Card", [0, 0, 0], [image(PAPER, 0.99, "Panel", 22)], rect_=stretch()),
         ui("Stripe", [0, 150, 0], [image(RED, 1, "Pill", 16, touch=False)], rect_=rect(size=(640, 10))),
