@@ -7,6 +7,8 @@
 #include "engine/platform/http/HttpClient.h"
 #include "net/LocationService.h"
 #include "net/WebComms.h"
+#include "overlay/KestravaUIManager.h"
+#include "overlay/ui/Panels.h"
 
 namespace Orvane::Kestrava {
 
@@ -19,6 +21,7 @@ void DynamicAdManager::Awake() {
     if (!engine::ClaimSingleInstance(instance, this)) return;
     registered_ = true;
     adData.clear();
+    SponsorAdHooks::Install(this);
     engine::DontDestroyOnLoad(transform()->root()->gameObject());
 }
 
@@ -31,7 +34,9 @@ void DynamicAdManager::Start() {
 }
 
 void DynamicAdManager::OnDestroy() {
-    if (registered_ && instance.Get() == this) instance.Reset();
+    if (!registered_ || instance.Get() != this) return;
+    instance.Reset();
+    if (SponsorAdHooks::Installed() == this) SponsorAdHooks::Install(nullptr);
 }
 
 void DynamicAdManager::SearchForAds() { StartCoroutine(searchRoutine()); }
@@ -97,6 +102,10 @@ void DynamicAdManager::ShowAdWindow(DynamicAd& ad) {
     adWindow->ShowAd(ad.loadedSecondaryImage, ad.loadedText, ad.loadedSponsorURL);
 }
 
+void DynamicAdManager::HideAdPopup() {
+    if (adWindow) adWindow->Hide();
+}
+
 void DynamicAdManager::ShowFullScreenAd(const std::string& adId) {
     DynamicPopupAd* window = nullptr;
     for (const auto& slot : ads)
@@ -108,6 +117,8 @@ void DynamicAdManager::ShowFullScreenAd(const std::string& adId) {
         engine::Log::Warn("No full-screen ad found for: {}", adId);
         return;
     }
+    if (KestravaUIManager* overlay = KestravaUIManager::instance.Get())
+        if (overlay->overlayFade) overlay->overlayFade->Darken();
     window->ShowAd();
 }
 

@@ -1,7 +1,9 @@
 #include "overlay/DynamicPopupAd.h"
 
 #include "engine/core/Log.h"
-#include "overlay/AdPanel.h"
+#include "overlay/KestravaUIManager.h"
+#include "overlay/ui/KVBadgePopup.h"
+#include "overlay/ui/Panels.h"
 
 namespace Orvane::Kestrava {
 
@@ -13,10 +15,25 @@ void DynamicPopupAd::Reflect(engine::FieldVisitor& v) {
     v("label", label);
 }
 
+namespace {
+bool BadgePopupShowing() {
+    KestravaUIManager* overlay = KestravaUIManager::instance.Get();
+    return overlay && overlay->badgePopup && overlay->badgePopup->showing();
+}
+}  // namespace
+
 void DynamicPopupAd::Start() {
     if (windowCloser) windowCloser->SetActive(false);
-    SetAdPanelShown(gameObject(), false);
     DynamicAd::Start();
+}
+
+void DynamicPopupAd::Update() {
+    if (windowCloser && IsVisible() && BadgePopupShowing() && !windowCloser->activeSelf()) windowCloser->SetActive(true);
+}
+
+bool DynamicPopupAd::IsVisible() const {
+    const auto* panel = GetComponent<UI::SimplePanel>();
+    return panel && panel->showing;
 }
 
 void DynamicPopupAd::SetToDefaults() {
@@ -35,13 +52,16 @@ void DynamicPopupAd::ProcessReturnData(const nlohmann::json& data) {
 }
 
 void DynamicPopupAd::ShowAd() {
-    showing_ = true;
-    SetAdPanelShown(gameObject(), true);
+    if (auto* panel = GetComponent<UI::SimplePanel>())
+        panel->Show();
+    else
+        engine::Log::Warn("Full-screen ad '{}' has no panel to show", AdID);
 }
 
 void DynamicPopupAd::HideAd() {
-    showing_ = false;
-    SetAdPanelShown(gameObject(), false);
+    if (auto* panel = GetComponent<UI::SimplePanel>()) panel->Hide();
+    KestravaUIManager* overlay = KestravaUIManager::instance.Get();
+    if (overlay && overlay->overlayFade && !BadgePopupShowing()) overlay->overlayFade->Undarken();
     if (windowCloser) windowCloser->SetActive(false);
 }
 

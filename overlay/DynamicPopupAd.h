@@ -1,7 +1,8 @@
 #pragma once
-// A full-screen sponsor-ad window ("FullScreenAd_A" in the intro): its panel is the slot's own
-// object (faded in and out), `image` shows the main picture, the visit button opens the
-// sponsor's link, and the close button (or the overlay closing its windows) hides it.
+// A full-screen sponsor-ad window ("FullScreenAd_A" in the intro): the simple panel on its own
+// object shows it, `image` shows the main picture, the visit button opens the sponsor's link,
+// and its close button (or the overlay closing its windows) hides it. While the overlay's badge
+// popup is up as well, `windowCloser` is shown too.
 
 #include "engine/ui/Graphic.h"
 #include "overlay/DynamicAd.h"
@@ -20,6 +21,7 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
+    void Update() override;
 
     void SetToDefaults() override;
     void SetMainTexture(std::shared_ptr<engine::Texture> texture) override;
@@ -27,11 +29,8 @@ public:
 
     void ShowAd();
     void HideAd();
-    bool IsVisible() const { return showing_; }
+    bool IsVisible() const;
     void Visit_OnClick();
-
-private:
-    bool showing_ = false;
 };
 
 }  // namespace Orvane::Kestrava

@@ -1,7 +1,7 @@
 #include "overlay/KVAdPopup.h"
 
 #include "engine/core/Log.h"
-#include "overlay/AdPanel.h"
+#include "overlay/KestravaUIManager.h"
 
 namespace Orvane::Kestrava {
 
@@ -12,12 +12,11 @@ void KVAdPopup::Reflect(engine::FieldVisitor& v) {
     v("openURL", openURL);
 }
 
-void KVAdPopup::Start() { SetAdPanelShown(Panel(), showing_); }
-
 void KVAdPopup::ShowAd(std::shared_ptr<engine::Texture> texture, const std::string& text, const std::string& _url) {
     Set(std::move(texture), text, _url);
-    showing_ = true;
-    SetAdPanelShown(Panel(), true);
+    if (popupPanel) popupPanel->Show();
+    if (KestravaUIManager* overlay = KestravaUIManager::instance.Get())
+        if (overlay->overlayFade) overlay->overlayFade->Darken();
 }
 
 void KVAdPopup::Set(std::shared_ptr<engine::Texture> texture, const std::string& text, const std::string& _url) {
@@ -27,8 +26,7 @@ void KVAdPopup::Set(std::shared_ptr<engine::Texture> texture, const std::string&
 }
 
 void KVAdPopup::Hide() {
-    showing_ = false;
-    SetAdPanelShown(Panel(), false);
+    if (popupPanel) popupPanel->Hide();
 }
 
 void KVAdPopup::VisitLink_OnClick() {

@@ -6,29 +6,25 @@
 
 #include "engine/ui/Graphic.h"
 #include "overlay/OpenURL.h"
+#include "overlay/ui/Panels.h"
 
 namespace Orvane::Kestrava {
 
 class KVAdPopup final : public engine::Behaviour {
     TESSVALE_COMPONENT(KVAdPopup)
 public:
-    engine::Ref<engine::GameObject> popupPanel;  // faded in and out; none: this object
+    engine::Ref<UI::SimplePanel> popupPanel;
     engine::Ref<engine::Image> zoomImage;
     engine::Ref<engine::Text> descLabel;  // may be unset
     engine::Ref<OpenURL> openURL;
 
     void Reflect(engine::FieldVisitor& v) override;
-    void Start() override;
 
     void ShowAd(std::shared_ptr<engine::Texture> texture, const std::string& text, const std::string& _url);
     void Set(std::shared_ptr<engine::Texture> texture, const std::string& text, const std::string& _url);
     void Hide();
     void VisitLink_OnClick();
-    bool showing() const { return showing_; }
-
-private:
-    engine::GameObject* Panel() { return popupPanel ? popupPanel.Get() : gameObject(); }
-    bool showing_ = false;
+    bool showing() const { return popupPanel && popupPanel->showing; }
 };
 
 }  // namespace Orvane::Kestrava

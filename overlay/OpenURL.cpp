@@ -5,10 +5,12 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/platform/WebView.h"
 #include "engine/platform/http/HttpClient.h"
 #include "net/CurrentTrellan.h"
 #include "net/WebComms.h"
+#include "overlay/WebViewController.h"
 
 namespace Orvane::Kestrava {
 namespace {
@@ -65,9 +67,14 @@ void OpenURL::Launch() {
     }
     const std::string link =
         RedirectLink(URL, zipCodeRedirect, Net::CurrentTrellan::GetZipCode(), Net::WebComms::accessToken);
-    // The in-app web view arrives with the overlay; until then the page opens in the browser.
-    engine::Log::Info("OpenURL: '{}' opens in the browser", pageTitle);
-    engine::OpenURLInBrowser(link);
+    engine::GameObject* container = engine::GameObject::Find("KestravaContainer");
+    WebViewController* view = container ? container->GetComponent<WebViewController>() : nullptr;
+    if (!view) {
+        engine::Log::Warn("OpenURL: no in-app web view; '{}' opens in the browser", pageTitle);
+        engine::OpenURLInBrowser(link);
+        return;
+    }
+    view->OpenURL(link, pageTitle);
 }
 
 }  // namespace Orvane::Kestrava

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "net/WebComms.h"
 #include "overlay/EventManagerBase.h"
+#include "overlay/KestravaUIManager.h"
 
 namespace Orvane::Kestrava {
 
@@ -19,7 +20,10 @@ void PlatformResultsReporter::SendScoreUpdate(Grade finalGrade) {
 }
 
 void PlatformResultsReporter::ShowOfflineBronzeBadge() {
-    engine::Log::Warn("PlatformResultsReporter: no overlay to show the bronze badge");
+    if (KestravaUIManager* overlay = KestravaUIManager::instance.Get())
+        overlay->ShowOfflineBronzeBadge();
+    else
+        engine::Log::Warn("PlatformResultsReporter: no overlay to show the bronze badge");
 }
 
 }  // namespace Orvane::Kestrava

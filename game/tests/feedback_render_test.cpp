@@ -1,6 +1,6 @@
 // The "Feedback" scene drawn at 1280 x 720 once its reveal is over: the inspector in the
 // scenery at the left, the results panel with its list at the right. With
-// TESSVALE_SCREENSHOT_DIR set, the frame is also written there as feedback.png.
+// SCREENSHOT_DIR set, the frame is also written there as feedback.png.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,13 +42,13 @@ TEST_F(FeedbackRenderTest, ResultsPanelAndInspectorAreOnScreen) {
     for (int i = 0; i < 9; ++i) GlobalData::levelResults.push_back({names[i], grades[i], i == 2 ? 1 : 0});
     GlobalData::finalGrade = Grade::Great;
     GlobalData::finalDamage = 1;
-    GlobalData::perfectScores = 3;
+    GlobalData::perfectScores = 0;  // no offline badge popup over the results
     engine().scenes().LoadBuildList();
     ASSERT_TRUE(engine().scenes().LoadSceneNow("Feedback"));
     Step(300);  // five seconds: the cover has cleared and the reveal is over
     const Texture2D frame = Frame();
     ASSERT_EQ(frame.width(), 1280);
-    if (const char* dir = std::getenv("TESSVALE_SCREENSHOT_DIR")) {
+    if (const char* dir = std::getenv("SCREENSHOT_DIR")) {
         std::string error;
         EXPECT_TRUE(WritePng(frame, (std::filesystem::path(dir) / "feedback.png").string(), error)) << error;
     }

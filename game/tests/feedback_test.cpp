@@ -15,6 +15,8 @@
 #include "game/tests/GameTestSupport.h"
 #include "net/tests/PlatformServiceFixture.h"
 #include "overlay/EventManagerBase.h"
+#include "overlay/KestravaUIManager.h"
+#include "overlay/ui/KVBadgePopup.h"
 
 namespace {
 
@@ -127,6 +129,9 @@ TEST_F(FeedbackTest, BadgesForPerfectLevelsAreRecordedAndReportedOnlineOnly) {
         const auto bodies = EventBodies();
         if (!c.online) {
             EXPECT_EQ(bodies.size(), before) << "a signed-out player's game sends nothing";
+            auto* overlay = Orvane::Kestrava::KestravaUIManager::instance.Get();
+            ASSERT_NE(overlay, nullptr);
+            EXPECT_EQ(overlay->badgePopup->showing(), c.bronze) << "the bronze badge shown without the service";
             continue;
         }
         ASSERT_EQ(bodies.size(), before + 2) << "the badge event, then the score event";

@@ -18,7 +18,9 @@
 #include "overlay/DynamicPopupAd.h"
 #include "overlay/GameEventCallbacks.h"
 #include "overlay/KVAdPopup.h"
+#include "overlay/SponsorAdHooks.h"
 #include "overlay/tests/OverlayFixture.h"
+#include "overlay/ui/Panels.h"
 
 namespace Orvane::Kestrava {
 namespace {
@@ -26,7 +28,7 @@ namespace {
 using Net::CurrentTrellan;
 using Net::WebComms;
 
-// The overlay controller's part here: the ad handlers reach the ad manager.
+// The overlay controller's part here: the ad handlers reach the ad manager through its hooks.
 class AdCallbacks final : public GameEventCallbacks {
 public:
     void HandleLoginRequestResponse(bool, int, int) override {}
@@ -34,11 +36,12 @@ public:
     void HandleRequestRefreshTokenResponse(bool, int, int) override {}
     void EmailSentSuccessfully() override {}
     void EmailFailed() override {}
-    void AdsLogIn() override { DynamicAdManager::instance->LogIn(); }
-    void AdsLogOut() override { DynamicAdManager::instance->LogOut(); }
-    void ProcessAdReturnData(const nlohmann::json& data) override { DynamicAdManager::instance->ProcessReturnData(data); }
+    void AdsLogIn() override { SponsorAdHooks::Installed()->LogIn(); }
+    void AdsLogOut() override { SponsorAdHooks::Installed()->LogOut(); }
+    void ProcessAdReturnData(const nlohmann::json& data) override { SponsorAdHooks::Installed()->ProcessReturnData(data); }
 };
 
+// Addresses handed to the device's browser.
 struct RecordingBrowser {
     std::vector<std::string> opened;
 };
@@ -71,7 +74,9 @@ protected:
         engine::GameObject* popup = engine::GameObject::Create("AdPopup");
         popup->transform()->SetParent(host->transform());
         popup->AddComponent<engine::CanvasGroup>();
+        popup->AddComponent<engine::TweenAlpha>();
         adPopup = popup->AddComponent<KVAdPopup>();
+        adPopup->popupPanel = popup->AddComponent<UI::SimplePanel>();
         adPopup->zoomImage = popup->AddComponent<engine::Image>();
         adPopup->descLabel = engine::GameObject::Create("Label")->AddComponent<engine::Text>();
         adPopup->openURL = popup->AddComponent<OpenURL>();
@@ -235,7 +240,9 @@ TEST_F(SponsorAdsTest, SignOutRestoresTheDefaultsAndForgetsTheAnswers) {
 
 TEST_F(SponsorAdsTest, TheFullScreenWindowShowsUntilClosedAndAnUnknownIdShowsNothing) {
     auto* window = engine::GameObject::Create("FullScreenAd_A");
-    window->AddComponent<engine::CanvasGroup>();
+    window->AddComponent<engine::CanvasGroup>()->alpha = 0.0f;
+    window->AddComponent<engine::TweenAlpha>()->duration = 0.2f;
+    auto* panel = window->AddComponent<UI::SimplePanel>();
     auto* ad = window->AddComponent<DynamicPopupAd>();
     Defaults(*ad, "FullScreenAd_A");
     ad->image = window->AddComponent<engine::Image>();
@@ -250,14 +257,16 @@ TEST_F(SponsorAdsTest, TheFullScreenWindowShowsUntilClosedAndAnUnknownIdShowsNot
 
     manager->ShowFullScreenAd("FullScreenAd_A");
     EXPECT_TRUE(manager->FullScreenAdIsActive());
-    EXPECT_TRUE(window->GetComponent<engine::CanvasGroup>()->blocksRaycasts);
+    EXPECT_TRUE(panel->showing);
+    StepSeconds(0.3);
+    EXPECT_EQ(window->GetComponent<engine::CanvasGroup>()->alpha, 1.0f) << "the window fades in";
     EXPECT_EQ(Width(ad->image->shownTexture()), DefaultWidth());
     ad->Visit_OnClick();
     ASSERT_EQ(browser->opened.size(), 1u);
     EXPECT_EQ(browser->opened[0], "https://default.example/FullScreenAd_A");
     manager->CloseFullscreenAds();
     EXPECT_FALSE(manager->FullScreenAdIsActive());
-    EXPECT_FALSE(window->GetComponent<engine::CanvasGroup>()->blocksRaycasts);
+    EXPECT_FALSE(panel->showing);
 }
 
 TEST(OpenUrlTest, RedirectLinksCarryALongEnoughZipAndTheTokenOnlyOverHttps) {
