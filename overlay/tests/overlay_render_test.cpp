@@ -10,7 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/tests/GlTestSupport.h"
 #include "engine/ui/UiDrawing.h"
-#include "game/tests/GameTestSupport.h"
+#include "app/Registration.h"
 #include "net/CurrentTrellan.h"
 #include "net/WebComms.h"
 #include "overlay/KestravaUIManager.h"
@@ -66,7 +66,7 @@ int CountDifferent(const Texture2D& a, const Texture2D& b, int x0, int y0, int x
 
 TEST_F(OverlayRenderTest, SignInFormInEnglishAndSpanishTheBadgeAndTheMenu) {
     ResetOverlayState();
-    RegisterEverything(engine().componentRegistry());
+    RegisterAllComponents(engine().componentRegistry());
     AttachUiRendering(render());
     engine::PlatformServices::Get().settings().rootUrl = "https://platform.example.test";
     engine().scenes().LoadBuildList();
