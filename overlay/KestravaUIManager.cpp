@@ -14,7 +14,7 @@
 #include "overlay/BadgeController.h"
 #include "overlay/EventManagerBase.h"
 #include "overlay/KestravaOverlayScene.h"
-#include "overlay/SponsorAdHooks.h"
+#include "overlay/DynamicAdManager.h"
 #include "overlay/StoredSignIn.h"
 #include "overlay/WebViewController.h"
 
@@ -84,6 +84,7 @@ void KestravaUIManager::Reflect(engine::FieldVisitor& v) {
     v("badgePopup", badgePopup);
     v("signInPromptPopup", signInPromptPopup);
     v("gameLockedWarningPopup", gameLockedWarningPopup);
+    v("dynamicAdPopup", dynamicAdPopup);
     v("offlinePanel", offlinePanel);
     v("emailField", emailField);
     v("passwordField", passwordField);
@@ -360,14 +361,20 @@ void KestravaUIManager::HideSignInError() { HidePanel(signInErrorPanel); }
 // ---- ads ------------------------------------------------------------------------------
 
 void KestravaUIManager::AdsLogIn() {
-    if (auto* ads = SponsorAdHooks::Installed()) ads->LogIn();
+    if (DynamicAdManager* ads = DynamicAdManager::instance.Get()) ads->LogIn();
 }
 void KestravaUIManager::AdsLogOut() {
-    if (auto* ads = SponsorAdHooks::Installed()) ads->LogOut();
+    if (DynamicAdManager* ads = DynamicAdManager::instance.Get()) ads->LogOut();
 }
 void KestravaUIManager::ProcessAdReturnData(const nlohmann::json& data) {
-    if (auto* ads = SponsorAdHooks::Installed()) ads->ProcessReturnData(data);
+    if (DynamicAdManager* ads = DynamicAdManager::instance.Get()) ads->ProcessReturnData(data);
 }
+
+namespace {
+void CloseFullscreenAds() {
+    if (DynamicAdManager* ads = DynamicAdManager::instance.Get()) ads->CloseFullscreenAds();
+}
+}  // namespace
 
 // ---- badges ---------------------------------------------------------------------------
 
@@ -474,11 +481,9 @@ void KestravaUIManager::CloseOverlay() {
     HidePanel(locationServicesOffWindow);
     HidePanel(emailCertificateChickenbox);
     HidePanel(emailCertificateNotification);
+    if (dynamicAdPopup) dynamicAdPopup->Hide();
     if (!inMainScene && kestravaButton) kestravaButton->PlayDisappearAnimation();
-    if (auto* ads = SponsorAdHooks::Installed()) {
-        ads->HideAdPopup();
-        ads->CloseFullscreenAds();
-    }
+    CloseFullscreenAds();
     if (overlayFade) overlayFade->Undarken();
     if (windowFade) windowFade->Undarken();
 }
@@ -489,7 +494,7 @@ void KestravaUIManager::HideWindows() {
     if (badgePopup) badgePopup->Hide();
     HidePanel(emailCertificateChickenbox);
     HidePanel(emailCertificateNotification);
-    if (auto* ads = SponsorAdHooks::Installed()) ads->CloseFullscreenAds();
+    CloseFullscreenAds();
     HidePanel(locationPermissionWindow);
     HidePanel(locationServicesOffWindow);
     if (windowFade) windowFade->Undarken();

@@ -22,6 +22,7 @@
 #include "net/LocationService.h"
 #include "overlay/Badge.h"
 #include "overlay/GameEventCallbacks.h"
+#include "overlay/KVAdPopup.h"
 #include "overlay/OKVLocalizedText.h"
 #include "overlay/ui/KVBadgePopup.h"
 #include "overlay/ui/KVMessageBanner.h"
@@ -63,6 +64,7 @@ public:
     engine::Ref<engine::GameObject> emailFailObject;
     engine::Ref<UI::SimplePanel> locationPermissionWindow;
     engine::Ref<UI::SimplePanel> locationServicesOffWindow;
+    engine::Ref<KVAdPopup> dynamicAdPopup;
     engine::Ref<UI::KVBadgePopup> badgePopup;
     engine::Ref<UI::SimplePanel> signInPromptPopup;
     engine::Ref<UI::SimplePanel> gameLockedWarningPopup;

@@ -148,4 +148,30 @@ TEST_F(SceneWalk, TheReloadButtonOpensTheFirstSceneAtOnce) {
     EXPECT_EQ(CoverAlpha(), 1.0f);
 }
 
+TEST_F(SceneWalk, KeysAndGamepadButtonsLeadThroughTheMenusToo) {
+    ASSERT_TRUE(Open("MainMenu"));
+    StepSeconds(1.8, kFrame);
+    PressKey(KeyCode::C);
+    ASSERT_NE(GameObject::Find("Canvas/Credits"), nullptr);
+    PressKey(KeyCode::Escape);
+    EXPECT_EQ(GameObject::Find("Canvas/Credits"), nullptr);
+    PressKey(KeyCode::M);
+    EXPECT_TRUE(AudioManager::instance->muted);
+    PressKey(KeyCode::M);
+    PressKey(KeyCode::Return);
+    ASSERT_GE(StepUntilScene("Intro"), 0.0);
+    Step(1, kFrame);
+    PressKey(KeyCode::GamepadSouth);
+    StepSeconds(1.0, kFrame);
+    EXPECT_EQ(SceneName(), "Intro") << "the screen button takes no key before it shows";
+    ASSERT_GE(StepUntil([] { return GameObject::Find("Canvas/ScreenButton") != nullptr; }, 4.0), 0.0);
+    PressKey(KeyCode::GamepadSouth);
+    ASSERT_GE(StepUntilScene("Game"), 0.0);
+    ASSERT_GE(StepUntil([] { return GameController::instance && GameController::instance->canFail; }, 20.0), 0.0);
+    PressKey(KeyCode::GamepadStart);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    PressKey(KeyCode::Q);
+    EXPECT_GE(StepUntilScene("MainMenu"), 0.0);
+}
+
 }  // namespace

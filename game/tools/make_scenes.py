@@ -68,6 +68,12 @@ def toy_dozer(name, position, yaw, extra=None):
     return {"name": name, "position": position, "rotation": [0, yaw, 0], "components": extra or [], "children": parts}
 
 
+def keys(entry, *names):
+    """Lets keyboard keys and gamepad buttons (by name) press the button `entry`."""
+    entry["components"].append({"type": "KeyPress", "keys": list(names)})
+    return entry
+
+
 def hidden(entry):
     entry["active"] = False
     return entry
@@ -105,18 +111,18 @@ def credits_panel(c):
         y += height
     content_height = y + 520          # the list starts and ends out of sight: it drifts through
     list_ = ui("List", [0, -260, 0], [], rows, rect=rect((0, 1), (0, y), (0.5, 1), anchor_max=(1, 1)))
-    viewport = ui("Viewport", [0, -40, 0], [
+    viewport = ui("Viewport", [0, -5, 0], [
         {"type": "RectMask2D"},
         {"type": "ScrollRect", "content": f"{p}/Viewport/Content", "viewport": f"{p}/Viewport", "decelerationRate": 0.5},
         {"type": "AutoScroll", "targetVelocity": [0, 70], "delayToRestart": 2.0},
         image(PAPER, 0.01)],
         [ui("Content", [0, 0, 0], [], [list_], rect=rect((0, 1), (0, content_height), (0.5, 1), anchor_max=(1, 1)))],
-        rect=rect((0, 0), (-60, -200), anchor_max=(1, 1)))
-    return hidden(ui("Credits", [0, 0, 0], [image(PAPER, 0.97, "Panel", 22), {"type": "SetActive"}], [
+        rect=rect((0, 0), (-60, -290), anchor_max=(1, 1)))
+    return hidden(ui("Credits", [0, 0, 0], [image(PAPER, 1.0, "Panel", 22), {"type": "SetActive"}], [
         ui("Title", [0, -60, 0], [text("Credits", 60, INK)], rect=rect((0.5, 1), (600, 90))),
         viewport,
-        button("Close", [0, 70, 0], (300, 90), "Close", p, "SetActive", "False", anchor=(0.5, 0),
-               color=ACCENT, text_color=WHITE, font=36),
+        keys(button("Close", [0, 70, 0], (300, 90), "Close", p, "SetActive", "False", anchor=(0.5, 0),
+                    color=ACCENT, text_color=WHITE, font=36), "Escape", "GamepadEast"),
     ], rect=rect(size=(1000, 820))))
 
 
@@ -132,22 +138,21 @@ def spot(name, position, rotation, low, high, delay):
 def main_menu_scene():
     c = "Canvas"
     menu = [
-        ui("Title", [120, -90, 0], [text("Tessvale", 150, INK) | {"alignment": 3}], rect=rect((0, 1), (900, 190), (0, 1))),
-        ui("Tagline", [126, -270, 0], [text("Push, dig and grade your way through the dirt yard", 36, INK) |
+        ui("Title", [120, -170, 0], [text("Tessvale", 150, INK) | {"alignment": 3}], rect=rect((0, 1), (900, 190), (0, 1))),
+        ui("Tagline", [126, -350, 0], [text("Push, dig and grade your way through the dirt yard", 36, INK) |
                                        {"alignment": 3}], rect=rect((0, 1), (1000, 60), (0, 1))),
-        button("Start", [120, 120, 0], (460, 120), "Start", "MainMenu", "MainMenuController", "StartButton_OnClick",
-               anchor=(0, 0.5), color=ACCENT, text_color=WHITE, font=50),
-        button("Tutorial", [120, -20, 0], (460, 110), "Tutorial", "MainMenu", "MainMenuController",
-               "TutorialButton_OnClick", anchor=(0, 0.5), font=42),
-        button("CreditsButton", [120, -150, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "True",
-               anchor=(0, 0.5), font=42),
-        icon_button("Mute", [-90, -90, 0], (110, 110), "IconSound", "AudioManager", "AudioManager", "ToggleMute",
-                    anchor=(1, 1)),
-        icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
-                    anchor=(1, 1)),
-        # Where the overlay's round main button sits (the overlay draws its own on top), and a
-        # sponsor banner.
-        ui("MainButtonSlot", [-90, 90, 0], [], rect=rect((1, 0), (140, 140))),
+        keys(button("Start", [120, 40, 0], (460, 120), "Start", "MainMenu", "MainMenuController",
+                    "StartButton_OnClick", anchor=(0, 0.5), color=ACCENT, text_color=WHITE, font=50),
+             "Return", "Space", "GamepadSouth", "GamepadStart"),
+        keys(button("Tutorial", [120, -100, 0], (460, 110), "Tutorial", "MainMenu", "MainMenuController",
+                    "TutorialButton_OnClick", anchor=(0, 0.5), font=42), "T", "GamepadWest"),
+        keys(button("CreditsButton", [120, -230, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "Toggle",
+                    anchor=(0, 0.5), font=42), "C", "GamepadNorth"),
+        keys(icon_button("Mute", [-90, -90, 0], (110, 110), "IconSound", "AudioManager", "AudioManager", "ToggleMute",
+                         anchor=(1, 1)), "M"),
+        keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
+                         anchor=(1, 1)), "F5"),
+        # A sponsor banner: tapped, it opens the ad popup.
         ad_slots.banner("AdSlot", "MenuBanner", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
                         "Dozer deals near you: tap to see"),
     ]
@@ -220,9 +225,9 @@ def intro_scene():
     ], rect=rect((1, 0.5), (1000, 760), (1, 0.5)))
     ui_root = canvas(c, [
         panel,
-        ui("ScreenButton", [0, 0, 0], [image(WHITE, 0), {"type": "Button", "onClick": [
+        keys(ui("ScreenButton", [0, 0, 0], [image(WHITE, 0), {"type": "Button", "onClick": [
             {"target": "Intro", "component": "IntroController", "operation": "GoToScene", "argument": "Game"}]}],
-           rect=stretch()),
+            rect=stretch()), "Return", "Space", "GamepadSouth", "GamepadStart"),
         # The full-screen sponsor ad is the overlay's; this banner is the intro's own slot.
         ad_slots.banner("AdSlot", "IntroBanner", [40, 40, 0], (0, 0), (600, 80), (0, 0),
                         "Today's yard is brought to you by our sponsor"),
@@ -329,7 +334,7 @@ def tutorial_scene():
         {"type": "Camera", "fieldOfView": 60, "farClipPlane": 400, "backgroundColor": SKY}, {"type": "AudioListener"},
         {"type": "OrbitCamera", "target": "Dozer/CameraTarget", "startPoint": "Dozer/CameraStartPoint",
          "dragDetector": f"{c}/DragSurface"}]}
-    return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun(), level_root,
+    return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), overlay_places(), sun(), level_root,
                         dozer, cam, ui_root, lessons]}
 
 
@@ -348,10 +353,10 @@ def map_tester_scene():
         ui("GradeBar", [0, -70, 0], [image(PAPER, 0.9, "Panel", 22, touch=False)], [
             ui("Grade", [0, 0, 0], [text("Map tester: press C or Grade to grade the first task", 36, INK)],
                rect=rect((0, 0), (-40, 0), anchor_max=(1, 1)))], rect=rect((0.5, 1), (1200, 90))),
-        button("GradeButton", [-150, -70, 0], (220, 90), "Grade", "MapTester", "MapTester", "GradeFirstTask",
-               anchor=(1, 1), color=ACCENT, text_color=WHITE, font=36),
-        button("MenuButton", [150, -70, 0], (220, 90), "Menu", "SceneChanger", "SceneChanger", "LoadScene", "MainMenu",
-               anchor=(0, 1), font=36),
+        keys(button("GradeButton", [-150, -70, 0], (220, 90), "Grade", "MapTester", "MapTester", "GradeFirstTask",
+                    anchor=(1, 1), color=ACCENT, text_color=WHITE, font=36), "GamepadNorth"),
+        keys(button("MenuButton", [150, -70, 0], (220, 90), "Menu", "SceneChanger", "SceneChanger", "LoadScene",
+                    "MainMenu", anchor=(0, 1), font=36), "Escape", "GamepadBack"),
     ])
     tester = {"name": "MapTester", "components": [
         {"type": "MapTester", "dozer": "Dozer", "cameraController": "Main Camera", "gradeText": f"{c}/GradeBar/Grade"},

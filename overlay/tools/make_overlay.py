@@ -295,7 +295,8 @@ def overlay():
         button("CloseButton", (0, -180), (400, 80), "Close", [manager("CloseOverlay")], color=ACCENT, text_color=WHITE),
     ])
 
-    error = ui("SignInErrorPanel", [0, 0, 0], [hidden_group(), fade_in(0.2), {"type": "ErrorPanel",
+    # The error panel switches only its touch blocking; its OK button stays interactable.
+    error = ui("SignInErrorPanel", [0, 0, 0], [dict(hidden_group(), interactable=True), fade_in(0.2), {"type": "ErrorPanel",
                                                                               "errorLabel": f"{c}/SignInErrorPanel/Message"}], [
         ui("Card", [0, 0, 0], [image(PAPER, 0.99, "Panel", 22)], rect_=stretch()),
         ui("Stripe", [0, 150, 0], [image(RED, 1, "Pill", 16, touch=False)], rect_=rect(size=(640, 10))),
@@ -393,7 +394,8 @@ def overlay():
          "emailFailObject": f"{c}/EmailCertificateNotification/Fail",
          "locationPermissionWindow": f"{c}/LocationPermissionWindow",
          "locationServicesOffWindow": f"{c}/LocationServicesOffWindow",
-         "badgePopup": f"{c}/BadgePopup", "signInPromptPopup": f"{c}/SignInPromptPopup",
+         "badgePopup": f"{c}/BadgePopup", "dynamicAdPopup": f"{c}/SponsorAds/AdPopup",
+         "signInPromptPopup": f"{c}/SignInPromptPopup",
          "gameLockedWarningPopup": f"{c}/GameLockedWarningPopup",
          "emailField": f"{c}/SignInPanel/EmailField", "passwordField": f"{c}/SignInPanel/PasswordField",
          "bronzeBadgeTitle": "Bronze Badge", "bronzeBadgeDesc": "You finished a level with a perfect grade.",

@@ -35,6 +35,15 @@ FULL_SCREEN_TEXT = "Tessvale Earthworks: the yard that lends you the dozer."
 SPONSOR_LINK = "https://www.example.com/"
 
 
+# Keys that close an ad window, besides a tap (menus work without a pointer).
+KEYS_TO_CLOSE = {"type": "KeyPress", "keys": ["Escape", "Return", "Space", "GamepadEast", "GamepadSouth"]}
+
+
+def keys(entry, *names):
+    entry["components"].append({"type": "KeyPress", "keys": list(names)})
+    return entry
+
+
 def sponsor_ads(c):
     """The ad manager, its popup and the full-screen window, under the container `c`."""
     import make_overlay as o  # the overlay's helpers (this module is imported by it)
@@ -47,7 +56,8 @@ def sponsor_ads(c):
         o.ui("Description", [0, -170, 0], [o.text("", 36, o.INK)], rect_=o.rect(size=(880, 100))),
         o.button("VisitButton", (-200, -300), (380, 86), "VisitSponsor",
                  [o.binding(f"{p}/AdPopup", "KVAdPopup", "VisitLink_OnClick")], color=o.ACCENT, text_color=o.WHITE),
-        o.button("CloseButton", (220, -300), (300, 86), "Close", [o.binding(c, "KestravaUIManager", "CloseOverlay")]),
+        keys(o.button("CloseButton", (220, -300), (300, 86), "Close", [o.binding(c, "KestravaUIManager", "CloseOverlay")]),
+             "Escape", "GamepadEast"),
         o.ui("Link", [0, 0, 0], [{"type": "OpenURL", "zipCodeRedirect": True, "pageTitle": "SPONSOR"}]),
     ], extra=[{"type": "KVAdPopup", "popupPanel": f"{p}/AdPopup", "zoomImage": f"{p}/AdPopup/ZoomImage",
                "descLabel": f"{p}/AdPopup/Description", "openURL": f"{p}/AdPopup/Link"}])
@@ -62,7 +72,7 @@ def sponsor_ads(c):
         o.button("VisitButton", (0, -390), (420, 86), "VisitSponsor", [o.binding(w, "DynamicPopupAd", "Visit_OnClick")],
                  color=o.ACCENT, text_color=o.WHITE),
         o.ui("CloseButton", [-60, -60, 0], [o.image(o.DUSK, 0.9, "Pill", 16), {"type": "Button", "onClick": [
-            o.binding(w, "DynamicPopupAd", "HideAd")]}],
+            o.binding(w, "DynamicPopupAd", "HideAd")]}, KEYS_TO_CLOSE],
             [o.ui("Label", [0, 0, 0], [o.text("X", 44, o.WHITE)], rect_=o.stretch())], rect_=o.rect((1, 1), (96, 96))),
         o.ui("Link", [0, 0, 0], [{"type": "OpenURL", "zipCodeRedirect": True}]),
         closer,
