@@ -230,7 +230,7 @@ def intro_scene():
             rect=stretch()), "Return", "Space", "GamepadSouth", "GamepadStart"),
         # The full-screen sponsor ad is the overlay's; this banner is the intro's own slot.
         ad_slots.banner("AdSlot", "IntroBanner", [40, 40, 0], (0, 0), (600, 80), (0, 0),
-                        "Today's yard is brought to you by our sponsor"),
+                        "Brought to you by our sponsor"),
     ])
     controller = {"name": "Intro", "components": [{"type": "IntroController", "animator": "Guide", "intro": INTRO,
                                                    "introText": f"{c}/Panel/Body", "panel": f"{c}/Panel",

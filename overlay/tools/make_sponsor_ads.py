@@ -136,9 +136,10 @@ def landscape(width, height):
                 colour = mix((120, 176, 232), (205, 228, 246), v / horizon)
             else:
                 colour = mix((96, 160, 70), (60, 120, 48), (v - horizon) / (1 - horizon))
-            pile = 0.78 - 0.3 * math.exp(-((u - 0.68) / 0.13) ** 2)
-            if v > pile and v > horizon - 0.02 and pile < 0.76:
-                colour = mix((150, 104, 64), (112, 76, 46), (v - pile) * 4)
+            # A dirt mound standing on the ground: the upper half of an ellipse.
+            du, dv = (u - 0.68) / 0.2, (v - 0.86) / 0.34
+            if du * du + dv * dv < 1 and v < 0.86:
+                colour = mix((160, 112, 68), (110, 74, 44), (v - 0.52) / 0.34 + 0.3 * abs(du))
             pixels.append((*colour, 255))
     return pixels
 
