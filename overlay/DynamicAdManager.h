@@ -40,7 +40,8 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // SponsorAds: the main menu's search, the intro's full-screen ad.
+    // SponsorAds: the scenes' search for their slots (a signed-in player's slots then get the
+    // answers kept, and the ids not yet answered are asked for), the intro's full-screen ad.
     void SearchForAds() override;
     void ShowFullScreenAd(const std::string& adId) override;
     bool FullScreenAdIsActive() const override;
@@ -65,6 +66,7 @@ private:
     engine::Routine searchRoutine();
     engine::Routine updateRoutine();
     bool registered_ = false;
+    std::vector<std::string> asked_;  // ids asked for and not yet answered (no second request)
 };
 
 }  // namespace Orvane::Kestrava

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stb_image_write.h>
@@ -57,6 +58,8 @@ protected:
             const std::string id = body.is_object() ? body.value("adid", "") : "";
             if (id == "MenuBanner")
                 res.set_content(Answer(id, "Big blades, small prices", "/pictures/banner.png", "/pictures/detail.png"), "application/json");
+            else if (id == "IntroBanner")
+                res.set_content(Answer(id, "Yard deals today", "/pictures/banner.png", " "), "application/json");
             else if (id == "MenuBoard")
                 res.set_content(Answer(id, "Board deals", "/pictures/board.png", " "), "application/json");
             else
@@ -178,6 +181,29 @@ TEST_F(SponsorAdsWalk, ASignedInPlayerSeesTheAdsForTheZipCodeOfTheDevicesPositio
     WebComms::BasicLogout();
     EXPECT_EQ(Label(banner), defaultText);
     EXPECT_EQ(Width(Board()->renderer->sharedMaterial()->mainTexture()), Board()->defaultMainImage->width());
+}
+
+TEST_F(SponsorAdsWalk, ScenesOpenedWhileSignedInShowTheirAdsAndAskForEachIdOnce) {
+    ASSERT_TRUE(Open("MainMenu"));
+    StepSeconds(1.0, kFrame);
+    WebComms::accessToken = "walk-access-token";
+    CurrentTrellan::trid = "p1";
+    Orvane::Net::PlatformCallbacks::Installed()->AdsLogIn();
+    ASSERT_TRUE(WaitFor([&] { return Label(Banner()) == "Big blades, small prices"; }));
+    StepSeconds(1.8, kFrame);
+
+    ASSERT_TRUE(Tap("Canvas/Start"));
+    ASSERT_GE(StepUntilScene("Intro"), 0.0);
+    ASSERT_TRUE(CloseFullScreenAd());
+    ASSERT_TRUE(WaitFor([&] { return Label(Banner()) == "Yard deals today"; })) << "the intro's own banner";
+
+    // Back in a fresh menu, its new slots show the answers kept, without asking again.
+    ASSERT_TRUE(Open("MainMenu"));
+    ASSERT_TRUE(WaitFor([&] { return Label(Banner()) == "Big blades, small prices"; }));
+    std::map<std::string, int> asked;
+    for (const auto& body : AdRequests()) ++asked[body["adid"].get<std::string>()];
+    for (const auto& [id, count] : asked) EXPECT_EQ(count, 1) << id;
+    EXPECT_EQ(asked.count("IntroBanner"), 1u);
 }
 
 TEST_F(SponsorAdsWalk, TheIntrosFullScreenAdShowsOncePerRun) {
