@@ -40,3 +40,5 @@ format:
 
 clean:
 	rm -rf build
+
+include scripts/checks.mk
