@@ -42,7 +42,8 @@ format-check:
 # SOAK_MINUTES of games played by the bot in one process, its memory sampled (bench/soak.py).
 SOAK_MINUTES ?= 30
 soak: build-play
-	python3 bench/soak.py --minutes $(SOAK_MINUTES) --game build/$(PRESET_PLAY)/app/tessvale
+	python3 bench/soak.py --minutes $(SOAK_MINUTES) --game build/$(PRESET_PLAY)/app/tessvale \
+	  $(if $(wildcard build/asan/app/tessvale),--leak-game build/asan/app/tessvale)
 
 # The request cache killed at random moments, DURABILITY_RUNS times (bench/durability.py).
 DURABILITY_RUNS ?= 100
