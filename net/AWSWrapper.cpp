@@ -307,8 +307,10 @@ void AWSWrapper::RestoreSending() {
         const auto request = AWSRequestModel::FromJsonLine(line);
         return request ? request->shadowHash : std::string();
     };
+    const std::vector<std::string> cachedLines = SplitLines(*cached);
     std::vector<std::string> present;
-    for (const std::string& line : SplitLines(*cached)) present.push_back(hashOf(line));
+    present.reserve(cachedLines.size());
+    for (const std::string& line : cachedLines) present.push_back(hashOf(line));
     std::string restored;
     for (const std::string& line : SplitLines(*sending)) {
         if (IsBlank(line)) continue;
