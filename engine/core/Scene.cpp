@@ -1,5 +1,7 @@
 #include "engine/core/Scene.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
@@ -41,6 +43,11 @@ bool SceneManager::LoadBuildList() {
         names.push_back(name.get<std::string>());
     }
     buildList_ = std::move(names);
+    // Scenes for developers: loadable by name, with no build index.
+    developmentScenes_.clear();
+    if (document.contains("developmentScenes") && document["developmentScenes"].is_array())
+        for (const auto& name : document["developmentScenes"])
+            if (name.is_string()) developmentScenes_.push_back(name.get<std::string>());
     return true;
 }
 
@@ -70,7 +77,8 @@ void SceneManager::ProcessPendingLoad() {
 
 bool SceneManager::LoadSceneNow(std::string_view name) {
     const int index = BuildIndexOf(name);
-    if (index < 0) {
+    const bool development = std::find(developmentScenes_.begin(), developmentScenes_.end(), name) != developmentScenes_.end();
+    if (index < 0 && !development) {
         Log::Error("Scene '{}' not loaded: it is not in the build list", name);
         return false;
     }
