@@ -16,10 +16,11 @@
 #include "dozer/DozerUserControl.h"
 #include "game/PlowSound.h"
 #include "game/GlobalData.h"
-#include "game/LaterParts.h"
 #include "game/MusicBox.h"
+#include "game/OverlayAccess.h"
 #include "game/PausePanelController.h"
 #include "game/SceneChanger.h"
+#include "game/SlowTime.h"
 #include "tasks/Task.h"
 
 using namespace engine;
@@ -252,7 +253,7 @@ void GameController::EndPointHit() {
     hitEnd = true;
     EngineSound(Dozer(), false);
 
-    StartCoroutine(SlowTime());
+    StartCoroutine(SlowTimeToCrawl());
     currentLevel->EndLevel(false);
     EndLevel();
 }
@@ -276,19 +277,10 @@ void GameController::FailZoneHit() {
     Ref<GameController> self(this);
     Task::DeferredCall(2.0f, [self] {
         if (!self || !self->currentLevel) return;
-        self->StartCoroutine(self->SlowTime());
+        self->StartCoroutine(SlowTimeToCrawl());
         self->currentLevel->EndLevel(true);
         self->EndLevel();
     });
-}
-
-Routine GameController::SlowTime() {
-    float t = 1.0f;
-    do {
-        t -= 2.0f * Time::unscaledDeltaTime();
-        Time::SetTimeScale(std::clamp(t, 0.01f, 1.0f));
-        co_await NextFrame();
-    } while (t >= 0.01f);
 }
 
 void GameController::EndLevel() {
@@ -335,6 +327,9 @@ Routine GameController::endLevelRoutine() {
 void GameController::EndGame() {
     GlobalData::finalGrade = MeanGrade(levelGrades);
     GlobalData::finalDamage = std::accumulate(levelDamages.begin(), levelDamages.end(), 0);
+    GlobalData::levelResults.clear();
+    for (size_t i = 0; i < levelGrades.size() && i < levelNames.size(); ++i)
+        GlobalData::levelResults.push_back({levelNames[i], levelGrades[i], levelDamages[i]});
     Log::Info("Game ends: {} with damage {}", GradeName(GlobalData::finalGrade), GlobalData::finalDamage);
     if (SceneChanger* changer = SceneChanger::instance.Get())
         changer->LoadScene("Feedback");

@@ -55,7 +55,6 @@ private:
     engine::Routine startRoutine();
     engine::Routine loadLevel(std::string name);
     engine::Routine endLevelRoutine();
-    engine::Routine SlowTime();
     void StartLevel();
     void EndLevel();
     void EndGame();

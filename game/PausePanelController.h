@@ -21,4 +21,10 @@ public:
     void Hide();
     void GoToScene(const std::string& scene);
     void Retry();
+
+    // Whether the panel is out (paused) rather than hidden.
+    bool shown() const { return shown_; }
+
+private:
+    bool shown_ = false;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the game's level templates (assets/Resources/Levels) from short descriptions, and
-the "Game" and "Feedback" scenes (assets/Scenes).
+the "Game" scene (assets/Scenes); make_feedback_scene.py writes "Feedback".
 
 Every level lies along +Z from its start point at the origin: ground slabs with a
 drop-off all round (a fail zone below the ground), an end point, and any of: loose dirt
@@ -229,7 +229,8 @@ class Level:
         starts as unworked ground and the target wants the blade's brown band `band` = (near,
         far) metres into the lane, 2.4 m across (the span the painting blade covers). The
         canvas trigger is shortened at both ends by the blade's reach, so painting starts and
-        stops where the band does. Also switches the dozer to its painting blade."""
+        stops where the band does, and reaches 0.3 m above the ground: the lowered blade's
+        volume meets it, the raised one's (0.5 m up) does not. Also switches the dozer to its painting blade."""
         name = "Painted Lane"
         px = PAINT_PIXELS_PER_METRE
         w, l = int(width * px), int(length * px)
@@ -252,8 +253,8 @@ class Level:
             "components": [{"type": "MeshFilter", "mesh": "Plane"},
                            {"type": "MeshRenderer", "materials": ["Materials/PaintedGround"]},
                            {"type": "BoxCollider", "isTrigger": True,
-                            "center": [0, 0.5, ((trigger_near + trigger_far) / 2 - length / 2) / sz],
-                            "size": [10, 1, (trigger_far - trigger_near) / sz]},
+                            "center": [0, -0.12, ((trigger_near + trigger_far) / 2 - length / 2) / sz],
+                            "size": [10, 0.8, (trigger_far - trigger_near) / sz]},
                            {"type": "PaintCanvas", "baseTexture": "Textures/PaintLaneBase",
                             "brushPixels": round(2 * PAINT_BRUSH_RADIUS * px, 3)},
                            {"type": "DiggableTerrain", "targetTexture": "Textures/PaintLaneTarget",
@@ -292,9 +293,13 @@ PAINT_DUG = (92, 64, 41, 255)
 PAINT_BRUSH_RADIUS = 0.3
 PAINT_REACH = 0.3 + PAINT_BRUSH_RADIUS
 
-# The blade's lowered volume spans about 0.19 to 0.88 m above the ground: dig voxels stand in it.
-VOXEL_Y = 0.35
-VOXEL_HEIGHT = 0.2
+# Dig voxels stand on the ground, 0.3 m tall: the lowered blade's volume reaches from a little
+# below the ground to above them, the raised one clears them by 0.2 m, and the dozer's track
+# guards (0.12 m up) run into them. Blocks with bedrock stand on it, its top 2 cm above the
+# ground so the two never fight for the same pixels.
+VOXEL_HEIGHT = 0.3
+VOXEL_Y = VOXEL_HEIGHT / 2
+BEDROCK_TOP = 0.02
 
 
 def png(width, height, pixels):
@@ -364,7 +369,7 @@ def write_terrain_file(name, width, length, depth, cell, origin, cubes=None, tar
               f"  <widthScale>{xml_float(cell)}</widthScale>", f"  <lengthScale>{xml_float(cell)}</lengthScale>",
               f"  <depthScale>{xml_float(height)}</depthScale>",
               "  <looseDirtObjectPositions />", "  <originPoint>"]
-    lines += [f"    <{axis}>{xml_float(v)}</{axis}>" for axis, v in zip("xyz", origin)]
+    lines += [f"    <{axis}>{xml_float(round(v, 6))}</{axis}>" for axis, v in zip("xyz", origin)]
     lines += ["  </originPoint>", "</TerrainData>"]
     STREAMING.mkdir(parents=True, exist_ok=True)
     (STREAMING / f"{name}.xml").write_bytes("\n".join(lines).encode("utf-8"))
@@ -542,7 +547,7 @@ def dig_levels():
     # it), then drop the load into the hole beyond and drive over.
     cell = 0.4
     write_terrain_file("DigCubeBlock", width=10, length=5, depth=1, cell=cell,
-                       origin=[-2 * cell, VOXEL_Y, 5.0])
+                       origin=[-2 * cell, BEDROCK_TOP + VOXEL_Y, 5.0])
     level = road_to_hole("DigCubeBlock")
     level.cube_terrain("DigCubeBlock")
     level.hole(0, 15, width=6, length=2, max_dirt=40)
@@ -558,7 +563,7 @@ def dig_levels():
     # Voxel order: width index k fastest, then depth j, then length i.
     target = [not (0 < i < across - 1) for i in range(across) for _ in range(depth) for _ in range(along)]
     write_terrain_file("DigTileTrench", width=along, length=across, depth=depth, cell=cell,
-                       origin=[-4 * cell, 0.2 + 1.5 * height, 5.0], target=target, height=height)
+                       origin=[-4 * cell, BEDROCK_TOP + 1.5 * height, 5.0], target=target, height=height)
     level = road_to_hole("DigTileTrench")
     level.tile_terrain("DigTileTrench", depth)
     level.hole(0, 15, width=6, length=2, max_dirt=40)
@@ -695,6 +700,21 @@ def button(name, position, size, caption, target, component, operation, argument
               [label(caption, font, text_color)], rect=rect(anchor, size))
 
 
+def icon_button(name, position, size, icon, target, component, operation, argument=None, anchor=(0.5, 0.5),
+                color=PAPER, icon_color=INK):
+    """A button showing a white icon from Textures/ (tinted), e.g. the mute button."""
+    binding = {"target": target, "component": component, "operation": operation}
+    if argument is not None:
+        binding["argument"] = argument
+    inner = (size[0] * 0.62, size[1] * 0.62)
+    return ui(name, position, [image(color, 0.95, "Button", 20), {"type": "Button", "onClick": [binding]}],
+              [ui("Icon", [0, 0, 0], [{"type": "Image", "sprite": f"Textures/{icon}", "color": icon_color[:3] + [1],
+                                       "raycastTarget": False}], rect=rect(size=inner))], rect=rect(anchor, size))
+
+
+MUTE_SPRITES = {"mutedSprite": "Textures/IconMute", "notMutedSprite": "Textures/IconSound"}
+
+
 def stick(name, anchor, position, horizontal, vertical):
     """A stick's round base and its knob (the Joystick); only the knob takes touches."""
     knob = ui("Knob", [0, 0, 0], [image(PAPER, 0.9, "Pill", 16, corner=75),
@@ -726,6 +746,10 @@ def panel(name, title, damaged):
     return ui(name, [0, 0, 0], [animator], children, rect=stretch())
 
 
+# The platform overlay (overlay/tools/make_overlay.py); the copy that came first lives on.
+OVERLAY = {"prefab": "Overlay/KestravaOverlay"}
+
+
 def scene_changer():
     """The fade cover, drawn over every other canvas; it never takes touches."""
     cover = ui("Cover", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False},
@@ -737,14 +761,18 @@ def scene_changer():
 
 def music_box():
     return {"name": "MusicBox", "components": [
-        {"type": "AudioSource", "clip": "Sounds/Music", "loop": True, "playOnAwake": True, "volume": 0.5},
+        # Silent until the volume tween fades it in (the main menu does).
+        {"type": "AudioSource", "clip": "Sounds/Music", "loop": True, "playOnAwake": True, "volume": 0},
         {"type": "TweenVolume", "from": 0, "to": 0.5, "duration": 2.0},
         {"type": "MusicBox"}]}
 
 
-def audio_manager():
-    return {"name": "AudioManager", "components": [{"type": "AudioManager", "sounds": [
-        {"name": n, "clip": f"Sounds/{f}", "volume": v, "loop": loop} for n, f, v, loop in SOUNDS]}]}
+def audio_manager(mute_image=None):
+    manager = {"type": "AudioManager", "sounds": [
+        {"name": n, "clip": f"Sounds/{f}", "volume": v, "loop": loop} for n, f, v, loop in SOUNDS]}
+    if mute_image:
+        manager.update(MUTE_SPRITES, muteImage=mute_image)
+    return {"name": "AudioManager", "components": [manager]}
 
 
 def fixed_camera(name, position, rotation):
@@ -765,6 +793,7 @@ def pause_panel(c):
                color=ACCENT, text_color=[1, 1, 1], font=40),
         button("Retry", [0, -60, 0], (460, 100), "Retry", p, "PausePanelController", "Retry"),
         button("Menu", [0, -180, 0], (460, 100), "Main menu", p, "PausePanelController", "GoToScene", "MainMenu"),
+        icon_button("Mute", [250, 210, 0], (90, 90), "IconSound", "AudioManager", "AudioManager", "ToggleMute"),
     ], rect=rect(size=(640, 560)))
 
 
@@ -813,20 +842,12 @@ def game_scene():
         {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController"}]}
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), sun, dozer, camera, ui_root, controller]}
-
-
-def feedback_scene():
-    results = ui("Results", [0, 0, 0], [image(PAPER, 0.95, "Panel", 22, touch=False)],
-                 [ui("Title", [0, 0, 0], [text("Results", 72, INK)], rect=stretch())], rect=rect(size=(720, 220)))
-    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6],
-              "components": [{"type": "Camera", "backgroundColor": [0.3, 0.45, 0.6, 1]}, {"type": "AudioListener"}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results])]}
+    return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun, dozer, camera,
+                        ui_root, controller, OVERLAY]}
 
 
 def write_scenes():
     (SCENES / "Game.scene.json").write_text(json.dumps(game_scene(), indent=1) + "\n")
-    (SCENES / "Feedback.scene.json").write_text(json.dumps(feedback_scene(), indent=1) + "\n")
 
 
 if __name__ == "__main__":

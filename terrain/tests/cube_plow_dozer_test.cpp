@@ -80,7 +80,8 @@ protected:
 };
 
 // 10 x 10 voxels of 0.2 m standing on the ground in the blade's path (the lowered blade's
-// volume spans 0.19 to 0.88 m above the ground), and a hole across the way beyond them.
+// volume reaches from 5 cm below the ground to 0.55 m above it), and a hole across the way
+// beyond them.
 TEST_F(CubePlowDozerTest, CutsUntilFullDropsOnePileOnReverseAndThePileFillsTheHole) {
     Box("Ground A", "GroundCollider", {0, -0.5f, -0.5f}, {12, 1, 19});
     Box("Ground B", "GroundCollider", {0, -0.5f, 18}, {12, 1, 14});
@@ -90,7 +91,7 @@ TEST_F(CubePlowDozerTest, CutsUntilFullDropsOnePileOnReverseAndThePileFillsTheHo
     std::vector<SimpleTerrainVoxel*> voxels;
     for (int row = 0; row < 10; ++row)
         for (int col = 0; col < 10; ++col) {
-            GameObject* v = Box("Voxel", "Terrain", {-0.9f + 0.2f * col, 0.35f, 3.6f + 0.2f * row}, {0.2f, 0.2f, 0.2f});
+            GameObject* v = Box("Voxel", "Terrain", {-0.9f + 0.2f * col, 0.1f, 3.6f + 0.2f * row}, {0.2f, 0.2f, 0.2f});
             voxels.push_back(v->AddComponent<SimpleTerrainVoxel>());
         }
     SpawnDozer({0, 0, 0});

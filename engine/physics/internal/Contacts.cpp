@@ -1,5 +1,7 @@
 #include "engine/physics/internal/Contacts.h"
 
+#include <algorithm>
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -33,28 +35,32 @@ void ContactTracker::AddSample(PairRecord& record, Collider* a, ContactSample sa
 }
 
 void ContactTracker::EndStep() {
-    for (auto& [key, record] : current_) {
-        auto old = previous_.find(key);
-        if (old == previous_.end()) {
-            events_.push_back({Phase::Enter, record});
-        } else {
-            events_.push_back({Phase::Stay, record});
-        }
-    }
+    // Delivered in the order of the pairs' ids (the order colliders were made in), never in
+    // the hash tables' order, so contacts reach the game the same way on every run.
+    std::vector<std::pair<Key, PairRecord*>> pairs;
+    pairs.reserve(current_.size());
+    for (auto& [key, record] : current_) pairs.emplace_back(key, &record);
+    std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [key, record] : pairs)
+        events_.push_back({previous_.count(key) ? Phase::Stay : Phase::Enter, *record});
+    std::vector<std::pair<Key, PairRecord*>> ended;
     for (auto& [key, record] : previous_)
-        if (!current_.count(key)) events_.push_back({Phase::Exit, std::move(record)});
+        if (!current_.count(key)) ended.emplace_back(key, &record);
+    std::sort(ended.begin(), ended.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [key, record] : ended) events_.push_back({Phase::Exit, std::move(*record)});
     previous_.swap(current_);
     current_.clear();
 }
 
 void ContactTracker::ColliderRemoved(const Collider* collider) {
-    for (auto it = previous_.begin(); it != previous_.end();) {
-        if (it->second.first.collider.Get() == collider || it->second.second.collider.Get() == collider) {
-            queuedExits_.push_back({Phase::Exit, std::move(it->second)});
-            it = previous_.erase(it);
-        } else {
-            ++it;
-        }
+    std::vector<Key> gone;
+    for (const auto& [key, record] : previous_)
+        if (record.first.collider.Get() == collider || record.second.collider.Get() == collider) gone.push_back(key);
+    std::sort(gone.begin(), gone.end());
+    for (const Key& key : gone) {
+        auto it = previous_.find(key);
+        queuedExits_.push_back({Phase::Exit, std::move(it->second)});
+        previous_.erase(it);
     }
 }
 

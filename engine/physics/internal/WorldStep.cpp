@@ -18,6 +18,17 @@ constexpr float kContactOffset = 0.01f;
 
 }  // namespace
 
+// A collider's transform has been taken in: clear its hasChanged and that of every transform
+// between it and its body. A transform that is dirty and changed skips marking its subtree
+// again, so a cleared collider under a still-flagged parent (a blade under its pivot) would
+// never hear of the parent's next move.
+static void ClearChangedUpTo(Transform* t, const Transform* body) {
+    for (; t; t = t->parent()) {
+        t->hasChanged = false;
+        if (t == body) break;
+    }
+}
+
 void WorldImpl::SyncBody(BodyNode& node) {
     Rigidbody* rb = node.rigidbody;
     PhysicsObject& object = node.object;
@@ -41,7 +52,7 @@ void WorldImpl::SyncBody(BodyNode& node) {
             continue;
         }
         RefreshChildPlacement(node, cn);
-        ct->hasChanged = false;
+        ClearChangedUpTo(ct, t);
     }
     for (ColliderNode* cn : node.triggers) {
         Transform* ct = cn->collider->transform();
@@ -58,7 +69,7 @@ void WorldImpl::SyncBody(BodyNode& node) {
         cn->localRotInBody = (inv * rotation).Normalized();
         cn->local = MakeTransform(cn->localPosInBody, cn->localRotInBody);
         if (cn->owner) cn->owner->layer = cn->collider->gameObject()->layer();
-        ct->hasChanged = false;
+        ClearChangedUpTo(ct, t);
     }
     for (Collider* c : rescaled) RebuildCollider(c);
     if (!rescaled.empty()) Flush();
@@ -179,8 +190,8 @@ void WorldImpl::WriteBack() {
         t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         t->hasChanged = false;
         // Its colliders moved with it; that is no change for the physics world.
-        for (ColliderNode* cn : node->object.children) cn->collider->transform()->hasChanged = false;
-        for (ColliderNode* cn : node->triggers) cn->collider->transform()->hasChanged = false;
+        for (ColliderNode* cn : node->object.children) ClearChangedUpTo(cn->collider->transform(), t);
+        for (ColliderNode* cn : node->triggers) ClearChangedUpTo(cn->collider->transform(), t);
     }
 }
 

@@ -114,5 +114,31 @@ TEST_F(RigidbodyTest, KinematicBodyFollowsMovePositionAndPushesDynamicOnes) {
     EXPECT_NEAR(pusher->transform()->position().y, 0.5f, 1e-4f);
 }
 
+// A blade on a moving body: its colliders hang below a pivot that has none. Each time the pivot
+// swings, after the body has moved in a step, the solid face and the trigger follow it.
+TEST_F(RigidbodyTest, CollidersBelowASwungPivotFollowEverySwing) {
+    Rigidbody* body = DynamicBox("Cart", {0, 0.5f, 0});
+    body->SetUseGravity(false);
+    GameObject* pivot = GameObject::Create("Pivot");
+    pivot->transform()->SetParent(body->transform(), false);
+    pivot->transform()->SetLocalPosition({0, 0, 1});
+    GameObject* face = Box("Face", Vector3::Zero(), {1, 0.2f, 0.2f}, pivot->transform());
+    face->transform()->SetLocalPosition({0, 0, 1});
+    GameObject* volume = Box("Volume", Vector3::Zero(), {1, 0.2f, 0.2f}, pivot->transform());
+    volume->transform()->SetLocalPosition({0, 0, 1.5f});
+    volume->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    body->SetVelocity({0.5f, 0, 0});  // moving sideways: its pose is written back in every step
+    StepPhysics(3);
+    for (float angle : {10.0f, 20.0f, 30.0f}) {
+        pivot->transform()->SetLocalRotation(Quaternion::Euler(angle, 0, 0));
+        StepPhysics();
+        for (GameObject* part : {face, volume}) {
+            const Bounds b = part->GetComponent<BoxCollider>()->bounds();
+            EXPECT_NEAR(b.center.y, part->transform()->position().y, 1e-3f) << part->name() << " at " << angle;
+            EXPECT_NEAR(b.center.z, part->transform()->position().z, 1e-3f) << part->name() << " at " << angle;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
