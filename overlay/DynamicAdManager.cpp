@@ -21,7 +21,6 @@ void DynamicAdManager::Awake() {
     if (!engine::ClaimSingleInstance(instance, this)) return;
     registered_ = true;
     adData.clear();
-    SponsorAdHooks::Install(this);
     engine::DontDestroyOnLoad(transform()->root()->gameObject());
 }
 
@@ -36,7 +35,6 @@ void DynamicAdManager::Start() {
 void DynamicAdManager::OnDestroy() {
     if (!registered_ || instance.Get() != this) return;
     instance.Reset();
-    if (SponsorAdHooks::Installed() == this) SponsorAdHooks::Install(nullptr);
 }
 
 void DynamicAdManager::SearchForAds() { StartCoroutine(searchRoutine()); }

@@ -4,7 +4,7 @@
 // answer until sign-out, gives the slots their text, link and pictures (downloaded), opens
 // the ad popup and the full-screen ad windows, and restores the defaults on sign-out. One per
 // application; it survives scene loads, and a copy in a later scene destroys itself. The
-// overlay controller reaches it through SponsorAdHooks, which it installs. At start it sets
+// overlay controller reaches it through its instance. At start it sets
 // off the location service, whose postal code the ad requests prefer.
 
 #include <functional>
@@ -21,11 +21,10 @@
 #include "overlay/DynamicAd.h"
 #include "overlay/DynamicPopupAd.h"
 #include "overlay/KVAdPopup.h"
-#include "overlay/SponsorAdHooks.h"
 
 namespace Orvane::Kestrava {
 
-class DynamicAdManager final : public engine::Behaviour, public SponsorAds, public SponsorAdHooks {
+class DynamicAdManager final : public engine::Behaviour, public SponsorAds {
     TESSVALE_COMPONENT(DynamicAdManager)
 public:
     static inline engine::Ref<DynamicAdManager> instance;
@@ -48,16 +47,16 @@ public:
     bool FullScreenAdIsActive() const override;
 
     // The player's profile has arrived: ask for the ids not yet answered, apply the answers.
-    void LogIn() override;
+    void LogIn();
     void UpdateAdData() { LogIn(); }
     // Sign-out: forget the answers, every slot back to its defaults.
-    void LogOut() override;
+    void LogOut();
     // `data`: the "data" member of an ad answer with result code 12300.
-    void ProcessReturnData(const nlohmann::json& data) override;
+    void ProcessReturnData(const nlohmann::json& data);
 
     void ShowAdWindow(DynamicAd& ad);
-    void CloseFullscreenAds() override;
-    void HideAdPopup() override;
+    void CloseFullscreenAds();
+    void HideAdPopup();
     // Downloads a picture; `callback` gets it, or null when it could not be had (logged). An
     // address without "http" is not fetched and never calls back.
     void DownloadTexture(const std::string& URL, std::function<void(std::shared_ptr<engine::Texture>)> callback);

@@ -18,7 +18,6 @@
 #include "overlay/DynamicPopupAd.h"
 #include "overlay/GameEventCallbacks.h"
 #include "overlay/KVAdPopup.h"
-#include "overlay/SponsorAdHooks.h"
 #include "overlay/tests/OverlayFixture.h"
 #include "overlay/ui/Panels.h"
 
@@ -36,9 +35,9 @@ public:
     void HandleRequestRefreshTokenResponse(bool, int, int) override {}
     void EmailSentSuccessfully() override {}
     void EmailFailed() override {}
-    void AdsLogIn() override { SponsorAdHooks::Installed()->LogIn(); }
-    void AdsLogOut() override { SponsorAdHooks::Installed()->LogOut(); }
-    void ProcessAdReturnData(const nlohmann::json& data) override { SponsorAdHooks::Installed()->ProcessReturnData(data); }
+    void AdsLogIn() override { DynamicAdManager::instance->LogIn(); }
+    void AdsLogOut() override { DynamicAdManager::instance->LogOut(); }
+    void ProcessAdReturnData(const nlohmann::json& data) override { DynamicAdManager::instance->ProcessReturnData(data); }
 };
 
 // Addresses handed to the device's browser.
