@@ -24,6 +24,8 @@ public:
     Vector2Int drawableSize() const;
     bool isGles() const { return gles_; }
     void ToggleFullscreen();
+    void SetFullscreen(bool fullscreen);
+    bool isFullscreen() const { return fullscreen_; }
 
 private:
     SdlGlWindow() = default;
