@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Permissions.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/http/HttpClient.h"
 #include "engine/render/Camera.h"
@@ -27,6 +28,8 @@
 #include "overlay/AdSlots.h"
 #include "overlay/DynamicAdManager.h"
 #include "overlay/KVAdPopup.h"
+#include "overlay/KestravaUIManager.h"
+#include "overlay/ui/Panels.h"
 
 namespace {
 
@@ -83,6 +86,7 @@ protected:
         settings.location = "52.5200,13.4050";
     }
     void TearDown() override {
+        Permissions::Install(nullptr);
         WebComms::accessToken.clear();
         CurrentTrellan::ClearTrellan();
         headless.reset();  // closes the client's connections before the server stops
@@ -203,6 +207,34 @@ TEST_F(SponsorAdsWalk, ScenesOpenedWhileSignedInShowTheirAdsAndAskForEachIdOnce)
     for (const auto& body : AdRequests()) ++asked[body["adid"].get<std::string>()];
     for (const auto& [id, count] : asked) EXPECT_EQ(count, 1) << id;
     EXPECT_EQ(asked.count("SiteSafetyAd_A"), 1u);
+}
+
+// A device that asks the player: not granted until requested, then granted.
+class AskingPermissions final : public Permissions {
+public:
+    bool granted = false;
+    int requests = 0;
+    bool IsGranted(std::string_view) const override { return granted; }
+    void Request(std::string_view, std::function<void()> onGranted, std::function<void()>) override {
+        ++requests;
+        granted = true;
+        if (onGranted) onGranted();
+    }
+};
+
+TEST_F(SponsorAdsWalk, WithoutThePermissionTheOverlayAsksAndAllowingLooksThePositionUp) {
+    auto permissions = std::make_shared<AskingPermissions>();
+    Permissions::Install(permissions);
+    ASSERT_TRUE(Open("MainMenu"));
+    StepSeconds(1.0, kFrame);
+    auto* overlay = Orvane::Kestrava::KestravaUIManager::instance.Get();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->locationPermissionWindow->showing) << "the ad manager's start asks through the overlay";
+    EXPECT_EQ(Orvane::Net::GetZipCode::instance->zipCodeFromLocationServices, "-1");
+    ASSERT_TRUE(Tap("KestravaOverlay/KestravaCanvas/KestravaContainer/LocationPermissionWindow/AllowButton"));
+    EXPECT_EQ(permissions->requests, 1);
+    EXPECT_FALSE(overlay->locationPermissionWindow->showing);
+    EXPECT_TRUE(WaitFor([] { return Orvane::Net::GetZipCode::instance->zipCodeFromLocationServices == "10115"; }));
 }
 
 TEST_F(SponsorAdsWalk, TheIntrosFullScreenAdShowsOncePerRun) {
