@@ -278,7 +278,7 @@ def hint_sign(name, position, picture, follow=None, size=1.6):
 
 
 def lesson_text(name, line, y):
-    return ui(name, [0, y, 0], [text(line, 50, INK, 0), alpha(0, 1, 0.5)], rect=rect((0.5, 1), (1500, 90)))
+    return ui(name, [0, y - 30, 0], [text(line, 50, INK, 0), alpha(0, 1, 0.5)], rect=rect((0.5, 1), (1500, 150)))
 
 
 def highlight(name, anchor, position):
@@ -317,11 +317,16 @@ def tutorial_scene():
                    anchor=(1, 1), font=40),
         ], rect=stretch()),
         lesson_text("LeftStickText", "Drag the left stick to drive", -80),
-        lesson_text("RightStickText", "Push the right stick up to lower the blade, then pull it back down", -80),
+        lesson_text("RightStickText", "Lower the blade: right stick up (or Down). Then raise it: pull back (or Up)", -80),
         lesson_text("GoDriveText", "Push the pile onto its area, then drive to the flag", -80),
-        ui("Great", [0, 120, 0], [text("Great!", 110, [0.85, 0.45, 0.1]),
-                                  {"type": "TweenScale", "from": [0, 0, 0], "to": [1, 1, 1], "duration": 0.35}],
-           rect=rect(size=(700, 160))),
+        # The praise pops up, stays a moment and shrinks away again: its curve ends at 0.
+        ui("Great", [0, 140, 0], [image(PAPER, 0.92, "Pill", 16, touch=False, corner=80),
+                                  {"type": "TweenScale", "from": [0, 0, 0], "to": [1, 1, 1], "duration": 2.4,
+                                   "curve": {"keys": [{"time": 0, "value": 0}, {"time": 0.12, "value": 1.15},
+                                                      {"time": 0.2, "value": 1}, {"time": 0.85, "value": 1},
+                                                      {"time": 1, "value": 0}]}}],
+           [ui("Label", [0, 0, 0], [text("Great!", 100, [0.85, 0.45, 0.1])], rect=stretch())],
+           rect=rect(size=(520, 170))),
         pause_panel(c),
     ])
     lessons = {"name": "Tutorial", "components": [
