@@ -70,9 +70,11 @@ TEST_F(OverlaySignInTest, GoodSignInGreetsThePlayerAndKeepsTheTokensOutOfThePref
     EXPECT_TRUE(PanelShowing("MainMenuPanel"));
     EXPECT_FALSE(PanelShowing("SignInPanel"));
 
-    // The whole chain ran: profile, registration, badge event, app-opened event.
+    // The whole chain ran: profile, registration, the ads of the menu's two ad ids, badge event,
+    // app-opened event.
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/trellans/login", "/trellans/getprofile", "/trellans/registergame",
-                                                 "/trellans/event", "/trellans/event"}));
+                                                 "/trellans/getad", "/trellans/getad", "/trellans/event",
+                                                 "/trellans/event"}));
 
     EXPECT_EQ(Credential("accessToken"), kAccessToken);
     EXPECT_EQ(Credential("refreshToken"), kRefreshToken);
