@@ -26,12 +26,14 @@ bool LoadFirstScene(Engine& engine, const std::string& scene) {
     return engine.scenes().LoadSceneNow(scene);
 }
 
-RunHelpers AddRunHelpers(bool autoplay, bool report, bool levelLog) {
+RunHelpers AddRunHelpers(bool autoplay, bool report, bool levelLog, int games) {
     RunHelpers helpers;
     if (autoplay) {
         GameObject* bot = GameObject::Create("Autoplay");
         DontDestroyOnLoad(bot);
-        bot->AddComponent<AutoplayDriver>()->quitInScene = "Feedback";
+        auto* driver = bot->AddComponent<AutoplayDriver>();
+        driver->quitInScene = "Feedback";
+        driver->games = games;
     }
     if (report) helpers.report = GameObject::Create("GameReport")->AddComponent<GameReportRecorder>();
     if (levelLog) {

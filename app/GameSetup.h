@@ -21,5 +21,6 @@ struct RunHelpers {
     GameReportRecorder* report = nullptr;  // with a report file
     LevelStateLog* levelLog = nullptr;     // with a state hash
 };
-// The autoplay bot (quits a second into "Feedback"), the report's recorder and the level hash log.
-RunHelpers AddRunHelpers(bool autoplay, bool report, bool levelLog);
+// The autoplay bot (quits a second into "Feedback" of its last game), the report's recorder and
+// the level hash log.
+RunHelpers AddRunHelpers(bool autoplay, bool report, bool levelLog, int games = 1);

@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "app/Automation.h"
 #include "app/GameSetup.h"
+#include "app/PlatformWiring.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -50,6 +51,8 @@ EngineSetup SetupFor(const AppOptions& options, const char* argv0) {
     if (!options.configDir.empty()) setup.folders.configDir = options.configDir;
     setup.serviceOverrides = options.serviceOverrides;
     setup.window = !options.headless;
+    setup.windowOptions.width = options.windowWidth;
+    setup.windowOptions.height = options.windowHeight;
     setup.audioDevice = !options.headless;  // sound on the device, or silently (logged once) without one
     setup.frameDt = options.frameDt;
     setup.seed = options.seed;
@@ -100,7 +103,8 @@ int main(int argc, char** argv) {
                                                                            : engine.scenes().buildList().front();
     if (InputRecorder* recorder = host->recorder()) recorder->recording().scene = scene;
     if (!LoadFirstScene(engine, scene)) return 1;
-    const RunHelpers helpers = AddRunHelpers(options.autoplay, !options.report.empty(), true);
+    WirePlatform(engine, options.headless, argv[0]);
+    const RunHelpers helpers = AddRunHelpers(options.autoplay, !options.report.empty(), true, options.games);
     Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,
               options.frames ? fmt::format(" for {} frames", *options.frames) : std::string(" (Ctrl+C stops)"));
 
@@ -128,6 +132,7 @@ int main(int argc, char** argv) {
     if (helpers.report && !helpers.report->Write(options.report)) return 1;
 
     int exitCode = FinishAutomation(options, *host);
+    if (exitCode == 0) exitCode = engine.exitCode();  // non-zero when the run was given up (the bot's watchdog)
     if (!options.screenshot.empty()) {
         auto picture = render.CaptureScreen();
         if (!picture) {

@@ -10,7 +10,9 @@ that a before and an after are measured side by side on the same machine load.
 
 With a fixed frame length (0.02 s) the game's sequence runs on the same frames every time:
 the load is the slowest of the first 150 frames, the arrival the 115 frames after it, and the
-steady frames everything from 200 frames after the load to the end.
+steady frames everything from 200 frames after the load to the end. cpu_s, the process's CPU
+time, is the steadier figure on a busy machine (with LP_NUM_THREADS=0 software GL draws on the
+main thread, so it counts the drawing's work alone).
 """
 
 import argparse
@@ -35,13 +37,14 @@ def run_once(binary, level, frames, cores):
         if done.returncode != 0:
             sys.exit(f"{binary} failed ({done.returncode}):\n{done.stderr[-2000:]}")
         peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr)
+        cpu = sum(float(m) for m in re.findall(r"(?:User|System) time \(seconds\): ([\d.]+)", done.stderr))
         ms = [float(line) for line in open(times_path)]
     load = max(range(min(150, len(ms))), key=lambda i: ms[i])
     steady = ms[load + 200:]
     if len(steady) < 50:
         sys.exit(f"too few frames after the load ({len(ms)} in all): raise --frames")
     return {"load_ms": ms[load], "arrival_max_ms": max(ms[load + 1:load + 116]),
-            "steady_median_ms": statistics.median(steady), "peak_mb": int(peak.group(1)) / 1024 if peak else 0.0}
+            "steady_median_ms": statistics.median(steady), "peak_mb": int(peak.group(1)) / 1024 if peak else 0.0, "cpu_s": cpu}
 
 
 def main():
@@ -56,7 +59,7 @@ def main():
     for _ in range(args.runs):
         for binary in args.binaries:
             results[binary].append(run_once(binary, args.level, args.frames, args.cores))
-    keys = ["load_ms", "arrival_max_ms", "steady_median_ms", "peak_mb"]
+    keys = ["load_ms", "arrival_max_ms", "steady_median_ms", "peak_mb", "cpu_s"]
     print(f"level {args.level}, {args.runs} runs{', cores ' + args.cores if args.cores else ''}: medians (all runs)")
     for binary, runs in results.items():
         cells = []

@@ -327,6 +327,9 @@ Routine GameController::endLevelRoutine() {
 void GameController::EndGame() {
     GlobalData::finalGrade = MeanGrade(levelGrades);
     GlobalData::finalDamage = std::accumulate(levelDamages.begin(), levelDamages.end(), 0);
+    GlobalData::levelResults.clear();
+    for (size_t i = 0; i < levelGrades.size() && i < levelNames.size(); ++i)
+        GlobalData::levelResults.push_back({levelNames[i], levelGrades[i], levelDamages[i]});
     Log::Info("Game ends: {} with damage {}", GradeName(GlobalData::finalGrade), GlobalData::finalDamage);
     if (SceneChanger* changer = SceneChanger::instance.Get())
         changer->LoadScene("Feedback");

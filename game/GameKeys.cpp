@@ -7,13 +7,21 @@
 using namespace engine;
 
 void GameKeys::Update() {
-    if (pausePanel && (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P))) {
+    if (pausePanel && (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P) ||
+                       Input::GetKeyDown(KeyCode::GamepadStart))) {
         if (pausePanel->shown())
             pausePanel->Continue();
         else
             pausePanel->Pause();
+    } else if (pausePanel && pausePanel->shown()) {
+        // The panel's buttons by key or gamepad while it is out.
+        if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::GamepadSouth))
+            pausePanel->Continue();
+        else if (Input::GetKeyDown(KeyCode::R) || Input::GetKeyDown(KeyCode::GamepadWest))
+            pausePanel->Retry();
+        else if (Input::GetKeyDown(KeyCode::Q) || Input::GetKeyDown(KeyCode::GamepadBack))
+            pausePanel->GoToScene("MainMenu");
     }
-    if (pausePanel && pausePanel->shown() && Input::GetKeyDown(KeyCode::R)) pausePanel->Retry();
     if (cameras) {
         const std::pair<KeyCode, const char*> views[] = {
             {KeyCode::Alpha1, "shoulder"}, {KeyCode::Alpha2, "plow"}, {KeyCode::Alpha3, "close"}, {KeyCode::Alpha4, "high"}};

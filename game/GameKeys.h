@@ -1,7 +1,8 @@
 #pragma once
-// Keyboard shortcuts for the game scene's buttons: Escape or P pauses and continues, R
-// retries from the pause panel, 1–4 choose the camera view, M toggles the sound, T presses a
-// level's "Target view" button (a tile-terrain level brings one).
+// Keyboard and gamepad shortcuts for the game scene's buttons: Escape, P or the gamepad's Start
+// pause and continue; on the pause panel Return continues, R retries and Q goes to the main
+// menu (gamepad South, West, Back); 1–4 choose the camera view, M toggles the sound, T presses
+// a level's "Target view" button (a tile-terrain level brings one).
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflect.h"

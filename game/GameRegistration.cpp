@@ -5,6 +5,7 @@
 #include "game/AudioManager.h"
 #include "game/AutoplayDriver.h"
 #include "game/EndPoint.h"
+#include "game/FeedbackController.h"
 #include "game/FillHole.h"
 #include "game/FloatingInstructions.h"
 #include "game/GameController.h"
@@ -44,6 +45,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<TutorialController>();
     registry.Register<FloatingInstructions>();
     registry.Register<MapTester>();
+    registry.Register<FeedbackController>();
 
     // What the game scene's buttons call.
     engine::OperationRegistry& operations = engine::OperationRegistry::Get();
@@ -63,4 +65,6 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     operations.Add("Show", &FloatingInstructions::Show);
     operations.Add("Hide", &FloatingInstructions::Hide);
     operations.Add("GradeFirstTask", &MapTester::GradeFirstTask);
+    operations.Add("HomeButton_OnClick", &FeedbackController::HomeButton_OnClick);
+    operations.Add("RetryButton_OnClick", &FeedbackController::RetryButton_OnClick);
 }

@@ -196,7 +196,10 @@ Routine AWSWrapper::Transfer(std::string url, const AWSRequestModel& request, bo
             if (transfer && !transfer->isDone()) transfer->Abandon();
         }
     } guard{client->Send({.method = method, .url = url, .headers = std::move(requestHeaders),
-                          .body = std::move(body), .timeoutSeconds = 0.0, .onComplete = {}})};
+                          .body = std::move(body), .timeoutSeconds = 0.0, .onComplete = {},
+                          // The body may hold a password and the headers the API key: a redirect
+                          // answer comes back as it is and is never followed.
+                          .redirects = engine::RedirectPolicy::None})};
 
     double elapsed = 0.0;
     while (!guard.transfer->isDone()) {

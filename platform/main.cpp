@@ -143,7 +143,7 @@ int Serve(Platform& platform, const std::string& address, int port, const std::s
           bool writeGameSettings, const std::string& gameSettingsFile) {
     PlatformSettings& settings = platform.settings;
     if (!address.empty()) settings.address = address;
-    if (port > 0) settings.port = port;
+    if (port >= 0) settings.port = port;  // 0: any free port (the line below names it)
     if (!publicUrl.empty()) settings.publicUrl = publicUrl;
     if (workers > 0) settings.workers = workers;
 
@@ -160,9 +160,10 @@ int Serve(Platform& platform, const std::string& address, int port, const std::s
     PlatformServer server(service, pictures,
                           ServerOptions{settings.address, settings.port, settings.apiKey, settings.maxBodyBytes,
                                         settings.workers, 5, true});
-    if (!server.Start()) return 1;
-
+    if (!server.Bind()) return 1;
     const std::string url = settings.EffectivePublicUrl(server.port());
+    service.SetPublicUrl(url);  // the port may have been chosen just now
+    server.Serve();
     const auto gameSettings = GameSettingsFor(url, settings.apiKey);
     std::printf("Tessvale platform on %s (data in %s)\n", url.c_str(), platform.dataFolder.c_str());
     if (writeGameSettings) {
@@ -197,11 +198,11 @@ int main(int argc, char** argv) {
 
     auto* serve = app.add_subcommand("serve", "Serve the platform (the default)");
     std::string address, publicUrl, gameSettingsFile;
-    int port = 0;
+    int port = -1;
     unsigned workers = 0;
     bool writeGameSettings = false;
     serve->add_option("--address", address, "Address to listen on (default 127.0.0.1; 0.0.0.0 for every one)");
-    serve->add_option("--port", port, "Port (default 8475, or the data folder's settings)");
+    serve->add_option("--port", port, "Port (default 8475, or the data folder's settings; 0 = any free one)");
     serve->add_option("--public-url", publicUrl, "Base of the addresses in answers (default http://<address>:<port>)");
     serve->add_option("--workers", workers, "Threads serving requests (default 32)");
     serve->add_flag("--write-game-settings", writeGameSettings, "Point the game's settings file at this service");

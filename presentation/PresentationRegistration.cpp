@@ -8,6 +8,7 @@
 #include "presentation/AutoScroll.h"
 #include "presentation/DisableWhileInvisible.h"
 #include "presentation/FaceCamera.h"
+#include "presentation/KeyPress.h"
 #include "presentation/ScaledFollow.h"
 #include "presentation/SetActive.h"
 #include "presentation/TextureAnimator.h"
@@ -28,6 +29,7 @@ void RegisterPresentationComponents(engine::ComponentRegistry& registry) {
     registry.Register<DisableWhileInvisible>();
     registry.Register<AutoScroll>();
     registry.Register<SetActive>();
+    registry.Register<KeyPress>();
 
     // The camera view buttons.
     engine::OperationRegistry& operations = engine::OperationRegistry::Get();

@@ -22,6 +22,11 @@ PlatformServices& PlatformServices::Get() {
     return *services;
 }
 
+CredentialStore& PlatformServices::credentials() {
+    if (!credentials_) credentials_ = CreateFileCredentialStore(folders_.PersistentDataPath() / "credentials.json");
+    return *credentials_;
+}
+
 void PlatformServices::EndFrame() {
     if (prefs_->IsDirty()) prefs_->Save();
 }

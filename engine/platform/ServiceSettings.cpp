@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cassert>
 #include <charconv>
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
@@ -99,6 +100,31 @@ void ReadFile(const std::filesystem::path& file, ServiceSettings& settings) {
 
 }  // namespace
 
+bool IsLoopbackUrl(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+    std::string_view host = rest;
+    if (host.starts_with("[")) {
+        host = host.substr(0, host.find(']') + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    std::string lower(host);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "localhost" || lower == "[::1]") return true;
+    // 127.a.b.c, written as four numbers (so "127.example.com" is not loopback).
+    if (!lower.starts_with("127.")) return false;
+    int dots = 0;
+    for (char c : lower) {
+        if (c == '.') ++dots;
+        else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return dots == 3 && !lower.ends_with(".") && lower.find("..") == std::string::npos;
+}
+
 std::optional<GeoPoint> ParseGeoPoint(std::string_view text) {
     const auto comma = text.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
@@ -147,6 +173,12 @@ void ServiceSettings::Tidy() {
     while (rootUrl.ends_with('/')) rootUrl.pop_back();
     if (!rootUrl.empty() && !rootUrl.starts_with("https://") && !rootUrl.starts_with("http://")) {
         Log::Warn("Platform service host \"{}\" is not an http(s) URL; requests to it will fail", rootUrl);
+    } else if (rootUrl.starts_with("http://") && !IsLoopbackUrl(rootUrl)) {
+        // Passwords and tokens travel to this host: plain http only to this machine.
+        Log::Error("Platform service host \"{}\" refused: it must be https (plain http only for 127.0.0.1, "
+                   "localhost or [::1]); platform calls are not sent",
+                   rootUrl);
+        rootUrl.clear();
     }
     if (!location.empty() && !ParseGeoPoint(location)) {
         Log::Warn("Ignoring the location \"{}\": expected \"latitude,longitude\" in degrees", location);

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Button.h"
 #include "game/AudioManager.h"
 #include "game/GameController.h"
 #include "game/MusicBox.h"
@@ -60,7 +61,11 @@ TEST_F(SceneWalk, MenuIntroGameResultsAndHomeAgain) {
 
     ASSERT_GE(FinishGame(240.0), 0.0) << "nine levels end and the results load";
     ASSERT_EQ(SceneName(), "Feedback");
-    StepSeconds(1.8, kFrame);  // the game controller restores the time scale a second after the end
+    // The results reveal themselves, then their buttons are enabled.
+    ASSERT_GE(StepUntil([] {
+        auto* home = GameObject::Find("Canvas/Home");
+        return home && home->GetComponent<Button>()->IsInteractable();
+    }, 8.0), 0.0);
     ASSERT_TRUE(Tap("Canvas/Home"));
     ASSERT_GE(StepUntilScene("MainMenu"), 0.0);
     StepSeconds(2.5, kFrame);
@@ -139,6 +144,32 @@ TEST_F(SceneWalk, TheReloadButtonOpensTheFirstSceneAtOnce) {
     EXPECT_FALSE(before) << "the tap's frame loaded a fresh first scene, with no fade";
     EXPECT_NE(GameObject::Find("MainMenu"), nullptr);
     EXPECT_EQ(CoverAlpha(), 1.0f);
+}
+
+TEST_F(SceneWalk, KeysAndGamepadButtonsLeadThroughTheMenusToo) {
+    ASSERT_TRUE(Open("MainMenu"));
+    StepSeconds(1.8, kFrame);
+    PressKey(KeyCode::C);
+    ASSERT_NE(GameObject::Find("Canvas/Credits"), nullptr);
+    PressKey(KeyCode::Escape);
+    EXPECT_EQ(GameObject::Find("Canvas/Credits"), nullptr);
+    PressKey(KeyCode::M);
+    EXPECT_TRUE(AudioManager::instance->muted);
+    PressKey(KeyCode::M);
+    PressKey(KeyCode::Return);
+    ASSERT_GE(StepUntilScene("Intro"), 0.0);
+    Step(1, kFrame);
+    PressKey(KeyCode::GamepadSouth);
+    StepSeconds(1.0, kFrame);
+    EXPECT_EQ(SceneName(), "Intro") << "the screen button takes no key before it shows";
+    ASSERT_GE(StepUntil([] { return GameObject::Find("Canvas/ScreenButton") != nullptr; }, 4.0), 0.0);
+    PressKey(KeyCode::GamepadSouth);
+    ASSERT_GE(StepUntilScene("Game"), 0.0);
+    ASSERT_GE(StepUntil([] { return GameController::instance && GameController::instance->canFail; }, 20.0), 0.0);
+    PressKey(KeyCode::GamepadStart);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    PressKey(KeyCode::Q);
+    EXPECT_GE(StepUntilScene("MainMenu"), 0.0);
 }
 
 }  // namespace

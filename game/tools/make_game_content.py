@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the game's level templates (assets/Resources/Levels) from short descriptions, and
-the "Game" and "Feedback" scenes (assets/Scenes).
+the "Game" scene (assets/Scenes); make_feedback_scene.py writes "Feedback".
 
 Every level lies along +Z from its start point at the origin: ground slabs with a
 drop-off all round (a fail zone below the ground), an end point, and any of: loose dirt
@@ -746,6 +746,10 @@ def panel(name, title, damaged):
     return ui(name, [0, 0, 0], [animator], children, rect=stretch())
 
 
+# The platform overlay (overlay/tools/make_overlay.py); the copy that came first lives on.
+OVERLAY = {"prefab": "Overlay/KestravaOverlay"}
+
+
 def scene_changer():
     """The fade cover, drawn over every other canvas; it never takes touches."""
     cover = ui("Cover", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False},
@@ -839,22 +843,11 @@ def game_scene():
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
     return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun, dozer, camera,
-                        ui_root, controller]}
-
-
-def feedback_scene():
-    results = ui("Results", [0, 0, 0], [image(PAPER, 0.95, "Panel", 22, touch=False)],
-                 [ui("Title", [0, 0, 0], [text("Results", 72, INK)], rect=stretch())], rect=rect(size=(720, 220)))
-    home = button("Home", [0, -220, 0], (360, 100), "Main menu", "SceneChanger", "SceneChanger", "LoadScene", "MainMenu",
-                  color=ACCENT, text_color=[1, 1, 1], font=40)
-    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6],
-              "components": [{"type": "Camera", "backgroundColor": [0.3, 0.45, 0.6, 1]}, {"type": "AudioListener"}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results, home])]}
+                        ui_root, controller, OVERLAY]}
 
 
 def write_scenes():
     (SCENES / "Game.scene.json").write_text(json.dumps(game_scene(), indent=1) + "\n")
-    (SCENES / "Feedback.scene.json").write_text(json.dumps(feedback_scene(), indent=1) + "\n")
 
 
 if __name__ == "__main__":

@@ -67,15 +67,22 @@ def toy_dozer(name, position, yaw, extra=None):
     return {"name": name, "position": position, "rotation": [0, yaw, 0], "components": extra or [], "children": parts}
 
 
+def keys(entry, *names):
+    """Lets keyboard keys and gamepad buttons (by name) press the button `entry`."""
+    entry["components"].append({"type": "KeyPress", "keys": list(names)})
+    return entry
+
+
 def hidden(entry):
     entry["active"] = False
     return entry
 
 
-def overlay_places():
-    """Marked places that the platform overlay and the sponsor ads fill: the overlay's object
-    tree ("KestravaContainer") and an ad slot. Empty here; scenes run fine without them."""
-    return {"name": "KestravaContainer"}
+def overlay_places(main_scene=False):
+    """The platform overlay's template (overlay/tools/make_overlay.py); the copy that came
+    first lives on. In the main scene its main button stays up."""
+    return {"prefab": "Overlay/KestravaOverlay",
+            "components": [{"type": "KestravaOverlayScene", "inMainScene": main_scene}]}
 
 
 # ---- main menu ------------------------------------------------------------------------------
@@ -103,18 +110,18 @@ def credits_panel(c):
         y += height
     content_height = y + 520          # the list starts and ends out of sight: it drifts through
     list_ = ui("List", [0, -260, 0], [], rows, rect=rect((0, 1), (0, y), (0.5, 1), anchor_max=(1, 1)))
-    viewport = ui("Viewport", [0, -40, 0], [
+    viewport = ui("Viewport", [0, -5, 0], [
         {"type": "RectMask2D"},
         {"type": "ScrollRect", "content": f"{p}/Viewport/Content", "viewport": f"{p}/Viewport", "decelerationRate": 0.5},
         {"type": "AutoScroll", "targetVelocity": [0, 70], "delayToRestart": 2.0},
         image(PAPER, 0.01)],
         [ui("Content", [0, 0, 0], [], [list_], rect=rect((0, 1), (0, content_height), (0.5, 1), anchor_max=(1, 1)))],
-        rect=rect((0, 0), (-60, -200), anchor_max=(1, 1)))
-    return hidden(ui("Credits", [0, 0, 0], [image(PAPER, 0.97, "Panel", 22), {"type": "SetActive"}], [
+        rect=rect((0, 0), (-60, -290), anchor_max=(1, 1)))
+    return hidden(ui("Credits", [0, 0, 0], [image(PAPER, 1.0, "Panel", 22), {"type": "SetActive"}], [
         ui("Title", [0, -60, 0], [text("Credits", 60, INK)], rect=rect((0.5, 1), (600, 90))),
         viewport,
-        button("Close", [0, 70, 0], (300, 90), "Close", p, "SetActive", "False", anchor=(0.5, 0),
-               color=ACCENT, text_color=WHITE, font=36),
+        keys(button("Close", [0, 70, 0], (300, 90), "Close", p, "SetActive", "False", anchor=(0.5, 0),
+                    color=ACCENT, text_color=WHITE, font=36), "Escape", "GamepadEast"),
     ], rect=rect(size=(1000, 820))))
 
 
@@ -130,22 +137,21 @@ def spot(name, position, rotation, low, high, delay):
 def main_menu_scene():
     c = "Canvas"
     menu = [
-        ui("Title", [120, -90, 0], [text("Tessvale", 150, INK) | {"alignment": 3}], rect=rect((0, 1), (900, 190), (0, 1))),
-        ui("Tagline", [126, -270, 0], [text("Push, dig and grade your way through the dirt yard", 36, INK) |
+        ui("Title", [120, -170, 0], [text("Tessvale", 150, INK) | {"alignment": 3}], rect=rect((0, 1), (900, 190), (0, 1))),
+        ui("Tagline", [126, -350, 0], [text("Push, dig and grade your way through the dirt yard", 36, INK) |
                                        {"alignment": 3}], rect=rect((0, 1), (1000, 60), (0, 1))),
-        button("Start", [120, 120, 0], (460, 120), "Start", "MainMenu", "MainMenuController", "StartButton_OnClick",
-               anchor=(0, 0.5), color=ACCENT, text_color=WHITE, font=50),
-        button("Tutorial", [120, -20, 0], (460, 110), "Tutorial", "MainMenu", "MainMenuController",
-               "TutorialButton_OnClick", anchor=(0, 0.5), font=42),
-        button("CreditsButton", [120, -150, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "True",
-               anchor=(0, 0.5), font=42),
-        icon_button("Mute", [-90, -90, 0], (110, 110), "IconSound", "AudioManager", "AudioManager", "ToggleMute",
-                    anchor=(1, 1)),
-        icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
-                    anchor=(1, 1)),
-        # Where the overlay's round main button sits (the overlay draws its own on top), and an
-        # ad slot for the sponsor ads; both are empty until those arrive.
-        ui("MainButtonSlot", [-90, 90, 0], [], rect=rect((1, 0), (140, 140))),
+        keys(button("Start", [120, 40, 0], (460, 120), "Start", "MainMenu", "MainMenuController",
+                    "StartButton_OnClick", anchor=(0, 0.5), color=ACCENT, text_color=WHITE, font=50),
+             "Return", "Space", "GamepadSouth", "GamepadStart"),
+        keys(button("Tutorial", [120, -100, 0], (460, 110), "Tutorial", "MainMenu", "MainMenuController",
+                    "TutorialButton_OnClick", anchor=(0, 0.5), font=42), "T", "GamepadWest"),
+        keys(button("CreditsButton", [120, -230, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "Toggle",
+                    anchor=(0, 0.5), font=42), "C", "GamepadNorth"),
+        keys(icon_button("Mute", [-90, -90, 0], (110, 110), "IconSound", "AudioManager", "AudioManager", "ToggleMute",
+                         anchor=(1, 1)), "M"),
+        keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
+                         anchor=(1, 1)), "F5"),
+        # A place for a sponsor banner (the ads fill slots they find; this one is empty).
         ui("AdSlot", [0, 60, 0], [], rect=rect((0.5, 0), (728, 90), (0.5, 0))),
     ]
     for entry in menu[2:5]:
@@ -177,7 +183,7 @@ def main_menu_scene():
               spot("Spot Right", [6, 7, 0], [60, -30, 0], 16, 32, 1.4)]
     controller = {"name": "MainMenu", "components": [{"type": "MainMenuController"}, {"type": "ReloadScene"}]}
     cam = camera([-1.2, 3.6, -6.5], [17, 8, 0])
-    return {"objects": [scene_changer(), audio_manager(f"{c}/Mute/Icon"), music_box(), overlay_places(),
+    return {"objects": [scene_changer(), audio_manager(f"{c}/Mute/Icon"), music_box(), overlay_places(True),
                         sun((40, -135, 0), 0.9), cam, showroom, dozer] + props + lights + [ui_root, controller]}
 
 
@@ -215,9 +221,9 @@ def intro_scene():
     ], rect=rect((1, 0.5), (1000, 760), (1, 0.5)))
     ui_root = canvas(c, [
         panel,
-        ui("ScreenButton", [0, 0, 0], [image(WHITE, 0), {"type": "Button", "onClick": [
+        keys(ui("ScreenButton", [0, 0, 0], [image(WHITE, 0), {"type": "Button", "onClick": [
             {"target": "Intro", "component": "IntroController", "operation": "GoToScene", "argument": "Game"}]}],
-           rect=stretch()),
+            rect=stretch()), "Return", "Space", "GamepadSouth", "GamepadStart"),
         # Where the sponsor ads put their full-screen window.
         ui("FullScreenAdSlot", [0, 0, 0], [], rect=stretch()),
     ])
@@ -323,7 +329,7 @@ def tutorial_scene():
         {"type": "Camera", "fieldOfView": 60, "farClipPlane": 400, "backgroundColor": SKY}, {"type": "AudioListener"},
         {"type": "OrbitCamera", "target": "Dozer/CameraTarget", "startPoint": "Dozer/CameraStartPoint",
          "dragDetector": f"{c}/DragSurface"}]}
-    return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun(), level_root,
+    return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), overlay_places(), sun(), level_root,
                         dozer, cam, ui_root, lessons]}
 
 
@@ -342,10 +348,10 @@ def map_tester_scene():
         ui("GradeBar", [0, -70, 0], [image(PAPER, 0.9, "Panel", 22, touch=False)], [
             ui("Grade", [0, 0, 0], [text("Map tester: press C or Grade to grade the first task", 36, INK)],
                rect=rect((0, 0), (-40, 0), anchor_max=(1, 1)))], rect=rect((0.5, 1), (1200, 90))),
-        button("GradeButton", [-150, -70, 0], (220, 90), "Grade", "MapTester", "MapTester", "GradeFirstTask",
-               anchor=(1, 1), color=ACCENT, text_color=WHITE, font=36),
-        button("MenuButton", [150, -70, 0], (220, 90), "Menu", "SceneChanger", "SceneChanger", "LoadScene", "MainMenu",
-               anchor=(0, 1), font=36),
+        keys(button("GradeButton", [-150, -70, 0], (220, 90), "Grade", "MapTester", "MapTester", "GradeFirstTask",
+                    anchor=(1, 1), color=ACCENT, text_color=WHITE, font=36), "GamepadNorth"),
+        keys(button("MenuButton", [150, -70, 0], (220, 90), "Menu", "SceneChanger", "SceneChanger", "LoadScene",
+                    "MainMenu", anchor=(0, 1), font=36), "Escape", "GamepadBack"),
     ])
     tester = {"name": "MapTester", "components": [
         {"type": "MapTester", "dozer": "Dozer", "cameraController": "Main Camera", "gradeText": f"{c}/GradeBar/Grade"},

@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
             threads.emplace_back([&, c] {
                 httplib::Client client("127.0.0.1", server.port());
                 client.set_keep_alive(true);
+                client.set_tcp_nodelay(true);  // as the game's HTTP client does
+                client.set_read_timeout(30, 0);  // the game's time-out
                 const httplib::Headers headers{{"x-api-key", "bench-api-key-0123456789"}};
                 const std::string email = "player" + std::to_string(c) + "@bench.test";
                 bool registered = false;

@@ -47,7 +47,7 @@ private:
 
 PasswordHasher::PasswordHasher(PasswordCost cost, unsigned concurrency)
     : cost_(cost),
-      concurrency_(concurrency ? concurrency : std::max(1u, std::thread::hardware_concurrency())),
+      concurrency_(concurrency ? concurrency : std::clamp(std::thread::hardware_concurrency(), 1u, 4u)),
       gate_(std::make_shared<Gate>(concurrency_)) {}
 
 std::string PasswordHasher::Hash(std::string_view password) const {

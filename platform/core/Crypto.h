@@ -24,7 +24,7 @@ struct PasswordCost {
 class PasswordHasher {
 public:
     // `concurrency` bounds the hashes computed at once, and so the memory they take
-    // (memLimit each); 0 = one per processor.
+    // (memLimit each); 0 = one per processor, at most 4.
     explicit PasswordHasher(PasswordCost cost = {}, unsigned concurrency = 0);
 
     // An encoded Argon2id string (with its salt and cost); throws std::runtime_error when out of memory.

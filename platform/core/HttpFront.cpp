@@ -38,7 +38,12 @@ const Call kCalls[] = {
     {"/trellans/sendcertificateemail", &PlatformService::SendCertificateEmail, codes::kCertificateMissing},
 };
 
+// The result code of the call a worker thread answered last, for its log line (the logger runs
+// on the same thread right after; the body it sees may already be compressed).
+thread_local int answeredCode = 0;
+
 void JsonError(httplib::Response& res, int status, const std::string& error) {
+    answeredCode = status;
     res.status = status;
     res.set_content(json{{"code", status}, {"error", error}}.dump(), kJson);
 }
@@ -64,6 +69,9 @@ PlatformServer::PlatformServer(PlatformService& service, const PictureLibrary& p
     server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     server_->set_keep_alive_timeout(options_.keepAliveSeconds);
     server_->set_keep_alive_max_count(1000);
+    // Answers are written in pieces (headers, body): without this, Nagle's algorithm and the
+    // peer's delayed acknowledgement hold each answer back for tens of milliseconds.
+    server_->set_tcp_nodelay(true);
     server_->set_payload_max_length(options_.maxBodyBytes);
     Routes();
 }
@@ -89,6 +97,7 @@ void PlatformServer::Routes() {
 
     // The front door of the calls: the key, the method and the content type, before any body is read.
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        answeredCode = 0;
         if (!IsCallPath(req.path)) return httplib::Server::HandlerResponse::Unhandled;
         const std::string key = req.get_header_value("x-api-key");
         if (options_.apiKey.empty() || !ConstantTimeEquals(key, options_.apiKey)) {
@@ -119,6 +128,7 @@ void PlatformServer::Routes() {
             } else {
                 answer = (service_.*call.run)(body);
             }
+            answeredCode = answer.code;
             res.set_content(answer.ToJson().dump(-1, ' ', false, json::error_handler_t::replace), kJson);
         });
     }
@@ -153,10 +163,7 @@ void PlatformServer::Routes() {
     if (options_.logRequests) {
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
             std::string line = req.method + " " + MaskPath(req.path) + " " + std::to_string(res.status);
-            if (IsCallPath(req.path) && res.body.size() < 16384) {
-                const json body = json::parse(res.body, nullptr, false);
-                if (body.is_object() && body.contains("code")) line += " code=" + body["code"].dump();
-            }
+            if (IsCallPath(req.path) && answeredCode != 0) line += " code=" + std::to_string(answeredCode);
             log::Info(line);
         });
     }
@@ -224,8 +231,8 @@ void PlatformServer::Routes() {
             games = service.store().Games();
         }
         if (badges || !gameId.empty()) {
-            Html(res, pages::Badges(*account, games, service.store().AwardedBadges(account->id, ""),
-                                    service.PublicUrl("/pictures/")));
+            // Pictures by path: the page's own origin, whichever address it was opened with.
+            Html(res, pages::Badges(*account, games, service.store().AwardedBadges(account->id, ""), "/pictures/"));
             return;
         }
         std::vector<Game> registered;
@@ -249,7 +256,7 @@ void PlatformServer::Routes() {
             Html(res, pages::Error("Not available", "No such sponsor."), 404);
             return;
         }
-        Html(res, pages::Sponsor(ads.front().sponsor, ads, service.PublicUrl("")));
+        Html(res, pages::Sponsor(ads.front().sponsor, ads, ""));
     });
 
     server.Get(R"(/pictures/([a-z]+/[A-Za-z0-9_-]+\.png))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -265,6 +272,13 @@ void PlatformServer::Routes() {
 
 bool PlatformServer::Start() {
     if (thread_.joinable()) return true;
+    if (!Bind()) return false;
+    Serve();
+    return true;
+}
+
+bool PlatformServer::Bind() {
+    if (port_ > 0) return true;
     if (options_.port == 0) {
         port_ = server_->bind_to_any_port(options_.address);
     } else {
@@ -276,10 +290,14 @@ bool PlatformServer::Start() {
         port_ = -1;
         return false;
     }
+    return true;
+}
+
+void PlatformServer::Serve() {
+    if (thread_.joinable() || port_ <= 0) return;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     // No ready signal in this cpp-httplib: wait (briefly) until the loop runs, so Stop works.
     for (int i = 0; i < 2500 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return true;
 }
 
 void PlatformServer::Stop() {

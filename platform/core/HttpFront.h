@@ -42,6 +42,9 @@ public:
     // Binds and serves from a background thread; false (with the reason logged) when the
     // address cannot be bound.
     bool Start();
+    // The two halves of Start, for callers that need the port before the first request.
+    bool Bind();
+    void Serve();
     // Stops serving and joins the thread; safe to call twice.
     void Stop();
 

@@ -20,7 +20,7 @@ button{margin-top:16px;padding:10px 22px;border:0;border-radius:6px;background:#
 .error{background:#fde2e1;color:#8a1c16;padding:10px;border-radius:6px}
 .ok{background:#e0f3e4;color:#1d5e2b;padding:10px;border-radius:6px}
 .badges{display:flex;flex-wrap:wrap;gap:14px}
-.badge{width:200px;text-align:center;padding:12px;border-radius:10px;background:#faf8f4}
+.badge{width:170px;text-align:center;padding:12px;border-radius:10px;background:#faf8f4}
 .badge img{width:96px;height:96px}.badge.locked img{filter:grayscale(1);opacity:.35}
 .muted{color:#777;font-size:14px}dt{font-weight:600}dd{margin:0 0 8px}
 )css";

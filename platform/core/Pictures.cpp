@@ -154,21 +154,24 @@ std::string Banner(Rgb colour, int width, int height, int variant) {
 }  // namespace
 
 PictureLibrary::PictureLibrary() {
-    pictures_["badges/bronzeBadge.png"] = Medal({0.80f, 0.50f, 0.25f}, 1);
-    pictures_["badges/silverBadge.png"] = Medal({0.75f, 0.77f, 0.80f}, 2);
-    pictures_["badges/goldBadge.png"] = Medal({0.95f, 0.76f, 0.20f}, 3);
+    pictures_["badges/bronzeBadge.png"].draw = [] { return Medal({0.80f, 0.50f, 0.25f}, 1); };
+    pictures_["badges/silverBadge.png"].draw = [] { return Medal({0.75f, 0.77f, 0.80f}, 2); };
+    pictures_["badges/goldBadge.png"].draw = [] { return Medal({0.95f, 0.76f, 0.20f}, 3); };
     const std::pair<const char*, Rgb> sponsors[] = {
         {"ridgeline", {0.85f, 0.42f, 0.15f}}, {"harbor", {0.15f, 0.40f, 0.70f}}, {"mesa", {0.20f, 0.55f, 0.30f}}};
     for (const auto& [name, colour] : sponsors) {
-        pictures_[std::string("ads/") + name + "-1.png"] = Banner(colour, 512, 256, 1);
-        pictures_[std::string("ads/") + name + "-2.png"] = Banner(colour, 512, 512, 2);
+        const Rgb c = colour;
+        pictures_[std::string("ads/") + name + "-1.png"].draw = [c] { return Banner(c, 512, 256, 1); };
+        pictures_[std::string("ads/") + name + "-2.png"].draw = [c] { return Banner(c, 512, 512, 2); };
     }
 }
 
 std::optional<std::string_view> PictureLibrary::Find(std::string_view name) const {
     const auto it = pictures_.find(name);
     if (it == pictures_.end()) return std::nullopt;
-    return std::string_view(it->second);
+    const Picture& picture = it->second;
+    std::call_once(picture.drawn, [&] { picture.png = picture.draw(); });
+    return std::string_view(picture.png);
 }
 
 std::vector<std::string> PictureLibrary::Names() const {

@@ -67,6 +67,8 @@ public:
     // Sets the password of the reset token's account; the reason when it cannot.
     std::optional<std::string> ResetPassword(const std::string& resetToken, const std::string& newPassword);
 
+    // Sets the base of the addresses in answers; only before serving starts.
+    void SetPublicUrl(std::string url) { options_.publicUrl = std::move(url); }
     // An address on the service for a path such as "/pictures/badges/goldBadge.png".
     std::string PublicUrl(const std::string& path) const;
     // A badge's entry as the event answer carries it.

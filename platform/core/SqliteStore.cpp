@@ -93,29 +93,33 @@ void InsertToken(sqlite::Connection& db, const std::string& hash, const char* ki
 
 SqliteStore::SqliteStore(std::filesystem::path file, int busyTimeoutMs)
     : file_(std::move(file)), busyTimeoutMs_(busyTimeoutMs) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     Migrate(*db);
 }
 
 SqliteStore::~SqliteStore() = default;
 
-SqliteStore::Lease SqliteStore::Borrow() {
+SqliteStore::Lease SqliteStore::Borrow(bool forWriting) {
+    std::unique_ptr<sqlite::Connection> connection;
     {
         std::lock_guard lock(poolMutex_);
         if (!idle_.empty()) {
-            auto connection = std::move(idle_.back());
+            connection = std::move(idle_.back());
             idle_.pop_back();
-            return Lease(*this, std::move(connection));
+        } else {
+            ++opened_;
         }
-        ++opened_;
     }
-    try {
-        return Lease(*this, std::make_unique<sqlite::Connection>(file_, busyTimeoutMs_));
-    } catch (...) {
-        std::lock_guard lock(poolMutex_);
-        --opened_;
-        throw;
+    if (!connection) {
+        try {
+            connection = std::make_unique<sqlite::Connection>(file_, busyTimeoutMs_);
+        } catch (...) {
+            std::lock_guard lock(poolMutex_);
+            --opened_;
+            throw;
+        }
     }
+    return Lease(*this, std::move(connection), forWriting);
 }
 
 void SqliteStore::GiveBack(std::unique_ptr<sqlite::Connection> connection) {
@@ -157,7 +161,7 @@ void SqliteStore::Migrate(sqlite::Connection& db) {
 // ---- accounts -------------------------------------------------------------------------------
 
 bool SqliteStore::CreateAccount(const NewAccount& account, std::int64_t now) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     auto& insert = db->Prepare(
         "INSERT INTO accounts(trid, email, first_name, last_name, zip_code, password_hash, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(email) DO NOTHING");
@@ -198,7 +202,7 @@ std::int64_t SqliteStore::CountAccounts() {
 }
 
 void SqliteStore::SetPassword(std::int64_t accountId, const std::string& passwordHash) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     sqlite::Transaction transaction(*db);
     db->Prepare("UPDATE accounts SET password_hash = ?, failed_sign_ins = 0, locked_until = 0 WHERE id = ?")
         .BindAll(passwordHash, accountId)
@@ -208,7 +212,7 @@ void SqliteStore::SetPassword(std::int64_t accountId, const std::string& passwor
 }
 
 std::int64_t SqliteStore::RecordFailedSignIn(std::int64_t accountId, std::int64_t now, const LockoutPolicy& policy) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     sqlite::Transaction transaction(*db);
     auto& bump = db->Prepare(
         "UPDATE accounts SET failed_sign_ins = failed_sign_ins + 1 WHERE id = ? RETURNING failed_sign_ins");
@@ -229,7 +233,7 @@ std::int64_t SqliteStore::RecordFailedSignIn(std::int64_t accountId, std::int64_
 }
 
 void SqliteStore::ClearFailedSignIns(std::int64_t accountId) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     db->Prepare("UPDATE accounts SET failed_sign_ins = 0, locked_until = 0 "
                 "WHERE id = ? AND (failed_sign_ins <> 0 OR locked_until <> 0)")
         .BindAll(accountId)
@@ -239,7 +243,7 @@ void SqliteStore::ClearFailedSignIns(std::int64_t accountId) {
 // ---- tokens ---------------------------------------------------------------------------------
 
 void SqliteStore::CreateSession(std::int64_t accountId, const TokenHashes& tokens, std::int64_t now) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     sqlite::Transaction transaction(*db);
     auto& insert = db->Prepare("INSERT INTO sessions(account_id, created_at) VALUES (?, ?) RETURNING id");
     insert.BindAll(accountId, now);
@@ -267,7 +271,7 @@ std::optional<Account> SqliteStore::AccountForAccessToken(const std::string& acc
 
 RotateOutcome SqliteStore::RotateTokens(const std::string& accessHash, const std::string& refreshHash,
                                         const TokenHashes& next, std::int64_t now) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     sqlite::Transaction transaction(*db);
     auto& session = db->Prepare("SELECT session_id FROM tokens WHERE hash = ? AND kind = 'access'");
     session.BindAll(accessHash);
@@ -288,14 +292,14 @@ RotateOutcome SqliteStore::RotateTokens(const std::string& accessHash, const std
 }
 
 void SqliteStore::AddResetToken(std::int64_t accountId, const std::string& tokenHash, std::int64_t expires) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     db->Prepare("INSERT INTO reset_tokens(hash, account_id, expires_at) VALUES (?, ?, ?)")
         .BindAll(tokenHash, accountId, expires)
         .Run();
 }
 
 std::optional<std::int64_t> SqliteStore::UseResetToken(const std::string& tokenHash, std::int64_t now) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     auto& use = db->Prepare(
         "UPDATE reset_tokens SET used_at = ? WHERE hash = ? AND used_at IS NULL AND expires_at > ? "
         "RETURNING account_id");
@@ -327,7 +331,7 @@ std::vector<Game> SqliteStore::Games() {
 }
 
 bool SqliteStore::RegisterGame(std::int64_t accountId, const std::string& gameId, std::int64_t now) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     auto& insert = db->Prepare(
         "INSERT INTO registrations(account_id, game_id, registered_at) VALUES (?, ?, ?) "
         "ON CONFLICT(account_id, game_id) DO NOTHING");
@@ -359,7 +363,7 @@ std::vector<std::string> SqliteStore::RecordEvents(std::int64_t accountId, const
                                                    const std::vector<GameEvent>& events,
                                                    const std::vector<std::string>& completedBadges,
                                                    std::int64_t now) {
-    Lease db = Borrow();
+    Lease db = BorrowForWriting();
     sqlite::Transaction transaction(*db);
     for (const GameEvent& event : events)
         db->Prepare("INSERT INTO events(account_id, game_id, name, data, received_at) VALUES (?, ?, ?, ?, ?)")

@@ -2,7 +2,9 @@
 // The store in one SQLite file, in WAL mode so readers never wait for the writer. Each worker
 // thread borrows its own connection from a small pool for the length of one operation (a
 // connection is never shared by two threads at once); write operations run in BEGIN IMMEDIATE
-// transactions and wait up to the busy time-out for the write lock.
+// transactions. Writers of this process queue on a mutex (SQLite takes one writer at a time
+// anyway, and its busy handler would make them sleep and retry); writers of other processes
+// are waited for up to the busy time-out.
 
 #include <filesystem>
 #include <memory>
@@ -59,9 +61,15 @@ private:
     // A borrowed connection, handed back to the pool when the lease ends.
     class Lease {
     public:
-        Lease(SqliteStore& store, std::unique_ptr<sqlite::Connection> connection)
-            : store_(store), connection_(std::move(connection)) {}
-        ~Lease() { store_.GiveBack(std::move(connection_)); }
+        // A lease for writing holds this process's write turn until it ends.
+        Lease(SqliteStore& store, std::unique_ptr<sqlite::Connection> connection, bool forWriting)
+            : store_(store), connection_(std::move(connection)) {
+            if (forWriting) writing_ = std::unique_lock(store_.writeMutex_);
+        }
+        ~Lease() {
+            if (writing_.owns_lock()) writing_.unlock();
+            store_.GiveBack(std::move(connection_));
+        }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
         sqlite::Connection& operator*() { return *connection_; }
@@ -70,15 +78,18 @@ private:
     private:
         SqliteStore& store_;
         std::unique_ptr<sqlite::Connection> connection_;
+        std::unique_lock<std::mutex> writing_;
     };
 
-    Lease Borrow();
+    Lease Borrow(bool forWriting = false);
+    Lease BorrowForWriting() { return Borrow(true); }
     void GiveBack(std::unique_ptr<sqlite::Connection> connection);
     void Migrate(sqlite::Connection& db);
 
     std::filesystem::path file_;
     int busyTimeoutMs_;
     std::mutex poolMutex_;
+    std::mutex writeMutex_;
     std::vector<std::unique_ptr<sqlite::Connection>> idle_;
     size_t opened_ = 0;
 };

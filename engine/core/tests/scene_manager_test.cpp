@@ -270,5 +270,15 @@ TEST_F(SceneManagerTest, ASlowBackgroundLoadIsStillDoneOnTheNextFrame) {
     EXPECT_EQ(request->asset()->text, "hello");
 }
 
+TEST_F(SceneManagerTest, DevelopmentScenesLoadByNameButHaveNoBuildIndex) {
+    Write("Scenes/BuildList.json", R"({"scenes": ["A"], "developmentScenes": ["B"]})");
+    ASSERT_TRUE(scenes().LoadBuildList());
+    EXPECT_EQ(scenes().buildList(), std::vector<std::string>{"A"});
+    ASSERT_TRUE(scenes().LoadSceneNow("B"));
+    EXPECT_EQ(scenes().activeScene()->buildIndex, -1);
+    EXPECT_FALSE(scenes().LoadSceneNow("Shapeless")) << "a scene on neither list is refused";
+    EXPECT_TRUE(log.Contains("Scene 'Shapeless' not loaded: it is not in the build list"));
+}
+
 }  // namespace
 }  // namespace engine

@@ -80,7 +80,7 @@ TEST(TerrainToolInfo, GameLevelAndMissingParts) {
     Result r = Capture([&](auto& out, auto& err) { return TerrainTool::Info(DigCubeBlock(), out, err); });
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(ValueOf(r.out, "voxels").rfind("10 x 5 x 1 = 50 ", 0), 0u) << r.out;
-    EXPECT_EQ(ValueOf(r.out, "cell size").rfind("0.4 x 0.4 x 0.2 ", 0), 0u) << r.out;
+    EXPECT_EQ(ValueOf(r.out, "cell size").rfind("0.4 x 0.4 x 0.3 ", 0), 0u) << r.out;
     EXPECT_NE(ValueOf(r.out, "play grid").find("50 voxels: 50 present, 0 dug"), std::string::npos) << r.out;
     EXPECT_EQ(ValueOf(r.out, "loose dirt piles"), "0");
     EXPECT_EQ(ValueOf(r.out, "environment"), "(none)");
