@@ -15,6 +15,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ad_slots  # noqa: E402
 import make_game_content as content  # noqa: E402
 from make_game_content import (ACCENT, DUSK, INK, PAPER, Level, alpha, audio_manager, button, canvas,  # noqa: E402
                                cube, icon_button, image, music_box, pause_panel, rect, scene_changer, stick,
@@ -151,8 +152,9 @@ def main_menu_scene():
                          anchor=(1, 1)), "M"),
         keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
                          anchor=(1, 1)), "F5"),
-        # A place for a sponsor banner (the ads fill slots they find; this one is empty).
-        ui("AdSlot", [0, 60, 0], [], rect=rect((0.5, 0), (728, 90), (0.5, 0))),
+        # A sponsor banner: tapped, it opens the ad popup.
+        ad_slots.banner("AdSlot", "MenuBanner", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
+                        "Dozer deals near you: tap to see"),
     ]
     for entry in menu[2:5]:
         entry["components"][0]["pivot"] = [0, 0.5]
@@ -179,6 +181,8 @@ def main_menu_scene():
                 {"name": "Picture", "rotation": [0, 180, 0],
                  "components": [{"type": "SpriteRenderer", "sprite": "Textures/SignFlag", "size": [1.3, 1.3]}]}]}]},
     ]
+    props.append(ad_slots.board("Sponsor Board", "MenuBoard", [10.4, 2.5, 12.5], [0, -22, 0], (3.2, 2.0),
+                                "The yard's sponsor"))
     lights = [spot("Spot Left", [-3, 7, -1], [62, 25, 0], 14, 30, 0.2),
               spot("Spot Right", [6, 7, 0], [60, -30, 0], 16, 32, 1.4)]
     controller = {"name": "MainMenu", "components": [{"type": "MainMenuController"}, {"type": "ReloadScene"}]}
@@ -224,8 +228,9 @@ def intro_scene():
         keys(ui("ScreenButton", [0, 0, 0], [image(WHITE, 0), {"type": "Button", "onClick": [
             {"target": "Intro", "component": "IntroController", "operation": "GoToScene", "argument": "Game"}]}],
             rect=stretch()), "Return", "Space", "GamepadSouth", "GamepadStart"),
-        # Where the sponsor ads put their full-screen window.
-        ui("FullScreenAdSlot", [0, 0, 0], [], rect=stretch()),
+        # The full-screen sponsor ad is the overlay's; this banner is the intro's own slot.
+        ad_slots.banner("AdSlot", "IntroBanner", [40, 40, 0], (0, 0), (600, 80), (0, 0),
+                        "Brought to you by our sponsor"),
     ])
     controller = {"name": "Intro", "components": [{"type": "IntroController", "animator": "Guide", "intro": INTRO,
                                                    "introText": f"{c}/Panel/Body", "panel": f"{c}/Panel",
