@@ -97,9 +97,9 @@ const SceneScript kScripts[] = {
 class SceneScripts : public ::testing::TestWithParam<SceneScript> {};
 
 TEST_P(SceneScripts, Pass) {
-    GameScriptOptions options;
+    GameRunOptions options;
     options.scene = GetParam().scene;
-    const GameScriptRun run = RunGameScript(GetParam().script, options);
+    const GameRun run = RunGameScript(GetParam().script, options);
     ASSERT_TRUE(run.parsed) << run.message;
     EXPECT_TRUE(run.passed) << GetParam().name << ": " << run.message;
 }
@@ -113,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneScripts, ::testing::ValuesIn(kScripts), []
 
 // Before the lessons are done, the tutorial's end point counts for nothing.
 TEST(TutorialScript, TheEndPointIsIgnoredBeforeTheLessonsAreDone) {
-    GameScriptOptions options;
+    GameRunOptions options;
     options.scene = "Tutorial";
-    const GameScriptRun run = RunGameScript(R"(
+    const GameRun run = RunGameScript(R"(
         wait 4s
         stick left 0 1 for 13s                    # farther than the lessons' drive needs: through
                                                   # the end point, with no blade lesson
