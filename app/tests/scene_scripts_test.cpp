@@ -4,8 +4,10 @@
 
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "app/testing/GameScript.h"
+#include "game/GlobalData.h"
 
 namespace {
 
@@ -22,6 +24,10 @@ const SceneScript kScripts[] = {
         wait scene Intro timeout 5s
         wait 0.5s
         expect no object Canvas/ScreenButton     # hidden until the intro has played
+        wait tappable "$AD/CloseButton" timeout 5s   # a sponsor's full-screen ad first, once a run
+        wait 2s
+        expect no object Canvas/ScreenButton     # the intro waits for the ad
+        tap "$AD/CloseButton"
         wait tappable Canvas/ScreenButton timeout 10s
         tap Canvas/ScreenButton
         wait scene Game timeout 5s
@@ -59,6 +65,8 @@ const SceneScript kScripts[] = {
         wait scene MainMenu timeout 5s
         key press Return
         wait scene Intro timeout 5s
+        wait tappable "$AD/CloseButton" timeout 5s
+        key press Escape                          # closes the full-screen ad
         wait tappable Canvas/ScreenButton timeout 10s
         key press Space
         wait load Game timeout 5s
@@ -96,10 +104,26 @@ const SceneScript kScripts[] = {
 
 class SceneScripts : public ::testing::TestWithParam<SceneScript> {};
 
+// The intro's full-screen ad window in the overlay.
+constexpr std::string_view kAdWindow = "KestravaOverlay/KestravaCanvas/KestravaContainer/SponsorAds/FullScreenAd_A";
+
+std::string WithAdPath(std::string script) {
+    for (size_t at = script.find("$AD"); at != std::string::npos; at = script.find("$AD", at))
+        script.replace(at, 3, kAdWindow);
+    return script;
+}
+
+// Each script is a fresh run of the game: the once-a-run full-screen ad shows again.
+void FreshRun() {
+    GlobalData::Reset();
+    GlobalData::sawAdThisGame = false;
+}
+
 TEST_P(SceneScripts, Pass) {
+    FreshRun();
     GameRunOptions options;
     options.scene = GetParam().scene;
-    const GameRun run = RunGameScript(GetParam().script, options);
+    const GameRun run = RunGameScript(WithAdPath(GetParam().script), options);
     ASSERT_TRUE(run.parsed) << run.message;
     EXPECT_TRUE(run.passed) << GetParam().name << ": " << run.message;
 }
@@ -113,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneScripts, ::testing::ValuesIn(kScripts), []
 
 // Before the lessons are done, the tutorial's end point counts for nothing.
 TEST(TutorialScript, TheEndPointIsIgnoredBeforeTheLessonsAreDone) {
+    FreshRun();
     GameRunOptions options;
     options.scene = "Tutorial";
     const GameRun run = RunGameScript(R"(
