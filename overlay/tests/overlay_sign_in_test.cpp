@@ -70,8 +70,10 @@ TEST_F(OverlaySignInTest, GoodSignInGreetsThePlayerAndKeepsTheTokensOutOfThePref
     EXPECT_TRUE(PanelShowing("MainMenuPanel"));
     EXPECT_FALSE(PanelShowing("SignInPanel"));
 
-    // The whole chain ran: profile, registration, badge event, app-opened event.
+    // The whole chain ran: profile, registration, the sponsor ads (a request per ad id),
+    // badge event, app-opened event.
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/trellans/login", "/trellans/getprofile", "/trellans/registergame",
+                                                 "/trellans/getad", "/trellans/getad", "/trellans/getad",
                                                  "/trellans/event", "/trellans/event"}));
 
     EXPECT_EQ(Credential("accessToken"), kAccessToken);
