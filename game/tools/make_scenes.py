@@ -310,7 +310,8 @@ def tutorial_scene():
         ui("DragSurface", [0, 0, 0], [image(WHITE, 0), {"type": "OnDragDetector"}], rect=stretch()),
         highlight("LeftHighlight", (0, 0), [250, 250, 0]),
         highlight("RightHighlight", (1, 0), [-250, 250, 0]),
-        ui("GameUI", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.4)], [
+        # The controls fade out at the end point and stop taking touches as they do.
+        ui("GameUI", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.4), {"type": "DisableWhileInvisible"}], [
             stick("DriveStick", (0, 0), [250, 250, 0], "Turn", "Drive"),
             stick("BladeStick", (1, 0), [-250, 250, 0], "PlowTwist", "PlowControl"),
             button("PauseButton", [-110, -60, 0], (100, 100), "II", f"{c}/PausePanel", "PausePanelController", "Pause",
