@@ -289,6 +289,11 @@ void WebComms::OnAPICallFinishedCallback(const AWSResponseModel& response) {
         } else {
             eventCode = code;
             if (code == 10900) {
+                // A service that renews the tokens on a refresh sends them along; the old ones
+                // may no longer be valid, so they are taken over. Absent members change nothing.
+                const nlohmann::json data = body.contains("data") ? body["data"] : nlohmann::json::object();
+                if (const std::string renewed = ReadString(data, "accessToken"); !renewed.empty()) accessToken = renewed;
+                if (const std::string renewed = ReadString(data, "refreshToken"); !renewed.empty()) refreshToken = renewed;
                 GetProfile();
             } else {
                 LogCodeMessage(code);

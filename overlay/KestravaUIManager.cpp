@@ -322,6 +322,11 @@ void KestravaUIManager::OnSuccessfulLogin() {
 }
 
 void KestravaUIManager::OnSuccessfulAutoLogin() {
+    // The stored tokens stay as they are, unless the refresh renewed them.
+    if (WebComms::accessToken != StoredSignIn::ReadToken("accessToken"))
+        StoredSignIn::WriteToken("accessToken", WebComms::accessToken);
+    if (WebComms::refreshToken != StoredSignIn::ReadToken("refreshToken"))
+        StoredSignIn::WriteToken("refreshToken", WebComms::refreshToken);
     StartMainButtonSequence();
     EventManagerBase::ReadyToShowBadges();
     WebComms::loggingIn = false;

@@ -111,6 +111,21 @@ TEST_F(OverlaySignInTest, ARestartSignsInByItselfFromTheStoredTokens) {
     ExpectNotLogged({kAccessToken, kRefreshToken});
 }
 
+TEST_F(OverlaySignInTest, TokensARefreshRenewsAreTakenOverAndStored) {
+    StartService();
+    ServeGoodSignIn();
+    SetAnswer("/trellans/refreshtoken", 200,
+              R"({"code":10900,"data":{"accessToken":"at-Renewed-6612","refreshToken":"rt-Renewed-6613"}})");
+    engine::PlatformServices::Get().credentials().Set("accessToken", kAccessToken);
+    engine::PlatformServices::Get().credentials().Set("refreshToken", kRefreshToken);
+    LoadScene();
+    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
+    EXPECT_EQ(nlohmann::json::parse(Requests().at(1).body)["accessToken"], "at-Renewed-6612");
+    EXPECT_EQ(Credential("accessToken"), "at-Renewed-6612");
+    EXPECT_EQ(Credential("refreshToken"), "rt-Renewed-6613");
+    ExpectNotLogged({"at-Renewed-6612", "rt-Renewed-6613"});
+}
+
 TEST_F(OverlaySignInTest, TokensLeftInThePreferencesAreMovedToTheCredentialStore) {
     StartService();
     ServeGoodSignIn();
