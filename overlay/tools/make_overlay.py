@@ -27,6 +27,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
 from make_render_demo_assets import write_png  # noqa: E402
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import make_sponsor_ads  # noqa: E402
+
 ASSETS = Path(__file__).resolve().parents[2] / "assets"
 OUT = ASSETS / "Resources" / "Overlay"
 TABLE = ASSETS / "Resources" / "OKVLocalizationFile.json"
@@ -398,7 +401,8 @@ def overlay():
          "emailFailObject": f"{c}/EmailCertificateNotification/Fail",
          "locationPermissionWindow": f"{c}/LocationPermissionWindow",
          "locationServicesOffWindow": f"{c}/LocationServicesOffWindow",
-         "badgePopup": f"{c}/BadgePopup", "signInPromptPopup": f"{c}/SignInPromptPopup",
+         "badgePopup": f"{c}/BadgePopup", "dynamicAdPopup": f"{c}/SponsorAds/AdPopup",
+         "signInPromptPopup": f"{c}/SignInPromptPopup",
          "gameLockedWarningPopup": f"{c}/GameLockedWarningPopup",
          "emailField": f"{c}/SignInPanel/EmailField", "passwordField": f"{c}/SignInPanel/PasswordField",
          "bronzeBadgeTitle": "Bronze Badge", "bronzeBadgeDesc": "You finished a level with a perfect grade.",
@@ -410,7 +414,7 @@ def overlay():
     ], [
         ui("SafeArea", [0, 0, 0], [], rect_=stretch()),
         darkener("OverlayFade", "Darkener_OnTap", c),
-        banner, sign_in, menu, offline, badge, prompt, locked,
+        banner, sign_in, menu, offline, badge, prompt, locked, make_sponsor_ads.sponsor_ads(c),
         darkener("WindowFade", "WindowDarkener_OnTap", c),
         chickenbox, notice, permission, services_off, error,
         loading("MainOverlayLoadingPanel", c, "SigningIn", (520, 160)),
@@ -455,6 +459,7 @@ def bronze_badge(size=128):
 
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
+    TEXTS.update(make_sponsor_ads.TEXTS)
     tree = overlay()
     (OUT / "KestravaOverlay.prefab.json").write_text(json.dumps(tree, indent=1, ensure_ascii=False) + "\n")
     named = keys_named(tree, set()) | {"Email1", "Email2", "Hello", "SignIn?", "Welcome", "Offline"}
