@@ -127,7 +127,7 @@ TEST_F(GameClientContractTest, RefreshRotatesAndTheOldRefreshTokenIsRefused) {
     const std::string firstAccess = WebComms::accessToken, firstRefresh = WebComms::refreshToken;
     callbacks.calls.clear();
 
-    // The automatic sign-in: refresh with the stored pair, then the profile with the same access token.
+    // The automatic sign-in: refresh with the stored pair, then the profile.
     WebComms::RequestRefreshToken();
     ASSERT_TRUE(StepUntil([&] { return Called("HandleGetProfileResponse(false,200,10600)"); }));
     ASSERT_TRUE(StepUntilIdle());
@@ -135,8 +135,12 @@ TEST_F(GameClientContractTest, RefreshRotatesAndTheOldRefreshTokenIsRefused) {
     ASSERT_EQ(rotated["code"], 10900);
     EXPECT_NE(rotated["data"]["refreshToken"], firstRefresh);
 
-    // The same refresh token a second time is refused.
+    // The client took the renewed pair over; the first refresh token, sent again, is refused.
+    EXPECT_EQ(WebComms::refreshToken, rotated["data"]["refreshToken"]);
+    EXPECT_EQ(WebComms::accessToken, rotated["data"]["accessToken"]);
     callbacks.calls.clear();
+    WebComms::accessToken = firstAccess;
+    WebComms::refreshToken = firstRefresh;
     WebComms::RequestRefreshToken();
     ASSERT_TRUE(StepUntil([&] { return !callbacks.calls.empty(); }));
     EXPECT_THAT(callbacks.calls, ElementsAre("HandleRequestRefreshTokenResponse(false,200,10904)"));
