@@ -289,11 +289,17 @@ void WebComms::OnAPICallFinishedCallback(const AWSResponseModel& response) {
         } else {
             eventCode = code;
             if (code == 10900) {
-                // A service that renews the tokens on a refresh sends them along; the old ones
-                // may no longer be valid, so they are taken over. Absent members change nothing.
+                // A service that rotates its tokens answers with the new pair; the old refresh
+                // token is then spent, so keeping it would fail the next automatic sign-in.
                 const nlohmann::json data = body.contains("data") ? body["data"] : nlohmann::json::object();
-                if (const std::string renewed = ReadString(data, "accessToken"); !renewed.empty()) accessToken = renewed;
-                if (const std::string renewed = ReadString(data, "refreshToken"); !renewed.empty()) refreshToken = renewed;
+                const std::string newAccess = ReadString(data, "accessToken");
+                const std::string newRefresh = ReadString(data, "refreshToken");
+                if (!newAccess.empty() && !newRefresh.empty()) {
+                    accessToken = newAccess;
+                    accessTokenExpireTime = ReadString(data, "expireDate");
+                    refreshToken = newRefresh;
+                    refreshTokenExpireTime = ReadString(data, "refreshTokenExpireDate");
+                }
                 GetProfile();
             } else {
                 LogCodeMessage(code);

@@ -322,11 +322,9 @@ void KestravaUIManager::OnSuccessfulLogin() {
 }
 
 void KestravaUIManager::OnSuccessfulAutoLogin() {
-    // The stored tokens stay as they are, unless the refresh renewed them.
-    if (WebComms::accessToken != StoredSignIn::ReadToken("accessToken"))
-        StoredSignIn::WriteToken("accessToken", WebComms::accessToken);
-    if (WebComms::refreshToken != StoredSignIn::ReadToken("refreshToken"))
-        StoredSignIn::WriteToken("refreshToken", WebComms::refreshToken);
+    // The refresh may have rotated the pair: keep what the next start must present.
+    StoredSignIn::WriteToken("accessToken", WebComms::accessToken);
+    StoredSignIn::WriteToken("refreshToken", WebComms::refreshToken);
     StartMainButtonSequence();
     EventManagerBase::ReadyToShowBadges();
     WebComms::loggingIn = false;

@@ -127,17 +127,18 @@ TEST_F(GameClientContractTest, RefreshRotatesAndTheOldRefreshTokenIsRefused) {
     const std::string firstAccess = WebComms::accessToken, firstRefresh = WebComms::refreshToken;
     callbacks.calls.clear();
 
-    // The automatic sign-in: refresh with the stored pair, then the profile.
+    // The automatic sign-in: refresh with the stored pair, then the profile with the same access token.
     WebComms::RequestRefreshToken();
     ASSERT_TRUE(StepUntil([&] { return Called("HandleGetProfileResponse(false,200,10600)"); }));
     ASSERT_TRUE(StepUntilIdle());
     const json rotated = Answer(WebComms::refreshHash);
     ASSERT_EQ(rotated["code"], 10900);
     EXPECT_NE(rotated["data"]["refreshToken"], firstRefresh);
-
-    // The client took the renewed pair over; the first refresh token, sent again, is refused.
-    EXPECT_EQ(WebComms::refreshToken, rotated["data"]["refreshToken"]);
+    // The client takes the new pair over, so the next start presents a live refresh token.
     EXPECT_EQ(WebComms::accessToken, rotated["data"]["accessToken"]);
+    EXPECT_EQ(WebComms::refreshToken, rotated["data"]["refreshToken"]);
+
+    // The old refresh token a second time is refused.
     callbacks.calls.clear();
     WebComms::accessToken = firstAccess;
     WebComms::refreshToken = firstRefresh;
