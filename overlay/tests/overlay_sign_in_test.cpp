@@ -218,6 +218,23 @@ TEST_F(OverlaySignInTest, HideMainButtonStopsTheSequenceAndShowMainButtonWaitsFo
     EXPECT_FALSE(Overlay().showingMainButtonSequence);
 }
 
+TEST_F(OverlaySignInTest, TheMenusOverlayLivesOnAndALaterScenesCopyGoes) {
+    StartService();
+    LoadScene();
+    Wait(1.2);
+    KestravaUIManager* first = KestravaUIManager::instance.Get();
+    for (const char* scene : {"Intro", "Feedback", "MainMenu"}) {
+        SCOPED_TRACE(scene);
+        engine().scenes().LoadScene(scene);
+        Step(3);
+        ASSERT_EQ(engine().scenes().activeScene()->name, scene);
+        EXPECT_EQ(KestravaUIManager::instance.Get(), first);
+        EXPECT_EQ(engine::GameObject::FindObjectsOfType<KestravaUIManager>().size(), 1u);
+        EXPECT_EQ(engine::GameObject::FindObjectsOfType<OKVLocalizationManager>().size(), 1u);
+        EXPECT_TRUE(first->inMainScene) << "the menu's overlay keeps its settings";
+    }
+}
+
 TEST_F(OverlaySignInTest, ALoginRedirectedToAnotherHostIsNotFollowed) {
     engine::testing::LoopbackServer elsewhere;
     std::atomic<int> reachedElsewhere{0};
