@@ -113,6 +113,21 @@ TEST_F(OverlaySignInTest, ARestartSignsInByItselfFromTheStoredTokens) {
     ExpectNotLogged({kAccessToken, kRefreshToken});
 }
 
+TEST_F(OverlaySignInTest, TokensARefreshRenewsAreTakenOverAndStored) {
+    StartService();
+    ServeGoodSignIn();
+    SetAnswer("/trellans/refreshtoken", 200,
+              R"({"code":10900,"data":{"accessToken":"at-Renewed-6612","refreshToken":"rt-Renewed-6613"}})");
+    engine::PlatformServices::Get().credentials().Set("accessToken", kAccessToken);
+    engine::PlatformServices::Get().credentials().Set("refreshToken", kRefreshToken);
+    LoadScene();
+    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
+    EXPECT_EQ(nlohmann::json::parse(Requests().at(1).body)["accessToken"], "at-Renewed-6612");
+    EXPECT_EQ(Credential("accessToken"), "at-Renewed-6612");
+    EXPECT_EQ(Credential("refreshToken"), "rt-Renewed-6613");
+    ExpectNotLogged({"at-Renewed-6612", "rt-Renewed-6613"});
+}
+
 TEST_F(OverlaySignInTest, TokensLeftInThePreferencesAreMovedToTheCredentialStore) {
     StartService();
     ServeGoodSignIn();
@@ -199,6 +214,23 @@ TEST_F(OverlaySignInTest, HideMainButtonStopsTheSequenceAndShowMainButtonWaitsFo
     Wait(2.0);
     EXPECT_FALSE(Overlay().kestravaButton->visible);
     EXPECT_FALSE(Overlay().showingMainButtonSequence);
+}
+
+TEST_F(OverlaySignInTest, TheMenusOverlayLivesOnAndALaterScenesCopyGoes) {
+    StartService();
+    LoadScene();
+    Wait(1.2);
+    KestravaUIManager* first = KestravaUIManager::instance.Get();
+    for (const char* scene : {"Intro", "Feedback", "MainMenu"}) {
+        SCOPED_TRACE(scene);
+        engine().scenes().LoadScene(scene);
+        Step(3);
+        ASSERT_EQ(engine().scenes().activeScene()->name, scene);
+        EXPECT_EQ(KestravaUIManager::instance.Get(), first);
+        EXPECT_EQ(engine::GameObject::FindObjectsOfType<KestravaUIManager>().size(), 1u);
+        EXPECT_EQ(engine::GameObject::FindObjectsOfType<OKVLocalizationManager>().size(), 1u);
+        EXPECT_TRUE(first->inMainScene) << "the menu's overlay keeps its settings";
+    }
 }
 
 TEST_F(OverlaySignInTest, ALoginRedirectedToAnotherHostIsNotFollowed) {
