@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "game/AudioManager.h"
+#include "game/DozerRescue.h"
 #include "game/GlobalData.h"
 
 using namespace engine;
@@ -31,4 +32,6 @@ void GameKeys::Update() {
                 if (auto* button = toggle->GetComponent<Button>(); button && button->IsActiveAndEnabled()) button->Press();
     if (Input::GetKeyDown(KeyCode::M))
         if (AudioManager* audio = AudioManager::instance.Get()) audio->ToggleMute();
+    if (GameObject* help = helpPanel.Get(); help && Input::GetKeyDown(KeyCode::H)) help->SetActive(!help->activeSelf());
+    if (!paused_ && Input::GetKeyDown(KeyCode::Backspace)) RescueDozer();
 }

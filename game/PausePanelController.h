@@ -21,4 +21,6 @@ public:
     void Hide();
     void GoToScene(const std::string& scene);
     void Retry();
+    // Continues and puts the dozer back on its tracks at the level's start (one damage).
+    void ResetDozer();
 };
