@@ -2,14 +2,14 @@
 PRESET_TEST ?= dev
 PRESET_PLAY ?= release
 JOBS ?= $(shell nproc)
-# Until the main menu exists, play starts in the game itself.
-PLAY_ARGS ?= --scene Game
+# Play starts in the first scene of the build list, the main menu.
+PLAY_ARGS ?=
 
 # Let ccache reuse objects across clones in different folders.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: play test deps build-test build-play bench format clean
+.PHONY: play test deps build-test build-play bench format clean platform platform-bench
 
 deps:
 	@bash scripts/install-deps.sh
@@ -35,8 +35,17 @@ play: build-play
 bench: build-play
 	./build/$(PRESET_PLAY)/bench/tessvale_bench
 
+# The platform service on this machine, for `make play` in another terminal (see README).
+platform: build-play
+	./build/$(PRESET_PLAY)/platform/tessvale-platform serve --write-game-settings $(PLATFORM_ARGS)
+
+platform-bench: build-play
+	./build/$(PRESET_PLAY)/platform/tessvale-platform-bench $(PLATFORM_BENCH_ARGS)
+
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 
 clean:
 	rm -rf build
+
+include scripts/checks.mk

@@ -1,5 +1,5 @@
-// Entry point: reads the command line, builds the engine with its subsystems, registers
-// every component type, loads the first scene and runs frames until asked to stop.
+// Entry point: reads the command line, builds the engine with the game's set-up, loads the
+// first scene and runs frames until asked to stop.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -7,23 +7,18 @@
 #include <thread>
 
 #include "app/AppOptions.h"
-#include "app/Registration.h"
-#include "engine/audio/AudioSystem.h"
+#include "app/Automation.h"
+#include "app/GameSetup.h"
+#include "app/PlatformWiring.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/http/HttpClient.h"
-#include "engine/input/Input.h"
-#include "engine/input/sdl/SdlInputBridge.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/UiDrawing.h"
-#include "game/AutoplayDriver.h"
+#include "game/GameController.h"
 #include "game/GameReport.h"
+#include "game/MapTester.h"
 
 using namespace engine;
 
@@ -48,14 +43,27 @@ std::filesystem::path FindAssets(const AppOptions& options, const char* argv0) {
     return "assets";
 }
 
-// The autoplay driver and the report's recorder: objects that survive scene loads.
-GameReportRecorder* AddRunHelpers(bool autoplay, bool report) {
-    if (autoplay) {
-        GameObject* bot = GameObject::Create("Autoplay");
-        DontDestroyOnLoad(bot);
-        bot->AddComponent<AutoplayDriver>()->quitInScene = "Feedback";
-    }
-    return report ? GameObject::Create("GameReport")->AddComponent<GameReportRecorder>() : nullptr;
+// The engine set-up the command line asks for.
+EngineSetup SetupFor(const AppOptions& options, const char* argv0) {
+    EngineSetup setup = GameEngineSetup();
+    setup.assets = FindAssets(options, argv0);
+    if (!options.dataDir.empty()) setup.folders.dataDir = options.dataDir;
+    if (!options.configDir.empty()) setup.folders.configDir = options.configDir;
+    setup.serviceOverrides = options.serviceOverrides;
+    setup.window = !options.headless;
+    setup.windowOptions.width = options.windowWidth;
+    setup.windowOptions.height = options.windowHeight;
+    setup.audioDevice = !options.headless;  // sound on the device, or silently (logged once) without one
+    setup.frameDt = options.frameDt;
+    setup.seed = options.seed;
+    return setup;
+}
+
+// --frame-times: one frame's time in ms a line.
+bool WriteFrameTimes(const std::vector<double>& frameMs, const std::string& path) {
+    std::string text;
+    for (double ms : frameMs) text += fmt::format("{:.3f}\n", ms);
+    return WriteFileAtomically(path, text);  // logs why when it cannot
 }
 
 }  // namespace
@@ -72,68 +80,40 @@ int main(int argc, char** argv) {
                              "run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n");
         return 2;
     }
-    if (options.seed) Random::InitState(*options.seed);
-
-    const std::filesystem::path assets = FindAssets(options, argv[0]);
-    EngineOptions engineOptions;
-    engineOptions.assetsPath = assets;
-    engineOptions.headless = options.headless;
-    Engine engine(engineOptions);
-    AppFolderOverrides overrides;
-    if (!options.dataDir.empty()) overrides.dataDir = options.dataDir;
-    auto& platform = engine.AddSubsystem<PlatformServices>(AppFolders(assets, overrides));
-    platform.settings().ApplyOverrides(options.serviceOverrides);
-    engine.AddSubsystem<HttpClient>();
-    std::unique_ptr<RenderBackend> backend;
-    std::unique_ptr<SdlInputBridge> inputBridge;  // set once the input system exists
-    if (!options.headless) {
-        std::string error;
-        backend = CreateGlBackend(WindowOptions{}, error);
-        if (!backend) {
-            std::fprintf(stderr, "tessvale: %s: run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n",
-                         error.c_str());
-            return 2;
-        }
-        backend->nativeEventHook = [&inputBridge](const void* event) {
-            if (inputBridge) inputBridge->OnEvent(event);
-        };
+    EngineSetup setup = SetupFor(options, argv[0]);
+    if (auto exitCode = PrepareAutomation(options, setup)) return *exitCode;
+    std::string error;
+    auto host = BuildEngine(std::move(setup), error);
+    if (!host) {
+        std::fprintf(stderr, "tessvale: %s: run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n",
+                     error.c_str());
+        return 2;
     }
-    // Order matters: the window reads its events first, then input turns them into this
-    // frame's state; physics steps in the fixed phase.
-    auto& render = engine.AddSubsystem<RenderSystem>(std::move(backend));
-    auto& input = engine.AddSubsystem<InputSystem>();
-    if (!options.headless) inputBridge = std::make_unique<SdlInputBridge>(input);
-    engine.AddSubsystem<EventSystem>();  // after input: pointer events from this frame's touches
-    AttachUiRendering(render);
-    engine.AddSubsystem<PhysicsWorld>();
-    // Sound on the device (or silently, logged once, when there is none); the listener is the main camera.
-    auto& audio = engine.AddSubsystem<AudioSystem>(options.headless ? CreateNullAudioBackend() : CreateDeviceAudioBackend());
-    audio.SetListenerProvider([] {
-        Camera* camera = Camera::main();
-        return camera ? camera->transform() : nullptr;
-    });
-    RegisterAllComponents(engine.componentRegistry());
+    Engine& engine = host->engine();
+    RenderSystem& render = *host->render();
 
+    if (auto* platform = engine.GetSubsystem<PlatformServices>()) platform->settings().LogSummary();
     if (!engine.scenes().LoadBuildList()) return 1;
-    if (engine.scenes().buildList().empty() && options.scene.empty()) {
-        Log::Error("The build list names no scenes; nothing to run");
-        return 1;
-    }
-    const std::string scene = !options.scene.empty() ? options.scene
-                              : options.autoplay    ? std::string("Game")
-                                                    : engine.scenes().buildList().front();
-    if (!engine.scenes().LoadSceneNow(scene)) return 1;
-    GameReportRecorder* report = AddRunHelpers(options.autoplay, !options.report.empty());
+    GameController::onlyLevel = options.level;
+    MapTester::levelTemplate = options.mapTester;
+    const std::string scene = !options.scene.empty()                       ? options.scene
+                              : !options.mapTester.empty()                 ? std::string("MapTester")
+                              : options.autoplay || !options.level.empty() ? std::string("Game")
+                              : engine.scenes().buildList().empty()        ? std::string()
+                                                                           : engine.scenes().buildList().front();
+    if (InputRecorder* recorder = host->recorder()) recorder->recording().scene = scene;
+    if (!LoadFirstScene(engine, scene)) return 1;
+    WirePlatform(engine, options.headless, argv[0]);
+    const RunHelpers helpers = AddRunHelpers(options.autoplay, !options.report.empty(), true, options.games);
     Log::Info("Running {} in scene '{}'{}", options.headless ? "headless" : "in a window", scene,
               options.frames ? fmt::format(" for {} frames", *options.frames) : std::string(" (Ctrl+C stops)"));
 
-    if (options.frameDt)
-        engine.SetClock(std::make_unique<FixedClock>(*options.frameDt));
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
     // With the wall clock, a headless run paces itself at 60 frames a second (a window is
     // paced by vsync).
+    const bool wallClock = !options.frameDt && !host->replayer();
     const auto framePace = std::chrono::microseconds(16667);
     std::vector<double> frameMs;
     uint64_t frame = 0;
@@ -146,14 +126,14 @@ int main(int argc, char** argv) {
         if (frame == 0)
             Log::Info("First frame done {:.0f} ms after start", std::chrono::duration<double, std::milli>(end - processStart).count());
         ++frame;
-        if (!options.frameDt && options.headless) std::this_thread::sleep_until(start + framePace);
+        if (wallClock && options.headless) std::this_thread::sleep_until(start + framePace);
     }
     Log::Info("Stopped after {} frames", frame);
-    if (report && !report->Write(options.report)) return 1;
+    if (helpers.report && !helpers.report->Write(options.report)) return 1;
 
-    int exitCode = 0;
+    int exitCode = FinishAutomation(options, *host);
+    if (exitCode == 0) exitCode = engine.exitCode();  // non-zero when the run was given up (the bot's watchdog)
     if (!options.screenshot.empty()) {
-        std::string error;
         auto picture = render.CaptureScreen();
         if (!picture) {
             Log::Error("No screenshot: {}", options.headless ? "a headless run draws nothing" : "the last frame was not drawn");
@@ -166,12 +146,13 @@ int main(int argc, char** argv) {
         }
     }
     if (options.stats) {
+        if (!options.frameTimes.empty() && !WriteFrameTimes(frameMs, options.frameTimes)) exitCode = 1;
         std::vector<double> sorted = frameMs;
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
         std::fflush(stderr);
-        std::printf("frames=%llu median_frame_ms=%.2f draw_calls=%d\n", static_cast<unsigned long long>(frame), median,
-                    render.lastFrameStats().drawCalls);
+        std::printf("frames=%llu median_frame_ms=%.2f draw_calls=%d state_hash=%s\n", static_cast<unsigned long long>(frame),
+                    median, render.lastFrameStats().drawCalls, host->StateHashNow().c_str());
         std::fflush(stdout);
     }
     return exitCode;

@@ -38,8 +38,9 @@ function(tessvale_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} tessvale_testing GTest::gtest GTest::gmock)
   tessvale_compile_options(${name})
+  # A service host as a developer's shell might have set it: the test main must clear it.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL}
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "TESSVALE_PLATFORM_URL=http://127.0.0.1:9"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()

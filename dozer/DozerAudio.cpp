@@ -43,7 +43,7 @@ void DozerAudio::StartSound() {
 }
 
 void DozerAudio::StopSound() {
-    Log::Info("STopAUdio");
+    Log::Debug("STopAUdio");
     if (stopAudioRoutine) StopCoroutine(stopAudioRoutine);
     stopAudioRoutine = StartCoroutine(StopAudioRoutine());
 }

@@ -91,11 +91,58 @@ bool AutoplayDriver::Carrying(const LevelBase& level) const {
     return false;
 }
 
+std::string AutoplayDriver::StallReason() const {
+    const Scene* scene = Engine::Current().scenes().activeScene();
+    const std::string name = scene ? scene->name : std::string("(none)");
+    const GameController* controller = GameController::instance.Get();
+    if (!controller) return fmt::format("scene '{}' has no game controller", name);
+    if (controller->levelNames.empty()) return "the game controller has no levels to play (empty level pools?)";
+    // Every level graded: the game is over and only the end scene is missing.
+    if (controller->levelGrades.size() >= controller->levelNames.size())
+        return fmt::format("the game has ended but scene '{}' did not load (missing?)",
+                           quitInScene.empty() ? std::string("Feedback") : quitInScene);
+    const LevelBase* level = controller->currentLevel.Get();
+    const size_t index = size_t(std::max(controller->currentLevelIndex, 0));
+    const std::string levelName = index < controller->levelNames.size() ? controller->levelNames[index] : "?";
+    if (!level) return fmt::format("level {} '{}' is not running (its template missing?)", index + 1, levelName);
+    if (!GameObject::FindObjectOfType<DozerController>()) return "there is no dozer (the Dozer template missing?)";
+    return fmt::format("level {} '{}' did not end", index + 1, levelName);
+}
+
+bool AutoplayDriver::Watchdog() {
+    const Scene* scene = Engine::Current().scenes().activeScene();
+    const GameController* controller = GameController::instance.Get();
+    const Progress now{scene ? scene->name : std::string(), controller,
+                       controller ? static_cast<const void*>(controller->currentLevel.Get()) : nullptr,
+                       controller ? controller->currentLevelIndex : -1, gamesPlayed_};
+    if (now != progress_) {
+        progress_ = now;
+        stalled_ = 0.0;
+        return false;
+    }
+    stalled_ += Time::unscaledDeltaTime();
+    if (stalled_ <= double(stallSeconds)) return false;
+    Log::Error("Autoplay: no progress for {:.0f} s: {}; the run is stopped", stalled_, StallReason());
+    Engine::Current().Quit(kStalledExitCode);
+    stalled_ = 0.0;
+    return true;
+}
+
 void AutoplayDriver::Update() {
+    if (Watchdog()) return Steer(0.0f, 0.0f);
     Scene* scene = Engine::Current().scenes().activeScene();
     if (!quitInScene.empty() && scene && scene->name == quitInScene) {
+        const double before = sceneTime_;
         sceneTime_ += Time::unscaledDeltaTime();
-        if (sceneTime_ >= 1.0) Engine::Current().Quit();
+        if (before < 1.0 && sceneTime_ >= 1.0) {
+            ++gamesPlayed_;
+            if (gamesPlayed_ >= games) {
+                Engine::Current().Quit();
+            } else {
+                Log::Info("Autoplay: game {} of {} played; starting the next", gamesPlayed_, games);
+                Engine::Current().scenes().LoadScene("Game");
+            }
+        }
         return;
     }
     sceneTime_ = 0.0;

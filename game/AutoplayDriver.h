@@ -2,7 +2,13 @@
 // A simple driver for runs without a player (`--autoplay`, tests): while the game lets the
 // dozer drive, it follows the level's bot steps and then drives to its end point, through the
 // same drive axes as the on-screen stick ("Drive", "Turn", given as a gamepad's). With
-// `quitInScene` set it ends the run a second after that scene has loaded.
+// `quitInScene` set it ends the run a second after that scene has loaded, or, with `games`
+// above 1, starts the next game ("Game") until that many have been played.
+//
+// A watchdog ends a run that cannot progress (no game controller, empty level pools, a level
+// that never ends, the end scene missing): when neither the scene, the level nor the game
+// count has changed for `stallSeconds` of unscaled time, it logs what it is stuck on and quits
+// with exit code kStalledExitCode.
 //
 // Bot steps are children of the level numbered from 1 in one sequence, the kind in the name
 // (game/tools/make_game_content.py places them):
@@ -33,6 +39,11 @@ public:
     float backOffDistance = 2.5f;   // how far the dozer backs away from a dropped pile
     float bladePushSeconds = 0.3f;  // how long the blade stick is pushed down at a level's start
     std::string quitInScene;
+    int games = 1;               // games to play before quitting in quitInScene
+    float stallSeconds = 300.0f;  // unscaled seconds without progress before the run is given up
+
+    static constexpr int kStalledExitCode = 3;
+    int gamesPlayed() const { return gamesPlayed_; }
 
     // How far ahead of the blade's centre a dropped pile lands (the blade's drop distance).
     static constexpr float kDropAhead = 0.7f;
@@ -63,11 +74,16 @@ public:
         v("backOffDistance", backOffDistance);
         v("bladePushSeconds", bladePushSeconds);
         v("quitInScene", quitInScene);
+        v("games", games);
+        v("stallSeconds", stallSeconds);
     }
     void Update() override;
 
 private:
     void Steer(float drive, float turn);
+    // Advances the watchdog; true when it has ended the run.
+    bool Watchdog();
+    std::string StallReason() const;
     void Blade(float stick);
     bool Carrying(const LevelBase& level) const;
     engine::Ref<engine::GameObject> level_;
@@ -77,4 +93,16 @@ private:
     engine::Vector3 lineFrom_;  // where the current leg starts
     double sceneTime_ = 0.0;
     double bladePush_ = 0.0;  // seconds the blade stick is still held down at a level's start
+    int gamesPlayed_ = 0;
+    // What counts as progress: the scene, the controller, its level and the games played.
+    struct Progress {
+        std::string scene;
+        const void* controller = nullptr;
+        const void* level = nullptr;
+        int levelIndex = -1;
+        int games = 0;
+        bool operator==(const Progress&) const = default;
+    };
+    Progress progress_;
+    double stalled_ = 0.0;
 };

@@ -5,7 +5,8 @@
 #include "engine/physics/Collider.h"
 #include "game/AudioManager.h"
 #include "game/GameController.h"
-#include "game/LaterParts.h"
+#include "game/TutorialController.h"
+#include "engine/core/Log.h"
 
 void EndPoint::OnTriggerEnter(engine::Collider* other) {
     if (!other || !other->gameObject()->CompareTag("Plow")) return;
@@ -16,8 +17,12 @@ void EndPoint::OnTriggerEnter(engine::Collider* other) {
         bladeInside_.push_back(other->Handle());
     if (!firstIn) return;
     PlaySound("Chimes");  // on every entry of the blade; the receivers ignore repeats
-    if (tutorial)
-        TutorialEndPointHit();
+    if (tutorial) {
+        if (TutorialController* lessons = TutorialController::instance.Get())
+            lessons->EndPointHit();
+        else
+            engine::Log::Warn("End point reached in tutorial mode, but the scene has no tutorial controller");
+    }
     else if (GameController* controller = GameController::instance.Get())
         controller->EndPointHit();
 }

@@ -11,20 +11,22 @@
 #include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 #include "game/AudioManager.h"
-#include "dozer/DozerAudio.h"
 #include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
 #include "game/PlowSound.h"
+#include "game/DozerSwitches.h"
 #include "game/GlobalData.h"
-#include "game/LaterParts.h"
 #include "game/MusicBox.h"
+#include "game/OverlayAccess.h"
 #include "game/PausePanelController.h"
 #include "game/SceneChanger.h"
+#include "game/SlowTime.h"
 #include "tasks/Task.h"
 
 using namespace engine;
 
 Ref<GameController> GameController::instance;
+std::string GameController::onlyLevel;
 
 void Shuffle(std::vector<std::string>& list) {
     int n = int(list.size());
@@ -53,20 +55,6 @@ DozerController* GameController::Dozer() {
     return dozer.Get();
 }
 
-namespace {
-void SetCanDrive(DozerController* dozer, bool canDrive) {
-    if (dozer && dozer->userControl) dozer->userControl->canDrive = canDrive;
-}
-void EngineSound(DozerController* dozer, bool on) {
-    DozerAudio* audio = dozer ? dozer->GetComponent<DozerAudio>() : nullptr;
-    if (!audio) return;
-    if (on)
-        audio->StartSound();
-    else
-        audio->StopSound();
-}
-}  // namespace
-
 void GameController::Start() {
     Application::quality().shadowDistance = 40.0f;
     if (!engine::ClaimSingleInstance(instance, this)) return;
@@ -79,11 +67,15 @@ void GameController::Start() {
     if (gameUITween) gameUITween->PlayReverse();
     if (loadingPanel) loadingPanel->StartCoroutine(loadingPanel->ShowPanel(true));
 
+    if (!onlyLevel.empty()) {
+        easyLevelNames = {onlyLevel};
+        hardLevelNames.clear();
+    }
     Shuffle(easyLevelNames);
     Shuffle(hardLevelNames);
     const size_t easy = std::min<size_t>(6, easyLevelNames.size());
     const size_t hard = std::min<size_t>(3, hardLevelNames.size());
-    if (easy < 6 || hard < 3)
+    if (onlyLevel.empty() && (easy < 6 || hard < 3))
         Log::Error("GameController: the level pools hold {} easy and {} hard names; a game needs 6 and 3",
                    easyLevelNames.size(), hardLevelNames.size());
     levelNames.insert(levelNames.end(), easyLevelNames.begin(), easyLevelNames.begin() + long(easy));
@@ -247,7 +239,7 @@ void GameController::EndPointHit() {
     hitEnd = true;
     EngineSound(Dozer(), false);
 
-    StartCoroutine(SlowTime());
+    StartCoroutine(SlowTimeToCrawl());
     currentLevel->EndLevel(false);
     EndLevel();
 }
@@ -271,19 +263,10 @@ void GameController::FailZoneHit() {
     Ref<GameController> self(this);
     Task::DeferredCall(2.0f, [self] {
         if (!self || !self->currentLevel) return;
-        self->StartCoroutine(self->SlowTime());
+        self->StartCoroutine(SlowTimeToCrawl());
         self->currentLevel->EndLevel(true);
         self->EndLevel();
     });
-}
-
-Routine GameController::SlowTime() {
-    float t = 1.0f;
-    do {
-        t -= 2.0f * Time::unscaledDeltaTime();
-        Time::SetTimeScale(std::clamp(t, 0.01f, 1.0f));
-        co_await NextFrame();
-    } while (t >= 0.01f);
 }
 
 void GameController::EndLevel() {
@@ -330,6 +313,9 @@ Routine GameController::endLevelRoutine() {
 void GameController::EndGame() {
     GlobalData::finalGrade = MeanGrade(levelGrades);
     GlobalData::finalDamage = std::accumulate(levelDamages.begin(), levelDamages.end(), 0);
+    GlobalData::levelResults.clear();
+    for (size_t i = 0; i < levelGrades.size() && i < levelNames.size(); ++i)
+        GlobalData::levelResults.push_back({levelNames[i], levelGrades[i], levelDamages[i]});
     Log::Info("Game ends: {} with damage {}", GradeName(GlobalData::finalGrade), GlobalData::finalDamage);
     if (SceneChanger* changer = SceneChanger::instance.Get())
         changer->LoadScene("Feedback");

@@ -22,6 +22,8 @@ class GameController final : public engine::Behaviour, public FailZoneReceiver {
     TESSVALE_COMPONENT(GameController)
 public:
     static engine::Ref<GameController> instance;
+    // When set, a game plays this one level instead of drawing from the pools (--level).
+    static std::string onlyLevel;
 
     std::vector<std::string> easyLevelNames;
     std::vector<std::string> hardLevelNames;
@@ -53,7 +55,6 @@ private:
     engine::Routine startRoutine();
     engine::Routine loadLevel(std::string name);
     engine::Routine endLevelRoutine();
-    engine::Routine SlowTime();
     void StartLevel();
     void EndLevel();
     void EndGame();

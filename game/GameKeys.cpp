@@ -4,21 +4,29 @@
 #include "engine/ui/Button.h"
 #include "game/AudioManager.h"
 #include "game/DozerRescue.h"
-#include "game/GlobalData.h"
 
 using namespace engine;
 
 void GameKeys::Update() {
-    if (pausePanel && (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P))) {
-        if (paused_) {
+    if (pausePanel && (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P) ||
+                       Input::GetKeyDown(KeyCode::GamepadStart))) {
+        if (pausePanel->shown())
             pausePanel->Continue();
-            paused_ = false;
-        } else if (!GlobalData::disablePause) {
+        else
             pausePanel->Pause();
-            paused_ = true;
-        }
+    } else if (pausePanel && pausePanel->shown()) {
+        // The panel's buttons by key or gamepad while it is out.
+        if (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::GamepadSouth))
+            pausePanel->Continue();
+        else if (Input::GetKeyDown(KeyCode::R) || Input::GetKeyDown(KeyCode::GamepadWest))
+            pausePanel->Retry();
+        else if (Input::GetKeyDown(KeyCode::Q) || Input::GetKeyDown(KeyCode::GamepadBack))
+            pausePanel->GoToScene("MainMenu");
+        else if (Input::GetKeyDown(KeyCode::Backspace))
+            pausePanel->ResetDozer();
+    } else if (Input::GetKeyDown(KeyCode::Backspace)) {
+        RescueDozer();
     }
-    if (pausePanel && paused_ && Input::GetKeyDown(KeyCode::R)) pausePanel->Retry();
     if (cameras) {
         const std::pair<KeyCode, const char*> views[] = {
             {KeyCode::Alpha1, "shoulder"}, {KeyCode::Alpha2, "plow"}, {KeyCode::Alpha3, "close"}, {KeyCode::Alpha4, "high"}};
@@ -33,5 +41,4 @@ void GameKeys::Update() {
     if (Input::GetKeyDown(KeyCode::M))
         if (AudioManager* audio = AudioManager::instance.Get()) audio->ToggleMute();
     if (GameObject* help = helpPanel.Get(); help && Input::GetKeyDown(KeyCode::H)) help->SetActive(!help->activeSelf());
-    if (!paused_ && Input::GetKeyDown(KeyCode::Backspace)) RescueDozer();
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Keyboard shortcuts for the game scene's buttons: Escape or P pauses and continues, R
-// retries from the pause panel, 1–4 choose the camera view, M toggles the sound, T presses a
-// level's "Target view" button (a tile-terrain level brings one), H shows and hides the help
-// panel, Backspace puts a stuck dozer back at the level's start (one damage).
+// Keyboard and gamepad shortcuts for the game scene's buttons: Escape, P or the gamepad's Start
+// pause and continue; on the pause panel Return continues, R retries, Q goes to the main
+// menu (gamepad South, West, Back) and Backspace resets the dozer; 1–4 choose the camera view,
+// M toggles the sound, T presses a level's "Target view" button (a tile-terrain level brings
+// one), H shows and hides the help panel, and Backspace while driving puts a stuck dozer back
+// at the level's start (one damage).
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflect.h"
@@ -22,7 +24,4 @@ public:
         v("helpPanel", helpPanel);
     }
     void Update() override;
-
-private:
-    bool paused_ = false;
 };

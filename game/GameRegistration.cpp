@@ -6,17 +6,24 @@
 #include "game/AutoplayDriver.h"
 #include "game/BladeHeightIndicator.h"
 #include "game/EndPoint.h"
+#include "game/FeedbackController.h"
 #include "game/FillHole.h"
+#include "game/FloatingInstructions.h"
 #include "game/GameController.h"
 #include "game/GameKeys.h"
 #include "game/GameReport.h"
+#include "game/IntroController.h"
 #include "game/LevelBase.h"
 #include "game/LevelCompleteAnimator.h"
+#include "game/MainMenuController.h"
+#include "game/MapTester.h"
 #include "game/MusicBox.h"
 #include "game/PausePanelController.h"
 #include "game/PushTargetArea.h"
 #include "game/PushableDirt.h"
+#include "game/ReloadScene.h"
 #include "game/SceneChanger.h"
+#include "game/TutorialController.h"
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<GameController>();
@@ -34,6 +41,13 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<BladeHeightIndicator>();
     registry.Register<AutoplayDriver>();
     registry.Register<GameReportRecorder>();
+    registry.Register<MainMenuController>();
+    registry.Register<IntroController>();
+    registry.Register<ReloadScene>();
+    registry.Register<TutorialController>();
+    registry.Register<FloatingInstructions>();
+    registry.Register<MapTester>();
+    registry.Register<FeedbackController>();
 
     // What the game scene's buttons call.
     engine::OperationRegistry& operations = engine::OperationRegistry::Get();
@@ -45,4 +59,15 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     operations.Add("ResetDozer", &PausePanelController::ResetDozer);
     operations.Add("GoToScene", &PausePanelController::GoToScene);
     operations.Add("ToggleMute", &AudioManager::ToggleMute);
+    // The menus, the intro, the reload button, the tutorial's signs, the map tester.
+    operations.Add("StartButton_OnClick", &MainMenuController::StartButton_OnClick);
+    operations.Add("TutorialButton_OnClick", &MainMenuController::TutorialButton_OnClick);
+    operations.Add("GoToScene", &IntroController::GoToScene);
+    operations.Add("LoadScene", static_cast<void (SceneChanger::*)(const std::string&)>(&SceneChanger::LoadScene));
+    operations.Add("Reload", &ReloadScene::Reload);
+    operations.Add("Show", &FloatingInstructions::Show);
+    operations.Add("Hide", &FloatingInstructions::Hide);
+    operations.Add("GradeFirstTask", &MapTester::GradeFirstTask);
+    operations.Add("HomeButton_OnClick", &FeedbackController::HomeButton_OnClick);
+    operations.Add("RetryButton_OnClick", &FeedbackController::RetryButton_OnClick);
 }

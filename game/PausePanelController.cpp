@@ -9,31 +9,25 @@
 
 using namespace engine;
 
-namespace {
-void ChangeScene(const std::string& scene) {
-    if (SceneChanger* changer = SceneChanger::instance.Get())
-        changer->LoadScene(scene);
-    else
-        Engine::Current().scenes().LoadScene(scene);
-}
-}  // namespace
-
 void PausePanelController::Awake() { pauseTween = GetComponent<TweenPosition>(); }
 
 void PausePanelController::Pause() {
     if (GlobalData::disablePause) return;
+    shown_ = true;
     PlaySound("Pause Slide");
     Time::SetTimeScale(0.0f);
     if (pauseTween) pauseTween->Play(true, true);
 }
 
 void PausePanelController::Continue() {
+    shown_ = false;
     PlaySound("Pause Slide");
     if (pauseTween) pauseTween->Play(false, true);
     Time::SetTimeScale(1.0f);
 }
 
 void PausePanelController::Hide() {
+    shown_ = false;
     PlaySound("Pause Slide");
     if (pauseTween) pauseTween->PlayReverse();
 }
@@ -41,14 +35,14 @@ void PausePanelController::Hide() {
 void PausePanelController::GoToScene(const std::string& scene) {
     PlaySound("Button Press");
     Time::SetTimeScale(1.0f);
-    ChangeScene(scene);
+    SceneChanger::Change(scene);
 }
 
 void PausePanelController::Retry() {
     PlaySound("Button Press");
     Time::SetTimeScale(1.0f);
     Scene* active = Engine::Current().scenes().activeScene();
-    ChangeScene(active ? active->name : std::string("Game"));
+    SceneChanger::Change(active ? active->name : std::string("Game"));
 }
 
 void PausePanelController::ResetDozer() {

@@ -23,4 +23,10 @@ public:
     void Retry();
     // Continues and puts the dozer back on its tracks at the level's start (one damage).
     void ResetDozer();
+
+    // Whether the panel is out (paused) rather than hidden.
+    bool shown() const { return shown_; }
+
+private:
+    bool shown_ = false;
 };

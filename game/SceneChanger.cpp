@@ -40,6 +40,13 @@ void SceneChanger::LoadScene(int index) {
     StartCoroutine(FadeWithIndex());
 }
 
+void SceneChanger::Change(const std::string& scene) {
+    if (SceneChanger* changer = instance.Get())
+        changer->LoadScene(scene);
+    else
+        Engine::Current().scenes().LoadScene(scene);
+}
+
 void SceneChanger::FadeOut() {
     if (fade) fade->Play(true, true);
 }

@@ -27,6 +27,9 @@ public:
     void FadeOut();
     void FadeIn();
 
+    // Through the live scene changer's fade, or at once when the scene has none.
+    static void Change(const std::string& scene);
+
 private:
     engine::Routine FadeAndLoadScene();
     engine::Routine FadeWithIndex();

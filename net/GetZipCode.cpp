@@ -7,6 +7,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/http/HttpClient.h"
 #include "net/GoogleGeoCodeResponse.h"
+#include "net/JsonLogMask.h"
 
 namespace Orvane::Net {
 namespace {
@@ -77,7 +78,8 @@ engine::Routine GetZipCode::Address(std::string requestUrl) {
         engine::Log::Error("GetZipCode() failed: {}", why);
         co_return;
     }
-    engine::Log::Info("GetZipCode() data: {}", request->body());
+    // The answer is an address: debug only, its names and coordinates masked.
+    engine::Log::Debug("GetZipCode() data: {}", MaskJsonForLog(request->body()));
     const auto response = GoogleGeoCodeResponse::Parse(request->body());
     if (!response) {
         engine::Log::Error("GetZipCode(): the answer is not a JSON object; zip code unchanged");
@@ -85,7 +87,7 @@ engine::Routine GetZipCode::Address(std::string requestUrl) {
     }
     const std::optional<std::string> zip = response->PostalCode();
     if (!zip) co_return;  // no results: keep what we had
-    engine::Log::Info("Zip code from location services: {}", *zip);
+    engine::Log::Debug("Zip code from location services: {}", zip->empty() ? "" : "***");
     zipCodeFromLocationServices = *zip;
 }
 

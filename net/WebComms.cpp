@@ -124,7 +124,7 @@ void WebComms::BasicLogin(const std::string& username, const std::string& passwo
     body["email"] = username;
     body["password"] = password;
     const std::string text = Dump(body);
-    Info("Login Request: {}", MaskJsonForLog(text));
+    engine::Log::Debug("Login Request: {}", MaskJsonForLog(text));
     authHash = Post(loginURL, text);
     loggingIn = true;
 }
@@ -219,7 +219,9 @@ void WebComms::OnAPICallFinishedCallback(const AWSResponseModel& response) {
     if (body.is_discarded() || !body.is_object()) body = nlohmann::json::object();
     const int code = ReadCode(body);
     const std::string& hash = response.apiHash;
-    Info("OnAPICallFinishedCallback for: {}  SC: {} result: {}", hash, statusCode, MaskJsonForLog(response.apiResponse));
+    // The answer may carry the player's profile: debug only, personal members masked.
+    engine::Log::Debug("OnAPICallFinishedCallback for: {}  SC: {} result: {}", hash, statusCode,
+                       MaskJsonForLog(response.apiResponse));
 
     const bool failed = statusCode != 200;
     const bool timeout = response.isTimeout;
@@ -301,7 +303,7 @@ void WebComms::OnAPICallFinishedCallback(const AWSResponseModel& response) {
         } else {
             eventCode = code;
             if (code == 12200) {
-                Info("{}", MaskJsonForLog(response.apiResponse));
+                engine::Log::Debug("{}", MaskJsonForLog(response.apiResponse));
                 if (callbacks) callbacks->EmailSentSuccessfully();
             } else {
                 LogCodeMessage(code);

@@ -17,6 +17,10 @@ packages=(
   libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgles2 xvfb xauth fonts-dejavu-core
   # network, pictures, identifiers
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev libstb-dev uuid-dev ca-certificates
+  # the development platform service: accounts store, password hashing, tokens
+  libsqlite3-dev libsodium-dev
+  # stored sign-in (desktop keyring), the in-app web view program, the browser fallback
+  libsecret-1-dev libwebkit2gtk-4.1-dev xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )

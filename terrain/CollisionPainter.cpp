@@ -83,7 +83,7 @@ void CollisionPainter::OnTriggerStay(Collider* other) {
 void CollisionPainter::OnTriggerExit(Collider*) { inTrigger = false; }
 
 void CollisionPainter::OnCollisionEnter(const Collision& collision) {
-    if (const GameObject* other = collision.gameObject.Get()) Log::Info("{}", other->tag());
+    if (const GameObject* other = collision.gameObject.Get()) Log::Debug("{}", other->tag());
 }
 
 void CollisionPainter::OnCollisionStay(const Collision& collision) {

@@ -23,7 +23,8 @@ void DiggableTerrain::Start() {
 }
 
 void DiggableTerrain::Update() {
-    if (Input::GetKeyDown(KeyCode::P)) CalculateGrade();  // test shortcut on keyboards
+    // A testing shortcut on keyboards (P pauses the game): G grades the painted ground now.
+    if (Input::GetKeyDown(KeyCode::G)) CalculateGrade();
 }
 
 int DiggableTerrain::TargetPixelCount() const {

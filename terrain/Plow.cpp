@@ -30,7 +30,7 @@ void Plow::OnTriggerStay(Collider* other) {
         return;
     }
     if (plowCollider->currentImpulse <= forceRequired) return;
-    Log::Info("Dig");
+    Log::Debug("Dig");
     const Vector3 from = digPoint ? digPoint->position() : transform()->position();
     deformer->DestroyTerrain(other->ClosestPointOnBounds(from), width, digAmount, 1.0f);
 }

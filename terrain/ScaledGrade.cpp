@@ -35,7 +35,7 @@ std::string LogLine(float start, float current, float scaled) {
 
 Grade Apply(float start, float current) {
     const float scaled = Improvement(start, current);
-    engine::Log::Info("{}", LogLine(start, current, scaled));
+    engine::Log::Debug("{}", LogLine(start, current, scaled));
     return FromScaled(scaled);
 }
 

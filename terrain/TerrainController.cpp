@@ -75,7 +75,7 @@ void TerrainController::Start() {
     const std::filesystem::path path =
         std::filesystem::path(Application::streamingAssetsPath()) / (currentTerrainFilename + ".xml");
     std::error_code ec;
-    Log::Info("TerrainController: terrain file {} exists: {}", path.string(),
+    Log::Debug("TerrainController: terrain file {} exists: {}", path.string(),
               std::filesystem::exists(path, ec) ? "True" : "False");
     std::string error;
     auto data = TerrainFile::Read(path, error);

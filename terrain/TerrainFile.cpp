@@ -19,6 +19,80 @@ constexpr std::string_view kHeader =
     "<TerrainData xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
     "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n";
 
+// ---- characters XML 1.0 allows ----
+
+// Char ::= #x9 | #xA | #xD | [#x20-#xD7FF] | [#xE000-#xFFFD] | [#x10000-#x10FFFF]
+bool XmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Decodes one UTF-8 sequence at `at` strictly (no overlong forms, no surrogates); false when
+// the bytes are not UTF-8.
+bool DecodeUtf8(std::string_view text, size_t& at, char32_t& c) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        c = lead;
+        ++at;
+        return true;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        return false;
+    }
+    if (at + length > text.size()) return false;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return false;
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    at += length;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ForbiddenCharacter(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        if (!DecodeUtf8(text, at, c)) return std::string("bytes that are not UTF-8 (or a lone surrogate)");
+        if (!XmlChar(c)) return fmt::format("the character U+{:04X}, which XML 1.0 does not allow", uint32_t(c));
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The first forbidden character anywhere in the document's names, texts and attributes.
+std::optional<std::string> ForbiddenCharacterIn(const pugi::xml_document& doc) {
+    struct Walker : pugi::xml_tree_walker {
+        std::optional<std::string> problem;
+        void Check(std::string_view text, std::string_view what, std::string_view element) {
+            if (problem) return;
+            if (auto bad = ForbiddenCharacter(text)) problem = fmt::format("{} of <{}> holds {}", what, element, *bad);
+        }
+        bool for_each(pugi::xml_node& node) override {
+            const std::string_view element = node.type() == pugi::node_element ? node.name() : node.parent().name();
+            Check(node.name(), "a name", element);
+            Check(node.value(), "the text", element);
+            for (const pugi::xml_attribute& a : node.attributes()) {
+                Check(a.name(), "an attribute name", element);
+                Check(a.value(), "an attribute", element);
+            }
+            return !problem;
+        }
+    } walker;
+    const_cast<pugi::xml_document&>(doc).traverse(walker);
+    return walker.problem;
+}
+
 // ---- reading ----
 
 std::string_view Trim(std::string_view s) {
@@ -159,6 +233,17 @@ std::optional<TerrainData> Parse(std::string_view text, std::string& error) {
         error = fmt::format("not a valid XML document ({} at byte {})", parsed.description(), parsed.offset);
         return std::nullopt;
     }
+    // pugixml takes a list of elements as a document; XML allows exactly one root.
+    int roots = 0;
+    for (const pugi::xml_node& node : doc.children()) roots += node.type() == pugi::node_element;
+    if (roots > 1) {
+        error = fmt::format("not a valid XML document ({} root elements; XML allows one)", roots);
+        return std::nullopt;
+    }
+    if (auto bad = ForbiddenCharacterIn(doc)) {
+        error = fmt::format("not a valid XML document ({})", *bad);
+        return std::nullopt;
+    }
     const pugi::xml_node root = doc.document_element();
     if (std::string_view(root.name()) != "TerrainData") {
         error = fmt::format("root element is <{}>, expected <TerrainData>", root.name());
@@ -253,6 +338,12 @@ std::string Serialize(const TerrainData& data) {
 }
 
 std::optional<TerrainData> Read(const std::filesystem::path& path, std::string& error) {
+    std::error_code sizeError;
+    if (const auto size = std::filesystem::file_size(path, sizeError); !sizeError && size > kMaxFileBytes) {
+        error = fmt::format("terrain file '{}' not read: it is {} bytes, more than the {} a level file may be",
+                            path.string(), size, kMaxFileBytes);
+        return std::nullopt;
+    }
     std::string readError;
     auto bytes = engine::ReadTextFile(path, &readError);
     if (!bytes) {
@@ -266,6 +357,12 @@ std::optional<TerrainData> Read(const std::filesystem::path& path, std::string& 
 }
 
 bool Write(const std::filesystem::path& path, const TerrainData& data, std::string& error) {
+    if (data.levelEnvironmentPrefab) {
+        if (auto bad = ForbiddenCharacter(*data.levelEnvironmentPrefab)) {
+            error = fmt::format("terrain file '{}' not written: levelEnvironmentPrefab holds {}", path.string(), *bad);
+            return false;
+        }
+    }
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     std::string writeError;

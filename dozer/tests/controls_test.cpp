@@ -1,4 +1,6 @@
 // Driver controls: stick and keys to track inputs, the treads' scroll, and the stick's axes.
+#include <algorithm>
+
 #include "dozer/Joystick.h"
 #include "dozer/tests/DozerTestSupport.h"
 #include "engine/platform/Platform.h"
@@ -20,8 +22,10 @@ protected:
         StepPhysics(2);
     }
     void Keys(std::initializer_list<KeyCode> held) {
-        for (KeyCode k : {KeyCode::W, KeyCode::S, KeyCode::A, KeyCode::D}) input->InjectKey(k, false);
-        for (KeyCode k : held) input->InjectKey(k, true);
+        // Only the changes: releasing and pressing a key again before a frame would read as
+        // up this frame and down the next.
+        for (KeyCode k : {KeyCode::W, KeyCode::S, KeyCode::A, KeyCode::D})
+            input->InjectKey(k, std::find(held.begin(), held.end(), k) != held.end());
     }
 };
 

@@ -69,8 +69,14 @@ public:
     void SetClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
     void Tick() { RunFrame(clock_->NextFrameDelta()); }
     void RunFrame(double unscaledDt);
-    void Quit() { quitRequested_ = true; }
+    // Asks the run to stop after this frame; a non-zero `exitCode` says the run failed (the
+    // first non-zero code given is kept).
+    void Quit(int exitCode = 0) {
+        quitRequested_ = true;
+        if (exitCode_ == 0) exitCode_ = exitCode;
+    }
     bool quitRequested() const { return quitRequested_; }
+    int exitCode() const { return exitCode_; }
 
     // Objects.
     GameObject* CreateGameObject(std::string name);
@@ -132,6 +138,7 @@ private:
     std::vector<Ref<Object>> destroyQueue_;
     bool listsDirty_ = false;
     bool quitRequested_ = false;
+    int exitCode_ = 0;
 
     std::vector<std::unique_ptr<EngineSubsystem>> subsystems_;
     std::unordered_map<std::type_index, EngineSubsystem*> subsystemsByType_;

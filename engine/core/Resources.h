@@ -36,8 +36,9 @@ private:
 };
 
 
-// A background load. isDone() turns true on a later frame; asset() is then the result
-// (null when the load failed, with the reason logged).
+// A background load. isDone() turns true on the first frame after the request (that frame
+// waits for the decode if it has not finished); asset() is then the result (null when the
+// load failed, with the reason logged).
 template <class T>
 class ResourceRequest {
 public:
@@ -179,11 +180,12 @@ std::shared_ptr<ResourceRequest<T>> Resources::LoadAsync(std::string_view path) 
 
 template <class T>
 bool ResourceRequest<T>::isDone() {
-    // Done on a later frame only, however fast the loader thread (or the cache) is, so
-    // that game code sees the same frame sequence every run.
+    // Done on the first frame after the request, however fast or slow the loader thread (or
+    // the cache) is: the decode overlaps the rest of the request's frame, and the next frame
+    // waits for it if need be. So game code sees the same frame sequence on every run, and
+    // with a fixed clock the result never depends on thread timing.
     if (Engine::Current().time().frameCount == frame_) return false;
     if (done_) return true;
-    if (future_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     auto result = future_.get();
     done_ = true;
     if (!result.asset) {

@@ -1,9 +1,12 @@
 #include "engine/core/Scene.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneFile.h"
@@ -25,7 +28,7 @@ bool SceneManager::LoadBuildList() {
         Log::Error("Build list not loaded: {} ({})", error, file.string());
         return false;
     }
-    auto document = nlohmann::json::parse(*text, nullptr, false);
+    auto document = ParseJson(*text);
     if (document.is_discarded() || !document.is_object() || !document.contains("scenes") ||
         !document["scenes"].is_array()) {
         Log::Error("Build list not loaded: expected {{\"scenes\": [names]}} ({})", file.string());
@@ -40,6 +43,11 @@ bool SceneManager::LoadBuildList() {
         names.push_back(name.get<std::string>());
     }
     buildList_ = std::move(names);
+    // Scenes for developers: loadable by name, with no build index.
+    developmentScenes_.clear();
+    if (document.contains("developmentScenes") && document["developmentScenes"].is_array())
+        for (const auto& name : document["developmentScenes"])
+            if (name.is_string()) developmentScenes_.push_back(name.get<std::string>());
     return true;
 }
 
@@ -69,7 +77,8 @@ void SceneManager::ProcessPendingLoad() {
 
 bool SceneManager::LoadSceneNow(std::string_view name) {
     const int index = BuildIndexOf(name);
-    if (index < 0) {
+    const bool development = std::find(developmentScenes_.begin(), developmentScenes_.end(), name) != developmentScenes_.end();
+    if (index < 0 && !development) {
         Log::Error("Scene '{}' not loaded: it is not in the build list", name);
         return false;
     }

@@ -26,7 +26,8 @@ public:
     Scene* activeScene() { return active_.get(); }
     Scene* persistentScene() { return persistent_.get(); }
 
-    // The build list names the scenes and gives their indices ("Scenes/BuildList.json").
+    // The build list names the scenes and gives their indices ("Scenes/BuildList.json"); its
+    // "developmentScenes" load by name only (tools, demos).
     bool LoadBuildList();
     void SetBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
     const std::vector<std::string>& buildList() const { return buildList_; }
@@ -51,6 +52,7 @@ private:
     std::unique_ptr<Scene> persistent_;
     std::vector<std::unique_ptr<Scene>> retired_;  // kept so stale Scene* never dangle
     std::vector<std::string> buildList_;
+    std::vector<std::string> developmentScenes_;
     std::string pending_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
@@ -253,6 +254,19 @@ public:
             Log::Error("{}: an object entry is not a JSON object; skipped", scope.source);
             return nullptr;
         }
+        // Building recurses once per level: a hostile file must not run it out of stack.
+        if (buildDepth_ >= kMaxHierarchyDepth) {
+            if (!reportedTooDeep_)
+                Log::Error("{}: objects nest deeper than {} levels; the deeper ones are skipped", scope.source,
+                           kMaxHierarchyDepth);
+            reportedTooDeep_ = true;
+            return nullptr;
+        }
+        struct Deeper {
+            int& depth;
+            explicit Deeper(int& d) : depth(++d) {}
+            ~Deeper() { --depth; }
+        } deeper(buildDepth_);
         GameObject* object = nullptr;
         if (auto prefab = entry.find("prefab"); prefab != entry.end()) {
             object = BuildPrefabInstance(entry, *prefab, parent, scope);
@@ -411,6 +425,8 @@ private:
     std::vector<std::unique_ptr<Scope>> scopes_;
     std::vector<GameObject*> created_;
     int depth_ = 0;
+    int buildDepth_ = 0;  // objects being built, outermost first
+    bool reportedTooDeep_ = false;
 };
 
 // ---- saving ------------------------------------------------------------------------
@@ -500,7 +516,28 @@ std::vector<GameObject*> InstantiateEntries(const json& entries, const std::stri
     return roots;
 }
 
+namespace {
+// Iterative: it guards the recursive walks of SerializeObject.
+int HierarchyDepth(const Transform* root) {
+    int deepest = 0;
+    std::vector<std::pair<const Transform*, int>> stack{{root, 1}};
+    while (!stack.empty()) {
+        const auto [t, depth] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, depth);
+        if (deepest > kMaxHierarchyDepth) break;
+        for (Transform* child : t->children()) stack.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+}  // namespace
+
 json SerializeObject(const GameObject* root, bool forClone, CloneAssets* assets) {
+    if (HierarchyDepth(root->transform()) > kMaxHierarchyDepth) {
+        Log::Error("'{}' nests its objects deeper than {} levels; it cannot be written or copied", root->name(),
+                   kMaxHierarchyDepth);
+        return nullptr;
+    }
     // Document positions (clones) or paths (files) of the objects in the tree.
     std::unordered_map<const GameObject*, std::string> names;
     size_t position = 0;
@@ -582,11 +619,8 @@ json SerializeObject(const GameObject* root, bool forClone, CloneAssets* assets)
 }
 
 json ParseSceneDocument(const std::string& text, std::string& error) {
-    json document = json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        error = "not valid JSON";
-        return nullptr;
-    }
+    json document = ParseJson(text, &error);
+    if (document.is_discarded()) return nullptr;
     if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) {
         error = "no \"objects\" array";
         return nullptr;
@@ -597,11 +631,8 @@ json ParseSceneDocument(const std::string& text, std::string& error) {
 // ---- templates and cloning -------------------------------------------------------------
 
 std::shared_ptr<Prefab> Prefab::Decode(std::string bytes, const std::string& file, std::string& error) {
-    json root = json::parse(bytes, nullptr, false);
-    if (root.is_discarded()) {
-        error = "not valid JSON";
-        return nullptr;
-    }
+    json root = ParseJson(bytes, &error);
+    if (root.is_discarded()) return nullptr;
     if (root.is_object() && root.contains("objects")) {  // a scene-style file with one root
         if (!root["objects"].is_array() || root["objects"].size() != 1) {
             error = "a template holds exactly one root object";
@@ -640,6 +671,7 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
     }
     CloneAssets assets;
     const json document = SerializeObject(original, true, &assets);
+    if (document.is_null()) return nullptr;  // logged
     GameObject* clone = InstantiateOne(document, "clone of '" + original->name() + "'", parent, &assets);
     if (clone && (!parent || worldPositionStays))
         clone->transform()->SetPositionAndRotation(original->transform()->position(), original->transform()->rotation());

@@ -26,6 +26,10 @@ class Asset;
 class GameObject;
 class Transform;
 
+// Deepest object hierarchy that files are read to and that is written or copied; deeper
+// entries are skipped with an error (the readers and writers recurse once per level).
+inline constexpr int kMaxHierarchyDepth = 100;
+
 // Assets shared between an original and its clone, named "&n" in the clone's document.
 using CloneAssets = std::vector<std::shared_ptr<Asset>>;
 
@@ -37,7 +41,8 @@ std::vector<GameObject*> InstantiateEntries(const nlohmann::json& entries, const
 // Writes a live object tree as an object entry (fields at their defaults are left out).
 // For files, references become paths; for clones (`forClone`), references inside the
 // tree become document positions and references outside it stay live handles.
-// `assets` (clones only) receives the assets the tree refers to.
+// `assets` (clones only) receives the assets the tree refers to. A tree deeper than
+// kMaxHierarchyDepth is refused: null, with an error logged.
 nlohmann::json SerializeObject(const GameObject* root, bool forClone = false, CloneAssets* assets = nullptr);
 
 // Parses a scene file's text and checks its shape. Returns the "objects" array, or null

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/core/Log.h"
 
@@ -13,22 +14,62 @@ InputSystem* InputSystem::Get() {
     return Engine::HasCurrent() ? Engine::Current().GetSubsystem<InputSystem>() : nullptr;
 }
 
+void InputSystem::Inject(InputEvent event) {
+    if (feed_) return;  // a replay owns the input
+    Queue(std::move(event));
+}
+
+void InputSystem::InjectFromFeed(InputEvent event) { Queue(std::move(event)); }
+
+void InputSystem::Queue(InputEvent event) {
+    switch (event.kind) {
+        case InputEvent::Kind::Key:
+            if (event.key == KeyCode::None || event.key == KeyCode::Count) return;
+            break;
+        case InputEvent::Kind::Axis:
+            event.value = std::clamp(event.value, -1.0f, 1.0f);
+            break;
+        case InputEvent::Kind::Text:
+            if (event.name.empty()) return;
+            break;
+        case InputEvent::Kind::Touch:
+            break;
+    }
+    if (onEventQueued) onEventQueued(framesBegun_ + 1, event);
+    queue_.push_back(std::move(event));
+}
+
 void InputSystem::InjectKey(KeyCode key, bool down) {
-    if (key == KeyCode::None || key == KeyCode::Count) return;
-    pending_[Index(key)] = down;
+    InputEvent event;
+    event.kind = InputEvent::Kind::Key;
+    event.key = key;
+    event.down = down;
+    Inject(std::move(event));
 }
 
 void InputSystem::InjectTouch(int fingerId, Vector2 position, bool down) {
-    Finger& finger = fingers_[fingerId];
-    finger.position = position;
-    finger.down = down;
+    InputEvent event;
+    event.kind = InputEvent::Kind::Touch;
+    event.finger = fingerId;
+    event.position = position;
+    event.down = down;
+    Inject(std::move(event));
 }
 
 void InputSystem::InjectGamepadAxis(std::string_view axisName, float value) {
-    gamepadAxes_[std::string(axisName)] = std::clamp(value, -1.0f, 1.0f);
+    InputEvent event;
+    event.kind = InputEvent::Kind::Axis;
+    event.name = std::string(axisName);
+    event.value = value;
+    Inject(std::move(event));
 }
 
-void InputSystem::InjectText(std::string_view utf8) { pendingText_.append(utf8); }
+void InputSystem::InjectText(std::string_view utf8) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::Text;
+    event.name = std::string(utf8);
+    Inject(std::move(event));
+}
 
 void InputSystem::StartTextInput() {
     if (textInputActive_) return;
@@ -42,11 +83,61 @@ void InputSystem::StopTextInput() {
     if (onTextInputChanged) onTextInputChanged(false);
 }
 
+void InputSystem::ApplyQueue() {
+    // Each key and finger changes at most once per frame; from its second change on, its
+    // events wait (in order) for the next frame. Moves of a finger that has not changed
+    // this frame just move it; axes keep their last value.
+    std::array<bool, size_t(KeyCode::Count)> keyChanged{}, keyWaits{};
+    std::set<int> fingerChanged, fingerWaits;
+    std::vector<InputEvent> later;
+    for (InputEvent& event : queue_) {
+        switch (event.kind) {
+            case InputEvent::Kind::Key: {
+                const size_t k = Index(event.key);
+                if (keyWaits[k] || (keyChanged[k] && event.down != held_[k])) {
+                    keyWaits[k] = true;
+                    later.push_back(std::move(event));
+                } else if (event.down != held_[k]) {
+                    held_[k] = event.down;
+                    keyChanged[k] = true;
+                }
+                break;
+            }
+            case InputEvent::Kind::Touch: {
+                const int id = event.finger;
+                if (fingerWaits.count(id) || fingerChanged.count(id)) {
+                    fingerWaits.insert(id);
+                    later.push_back(std::move(event));
+                    break;
+                }
+                auto it = fingers_.find(id);
+                const bool wasDown = it != fingers_.end() && it->second.down;
+                if (!wasDown && !event.down) break;  // a lift of a finger that is not down
+                Finger& finger = fingers_[id];
+                finger.position = event.position;
+                if (wasDown != event.down) {
+                    finger.down = event.down;
+                    fingerChanged.insert(id);
+                }
+                break;
+            }
+            case InputEvent::Kind::Axis:
+                gamepadAxes_[event.name] = event.value;
+                break;
+            case InputEvent::Kind::Text:
+                inputString_ += event.name;
+                break;
+        }
+    }
+    queue_ = std::move(later);
+}
+
 void InputSystem::BeginFrame() {
+    ++framesBegun_;
+    if (feed_) feed_(framesBegun_, *this);
     previous_ = held_;
-    held_ = pending_;
-    inputString_ = std::move(pendingText_);
-    pendingText_.clear();
+    inputString_.clear();
+    ApplyQueue();
 
     // Touches: a finger seen for the first time began; one lifted since last frame ended
     // (reported once, then forgotten).
@@ -59,7 +150,7 @@ void InputSystem::BeginFrame() {
         touch.fingerId = id;
         touch.position = finger.position;
         if (last == lastPositions_.end()) {
-            if (!finger.down) {  // pressed and lifted between two frames: nothing to report
+            if (!finger.down) {
                 it = fingers_.erase(it);
                 continue;
             }

@@ -3,10 +3,14 @@
 // (the mouse acts as one touch on the desktop), and named virtual axes that on-screen
 // sticks and gamepads write and the controls read.
 //
-// Backends (the window, tests) feed raw events into the InputSystem; BeginFrame turns
-// them into this frame's state, so every behaviour sees the same input all frame.
+// Backends (the window, tests, scripts, replays) feed raw events into the InputSystem's
+// queue; BeginFrame turns them into this frame's state, so every behaviour sees the same
+// input all frame. Nothing is lost between frames: a key, button or finger changes at most
+// once per frame, and a later change of the same one waits for the next frame (a press and
+// release between two frames reads as down this frame and up the next).
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,11 +47,25 @@ private:
     float value_ = 0.0f;
 };
 
+// One raw event as a backend delivers it.
+struct InputEvent {
+    enum class Kind : uint8_t { Key, Touch, Axis, Text };
+    Kind kind = Kind::Key;
+    KeyCode key = KeyCode::None;  // Key
+    bool down = false;            // Key; Touch (false lifts the finger)
+    int finger = 0;               // Touch
+    Vector2 position;             // Touch, screen pixels
+    std::string name;             // Axis: the gamepad axis; Text: the typed UTF-8
+    float value = 0.0f;           // Axis
+    bool operator==(const InputEvent&) const = default;
+};
+
 class InputSystem final : public EngineSubsystem {
 public:
     static InputSystem* Get();
 
     // Raw events from a backend; they take effect at the next frame.
+    void Inject(InputEvent event);
     void InjectKey(KeyCode key, bool down);
     void InjectTouch(int fingerId, Vector2 position, bool down);  // down=false lifts the finger
     void InjectGamepadAxis(std::string_view axisName, float value);
@@ -56,6 +74,16 @@ public:
     void InjectText(std::string_view utf8);
 
     void BeginFrame() override;
+    // How many frames the input system has begun; an event injected now belongs to frame
+    // framesBegun() + 1.
+    uint64_t framesBegun() const { return framesBegun_; }
+
+    // Recording: called with every event accepted into the queue and the frame it belongs to.
+    std::function<void(uint64_t frame, const InputEvent& event)> onEventQueued;
+    // Replaying: while a feed is set, live events (Inject) are ignored and the feed is asked
+    // at the start of every frame to queue that frame's events through InjectFromFeed.
+    void SetFeed(std::function<void(uint64_t frame, InputSystem& input)> feed) { feed_ = std::move(feed); }
+    void InjectFromFeed(InputEvent event);
 
     // This frame's state.
     bool GetKey(KeyCode key) const { return held_[Index(key)]; }
@@ -86,18 +114,31 @@ private:
         bool down = false;
     };
 
+    void Queue(InputEvent event);
+    void ApplyQueue();
+
+    std::vector<InputEvent> queue_;  // in arrival order; what waits for a later frame stays
+    uint64_t framesBegun_ = 0;
+    std::function<void(uint64_t, InputSystem&)> feed_;
     std::array<bool, size_t(KeyCode::Count)> held_{};
     std::array<bool, size_t(KeyCode::Count)> previous_{};
-    std::array<bool, size_t(KeyCode::Count)> pending_{};
-    std::map<int, Finger> fingers_;        // raw finger state from the backend
+    std::map<int, Finger> fingers_;        // raw finger state, as of the events applied
     std::map<int, Vector2> lastPositions_;  // positions at the previous frame
     std::vector<Touch> touches_;
-    std::string pendingText_;
     std::string inputString_;
     bool textInputActive_ = false;
     std::map<std::string, std::shared_ptr<VirtualAxis>, std::less<>> axes_;
     std::map<std::string, float, std::less<>> gamepadAxes_;
 };
+
+// The virtual axes a gamepad's sticks drive: x, then y (up positive). The window's gamepad
+// and scripted sticks both go through these names.
+struct GamepadStickAxes {
+    const char* x;
+    const char* y;
+};
+inline constexpr GamepadStickAxes kLeftStickAxes{"Turn", "Drive"};
+inline constexpr GamepadStickAxes kRightStickAxes{"PlowTwist", "PlowControl"};
 
 // Static facade over the running engine's InputSystem; reads as "no input" without one.
 class Input {

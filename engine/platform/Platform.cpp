@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include "engine/core/AtomicFile.h"
+
 #include <cassert>
 
 namespace engine {
@@ -7,6 +9,7 @@ namespace engine {
 PlatformServices::PlatformServices(AppFolders folders, DeviceInfo device)
     : folders_(std::move(folders)), device_(std::move(device)) {
     folders_.EnsurePersistentDataPath();
+    RemoveStaleTempFiles(folders_.PersistentDataPath());
     prefs_ = std::make_unique<PreferenceStore>(folders_.PersistentDataPath() / "prefs.json");
     settings_ = ServiceSettings::Load(folders_.ConfigPath() / "settings.json");
 }
@@ -17,6 +20,11 @@ PlatformServices& PlatformServices::Get() {
     auto* services = Engine::Current().GetSubsystem<PlatformServices>();
     assert(services && "PlatformServices not installed");
     return *services;
+}
+
+CredentialStore& PlatformServices::credentials() {
+    if (!credentials_) credentials_ = CreateFileCredentialStore(folders_.PersistentDataPath() / "credentials.json");
+    return *credentials_;
 }
 
 void PlatformServices::EndFrame() {

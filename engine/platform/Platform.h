@@ -1,6 +1,6 @@
 #pragma once
-// The device services of the engine: folders, the preference store, device state, the
-// service settings.
+// The device services of the engine: folders, the preference store, the credential store,
+// device state, the service settings.
 // Plugged into the engine as a subsystem; the static facades below read the running
 // engine's instance, as game code expects (PlayerPrefs::GetInt("MuteState")).
 
@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/AppFolders.h"
+#include "engine/platform/CredentialStore.h"
 #include "engine/platform/DeviceInfo.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/ServiceSettings.h"
@@ -29,6 +30,10 @@ public:
     DeviceInfo& device() { return device_; }
     // Read from <config folder>/settings.json and the environment at construction.
     ServiceSettings& settings() { return settings_; }
+    // Secrets (sign-in tokens). Unless one is installed, a 0600 file "credentials.json" in the
+    // persistent data folder; the app installs the desktop's (keyring first).
+    CredentialStore& credentials();
+    void SetCredentialStore(std::unique_ptr<CredentialStore> store) { credentials_ = std::move(store); }
 
     // Preferences are written at the end of a frame in which they changed.
     void EndFrame() override;
@@ -38,6 +43,7 @@ private:
     DeviceInfo device_;
     std::unique_ptr<PreferenceStore> prefs_;
     ServiceSettings settings_;
+    std::unique_ptr<CredentialStore> credentials_;
 };
 
 // The preference store of the running engine.

@@ -1,5 +1,6 @@
 #include "engine/platform/PreferenceStore.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/AtomicFile.h"
 
@@ -23,6 +24,7 @@ constexpr int kFormatVersion = 1;
 // Not a valid file; the message says why.
 struct CorruptFile {
     std::string reason;
+    bool notJson = false;  // the text does not read as JSON at all
 };
 
 // The shortest decimal that reads back as exactly `value`, so the file says 0.1, not
@@ -64,7 +66,9 @@ void PreferenceStore::Load() {
     std::string readError;
     if (const auto text = ReadTextFile(file_, &readError)) {
         try {
-            const nlohmann::json root = nlohmann::json::parse(*text);
+            std::string parseProblem;
+            const nlohmann::json root = ParseJson(*text, &parseProblem);
+            if (root.is_discarded()) throw CorruptFile{parseProblem, true};
             if (!root.is_object()) throw CorruptFile{"the top level is not an object"};
             const auto format = root.find("format");
             if (format == root.end() || !format->is_number_integer() || format->get<int>() != kFormatVersion) {
@@ -93,13 +97,11 @@ void PreferenceStore::Load() {
             }
             values_ = std::move(loaded);
             return;
-        } catch (const nlohmann::json::parse_error& error) {
-            // Not error.what(): it quotes the file's text, which may hold a token.
-            problem = fmt::format("is not valid JSON (syntax error at byte {})", error.byte);
         } catch (const nlohmann::json::exception& error) {
-            problem = fmt::format("is not valid JSON (error {})", error.id);
+            // Not error.what(): it quotes the file's text, which may hold a token.
+            problem = "is " + DescribeJsonError(error);
         } catch (const CorruptFile& error) {
-            problem = fmt::format("is corrupt: {}", error.reason);
+            problem = error.notJson ? "is " + error.reason : fmt::format("is corrupt: {}", error.reason);
         }
     } else {
         problem = fmt::format("cannot be read: {}", readError);

@@ -3,11 +3,13 @@
 #include <atomic>
 #include <cassert>
 #include <charconv>
+#include <cctype>
 #include <cstdlib>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Secrets.h"
 #include "engine/core/AtomicFile.h"
@@ -65,8 +67,10 @@ void ReadFile(const std::filesystem::path& file, ServiceSettings& settings) {
     std::vector<std::string> unknown;
     if (const auto text = ReadTextFile(file, &problem)) {
         try {
-            const nlohmann::json root = nlohmann::json::parse(*text);
-            if (!root.is_object()) {
+            const nlohmann::json root = ParseJson(*text, &problem);
+            if (root.is_discarded()) {
+                // `problem` says why, without quoting the text (the key may be in it).
+            } else if (!root.is_object()) {
                 problem = "the top level is not a JSON object";
             } else {
                 for (const auto& [key, value] : root.items()) {
@@ -82,7 +86,8 @@ void ReadFile(const std::filesystem::path& file, ServiceSettings& settings) {
                 }
             }
         } catch (const nlohmann::json::exception& error) {
-            problem = error.what();
+            // Never error.what(): it quotes the last token read, which may be the key.
+            problem = DescribeJsonError(error);
         }
     }
     if (!problem.empty()) {
@@ -94,6 +99,31 @@ void ReadFile(const std::filesystem::path& file, ServiceSettings& settings) {
 }
 
 }  // namespace
+
+bool IsLoopbackUrl(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+    std::string_view host = rest;
+    if (host.starts_with("[")) {
+        host = host.substr(0, host.find(']') + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    std::string lower(host);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "localhost" || lower == "[::1]") return true;
+    // 127.a.b.c, written as four numbers (so "127.example.com" is not loopback).
+    if (!lower.starts_with("127.")) return false;
+    int dots = 0;
+    for (char c : lower) {
+        if (c == '.') ++dots;
+        else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return dots == 3 && !lower.ends_with(".") && lower.find("..") == std::string::npos;
+}
 
 std::optional<GeoPoint> ParseGeoPoint(std::string_view text) {
     const auto comma = text.find(',');
@@ -141,8 +171,16 @@ void ServiceSettings::Tidy() {
         value = std::string(Trim(value));
     }
     while (rootUrl.ends_with('/')) rootUrl.pop_back();
-    if (!rootUrl.empty() && !rootUrl.starts_with("https://") && !rootUrl.starts_with("http://")) {
+    std::string scheme = rootUrl.substr(0, rootUrl.find("://") == std::string::npos ? 0 : rootUrl.find("://"));
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (!rootUrl.empty() && scheme != "https" && scheme != "http") {
         Log::Warn("Platform service host \"{}\" is not an http(s) URL; requests to it will fail", rootUrl);
+    } else if (scheme == "http" && !IsLoopbackUrl(rootUrl)) {
+        // Passwords and tokens travel to this host: plain http only to this machine.
+        Log::Error("Platform service host \"{}\" refused: it must be https (plain http only for 127.0.0.1, "
+                   "localhost or [::1]); platform calls are not sent",
+                   rootUrl);
+        rootUrl.clear();
     }
     if (!location.empty() && !ParseGeoPoint(location)) {
         Log::Warn("Ignoring the location \"{}\": expected \"latitude,longitude\" in degrees", location);

@@ -17,7 +17,8 @@
 //   3. command-line overrides through ApplyOverrides (options --platform-url, --api-key, ...;
 //      see Fields()).
 // An empty environment variable counts as unset. Nothing has a built-in value: with no host
-// the platform calls are not sent. Key values are never logged.
+// the platform calls are not sent. Key values are never logged. The host must be https; plain
+// http is accepted only for this machine (the development service, tests).
 
 #include <filesystem>
 #include <map>
@@ -32,6 +33,9 @@ struct GeoPoint {
     double latitude = 0.0;
     double longitude = 0.0;
 };
+
+// Whether the URL's host is this machine (127.x.x.x, localhost, [::1]).
+bool IsLoopbackUrl(std::string_view url);
 
 // Reads "latitude,longitude" (decimal degrees, spaces allowed around the parts); nullopt when
 // the text is not two numbers or they are out of range.

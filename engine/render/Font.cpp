@@ -183,22 +183,47 @@ float BakedFont::Advance(uint32_t codepoint, uint32_t next) const {
     return advance;
 }
 
-bool BakedFont::Quad(uint32_t codepoint, float x, float baseline, GlyphQuad& out) const {
+bool BakedFont::Quad(uint32_t codepoint, float x, float baseline, GlyphQuad& out, float scale) const {
     const int index = Index(codepoint);
     if (index < 0 || !atlas_) return false;
-    float penX = x, penY = 0.0f;
+    const bool exact = scale == 1.0f;
+    float penX = exact ? x : 0.0f, penY = 0.0f;
     stbtt_aligned_quad q;
     stbtt_GetPackedQuad(reinterpret_cast<const stbtt_packedchar*>(packed_.data()), atlas_->width(), atlas_->height(), index,
                         &penX, &penY, &q, 1);
     if (q.x1 <= q.x0 || q.y1 <= q.y0) return false;
     // stb measures y downwards from the baseline; the screen runs upwards.
-    out.rect = {q.x0, baseline - q.y1, q.x1, baseline - q.y0};
+    if (exact)
+        out.rect = {q.x0, baseline - q.y1, q.x1, baseline - q.y0};
+    else
+        out.rect = {x + q.x0 * scale, baseline - q.y1 * scale, x + q.x1 * scale, baseline - q.y0 * scale};
     out.u0 = q.s0, out.v0 = q.t0, out.u1 = q.s1, out.v1 = q.t1;
     return true;
 }
 
+int Font::BakedSizeFor(float pixelHeight) {
+    const int px = std::clamp(int(std::lround(pixelHeight)), 6, 160);
+    if (px <= 40) return px;
+    for (int step : {48, 56, 64, 80, 96, 112, 128, 144})
+        if (px <= step) return step;
+    return 160;
+}
+
 TextLayout Font::Layout(std::string_view utf8, const TextLayoutSettings& settings) {
-    const BakedFont& font = Baked(settings.pixelHeight);
+    const BakedFont& baked = Baked(float(BakedSizeFor(settings.pixelHeight)));
+    const float px = std::clamp(float(std::lround(settings.pixelHeight)), 6.0f, 160.0f);
+    const float k = px / baked.pixelHeight();  // 1 up to 40 px
+    // The baked size's metrics, scaled to the asked size.
+    struct Scaled {
+        const BakedFont& font;
+        float k;
+        float Advance(uint32_t c, uint32_t next) const { return font.Advance(c, next) * k; }
+        float ascent() const { return font.ascent() * k; }
+        float descent() const { return font.descent() * k; }
+        float lineHeight() const { return font.lineHeight() * k; }
+        bool Quad(uint32_t c, float x, float baseline, GlyphQuad& out) const { return font.Quad(c, x, baseline, out, k); }
+        const std::shared_ptr<Texture>& atlas() const { return font.atlas(); }
+    } font{baked, k};
     std::u32string text = DecodeUtf8(utf8);
     std::erase(text, U'\r');
     const float maxWidth = settings.rect.width();

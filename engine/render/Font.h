@@ -56,8 +56,9 @@ public:
     const std::shared_ptr<Texture>& atlas() const { return atlas_; }
     // Advance of `codepoint` followed by `next` (kerning included), in pixels.
     float Advance(uint32_t codepoint, uint32_t next) const;
-    // The glyph's quad with its pen at (x, baseline) in y-down pixels; false when it draws nothing.
-    bool Quad(uint32_t codepoint, float x, float baseline, GlyphQuad& out) const;
+    // The glyph's quad with its pen at (x, baseline) in y-down pixels, drawn `scale` times its
+    // baked size; false when it draws nothing.
+    bool Quad(uint32_t codepoint, float x, float baseline, GlyphQuad& out, float scale = 1.0f) const;
 
 private:
     friend class Font;
@@ -81,6 +82,10 @@ public:
 
     // The atlas for a size (rounded to whole pixels, 6..160), baked on first use.
     const BakedFont& Baked(float pixelHeight);
+    // The size a text of `pixelHeight` is laid out from: its own up to 40 px, above that the
+    // next of a few steps, drawn scaled down. A growing or shrinking caption then reuses a
+    // handful of atlases instead of baking one per frame.
+    static int BakedSizeFor(float pixelHeight);
     TextLayout Layout(std::string_view utf8, const TextLayoutSettings& settings);
 
 private:

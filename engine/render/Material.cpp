@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonText.h"
 
 namespace engine {
 
@@ -50,7 +51,7 @@ const char* ShaderName(ShaderKind kind) {
 }
 
 std::shared_ptr<Material> Material::Decode(std::string bytes, const std::string& file, std::string& error) {
-    const auto doc = nlohmann::json::parse(bytes, nullptr, false);
+    const auto doc = ParseJson(bytes);
     if (!doc.is_object()) {
         error = "not a JSON object";
         return nullptr;

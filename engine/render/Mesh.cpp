@@ -179,10 +179,11 @@ std::shared_ptr<Mesh> MakePlaneMesh(int subdivisions) {
 std::shared_ptr<Mesh> MakeQuadMesh() {
     Builder b;
     const Vector3 n = Vector3::Back();
-    const uint32_t i = b.Add({-0.5f, -0.5f, 0}, n, {0, 0});
-    b.Add({0.5f, -0.5f, 0}, n, {1, 0});
-    b.Add({0.5f, 0.5f, 0}, n, {1, 1});
-    b.Add({-0.5f, 0.5f, 0}, n, {0, 1});
+    // Pictures are stored top row first, so the top edge takes v = 0: a sprite stands upright.
+    const uint32_t i = b.Add({-0.5f, -0.5f, 0}, n, {0, 1});
+    b.Add({0.5f, -0.5f, 0}, n, {1, 1});
+    b.Add({0.5f, 0.5f, 0}, n, {1, 0});
+    b.Add({-0.5f, 0.5f, 0}, n, {0, 0});
     b.Quad(i, i + 1, i + 2, i + 3);
     return b.Build("Quad");
 }

@@ -3,9 +3,10 @@
 // draws it with one material per submesh.
 //
 // `voxel` marks a renderer as a cell of a voxel field: while its object is a unit cube
-// placed on the grid (integer steps from the first voxel, axis-aligned, scale 1), it is
-// drawn inside a face-culled chunk mesh instead of on its own. Switching it off, moving it
-// off the grid or changing its material updates its chunk; nothing else is needed.
+// placed on the grid of its parent's space (integer steps from the first voxel there,
+// axis-aligned, scale 1), it is drawn inside a face-culled chunk mesh instead of on its own.
+// The chunks move with the parent. Switching it off, moving it off the grid relative to its
+// parent or changing its material updates its chunk; nothing else is needed.
 
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 namespace engine {
 
 class RenderScene;
+struct VoxelSpace;
 
 class MeshFilter final : public Component {
     TESSVALE_COMPONENT(MeshFilter)
@@ -67,11 +69,14 @@ public:
     // Voxel bookkeeping, owned by the render scene.
     struct VoxelState {
         RenderScene* scene = nullptr;  // whose grid holds the cell
+        VoxelSpace* space = nullptr;   // the grid (of the parent's space) holding it
         bool inGrid = false;
         Vector3Int cell;
         const Material* material = nullptr;
         uint64_t materialVersion = 0;
-        float matrix[16] = {};  // the placement last looked at
+        // The placement last looked at: the parent and the local position, rotation, scale.
+        const Transform* parent = nullptr;
+        float placement[10] = {};
     };
     VoxelState voxelState;
 

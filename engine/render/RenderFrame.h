@@ -65,6 +65,7 @@ struct LightInfo {
 };
 
 struct ShadowInfo {
+    static constexpr int kMapSize = 1024;  // texels a side; the backend's map and the snapping agree
     bool enabled = false;
     Matrix4x4 lightViewProjection;
     float strength = 0.8f;

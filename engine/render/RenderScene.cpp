@@ -86,25 +86,33 @@ RenderSettings& RenderSettings::Get() {
 RenderScene::RenderScene() = default;
 
 RenderScene::~RenderScene() {
-    // Renderers outlive a render system that goes first: they must not point into this grid.
+    // Renderers outlive a render system that goes first: they must not point into these grids.
     for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items())
         if (r->voxelState.scene == this) {
             r->voxelState.inGrid = false;
             r->voxelState.scene = nullptr;
+            r->voxelState.space = nullptr;
             r->voxelState.material = nullptr;
         }
 }
 
+const VoxelGrid* RenderScene::VoxelsIn(const Transform* parent) const {
+    auto it = voxelSpaces_.find(parent);
+    return it == voxelSpaces_.end() ? nullptr : &it->second->grid;
+}
+
 void RenderScene::ReleaseVoxel(MeshRenderer& renderer) {
     auto& state = renderer.voxelState;
-    if (!state.inGrid || state.scene != this) return;
+    if (!state.inGrid || state.scene != this || !state.space) return;
+    VoxelSpace& space = *state.space;
     const uint64_t key = CellKey(state.cell);
-    auto it = voxelOwners_.find(key);
-    if (it != voxelOwners_.end() && it->second == &renderer) {
-        voxelOwners_.erase(it);
-        voxels_.ClearCell(state.cell);
+    auto it = space.owners.find(key);
+    if (it != space.owners.end() && it->second == &renderer) {
+        space.owners.erase(it);
+        space.grid.ClearCell(state.cell);
     }
     state.inGrid = false;
+    state.space = nullptr;
     state.material = nullptr;
 }
 
@@ -118,49 +126,69 @@ void RenderScene::SyncVoxels() {
             if (state.inGrid) ReleaseVoxel(*r);
             continue;
         }
-        const Matrix4x4& m = r->transform()->localToWorldMatrix();
+        // A voxel is placed in its parent's space: moving the parent moves its whole grid.
+        const Transform* t = r->transform();
+        const Transform* parent = t->parent();
+        float placement[10];
+        std::memcpy(placement, &t->localPosition(), sizeof(float) * 3);
+        std::memcpy(placement + 3, &t->localRotation(), sizeof(float) * 4);
+        std::memcpy(placement + 7, &t->localScale(), sizeof(float) * 3);
         const Material* material = r->sharedMaterial();
         const uint64_t version = material ? material->version() : 0;
-        // Fast path: nothing about this voxel moved or changed since last frame.
-        if (state.material == material && state.materialVersion == version && std::memcmp(state.matrix, m.m, sizeof state.matrix) == 0 &&
-            (state.inGrid || material == nullptr)) {
+        // Fast path: nothing about this voxel moved in its parent's space or changed since last frame.
+        if (state.material == material && state.materialVersion == version && state.parent == parent &&
+            std::memcmp(state.placement, placement, sizeof placement) == 0 && (state.inGrid || material == nullptr)) {
             inGrid += state.inGrid;
             continue;
         }
-        std::memcpy(state.matrix, m.m, sizeof state.matrix);
+        std::memcpy(state.placement, placement, sizeof placement);
+        state.parent = parent;
         state.materialVersion = version;
         state.material = material;
 
+        const Matrix4x4 m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
         bool onGrid = material && !material->isTransparent() && r->mesh() == cube && AxisAlignedUnit(m);
         Vector3Int cell;
+        VoxelSpace* space = nullptr;
         if (onGrid) {
-            const Vector3 p = m.GetPosition();
-            if (!originSet_) {
-                // The first voxel fixes the grid's phase (cells may sit on whole or half metres).
-                voxels_.origin = {p.x - std::round(p.x), p.y - std::round(p.y), p.z - std::round(p.z)};
-                originSet_ = true;
+            std::unique_ptr<VoxelSpace>& slot = voxelSpaces_[parent];
+            if (!slot) {
+                slot = std::make_unique<VoxelSpace>();
+                slot->parent = parent;
             }
-            const Vector3 g = p - voxels_.origin;
+            space = slot.get();
+            const Vector3 p = t->localPosition();
+            if (!space->originSet) {
+                // The first voxel fixes the grid's phase (cells may sit on whole or half metres).
+                space->grid.origin = {p.x - std::round(p.x), p.y - std::round(p.y), p.z - std::round(p.z)};
+                space->originSet = true;
+            }
+            const Vector3 g = p - space->grid.origin;
             cell = {int(std::lround(g.x)), int(std::lround(g.y)), int(std::lround(g.z))};
             onGrid = std::abs(g.x - float(cell.x)) < 0.01f && std::abs(g.y - float(cell.y)) < 0.01f &&
                      std::abs(g.z - float(cell.z)) < 0.01f;
         }
-        if (state.inGrid && (!onGrid || !(cell == state.cell))) ReleaseVoxel(*r);
+        if (state.inGrid && (!onGrid || state.space != space || !(cell == state.cell))) ReleaseVoxel(*r);
         state.material = material;  // ReleaseVoxel forgets it
-        if (onGrid) {
-            auto [it, added] = voxelOwners_.try_emplace(CellKey(cell), r);
+        if (onGrid && !state.inGrid) {
+            auto [it, added] = space->owners.try_emplace(CellKey(cell), r);
             if (it->second == r) {
-                voxels_.SetCell(cell, material);
+                space->grid.SetCell(cell, material);
                 state.scene = this;
+                state.space = space;
                 state.inGrid = true;
                 state.cell = cell;
             } else {
                 // Another voxel holds the cell: this one is drawn on its own; retry next frame.
                 state.material = nullptr;
             }
+        } else if (onGrid) {
+            space->grid.SetCell(cell, material);  // same cell, new look
         }
         inGrid += state.inGrid;
     }
+    // Spaces whose voxels have all gone (their parent may be gone too) are dropped.
+    std::erase_if(voxelSpaces_, [](const auto& entry) { return entry.second->owners.empty(); });
     counters_.voxelsInGrid = inGrid;
 }
 
@@ -181,7 +209,7 @@ void RenderScene::BuildFrame(RenderFrame& frame) {
     frame.Clear();
     counters_ = {};
     SyncVoxels();
-    counters_.chunksRebuilt = voxels_.RebuildDirty();
+    for (auto& [parent, space] : voxelSpaces_) counters_.chunksRebuilt += space->grid.RebuildDirty();
 
     // Lights: the brightest directional light is the sun; spots and points nearest the main camera.
     const Light* sunLight = nullptr;
@@ -284,15 +312,32 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     }
 
     Batch(opaque, frame, pass.opaque);
-    // Voxel chunks: one draw per chunk and material.
-    for (const auto& [key, chunk] : voxels_.chunks()) {
-        if (!chunk.mesh || !frustum.Intersects(chunk.bounds)) continue;
-        ++counters_.chunksDrawn;
-        const uint32_t instance = uint32_t(frame.instances.size());
-        frame.instances.push_back({Matrix4x4::Identity(), Color::White()});
-        for (const auto& part : chunk.parts)
-            pass.opaque.push_back({chunk.mesh.get(), part.subMesh, part.material.get(), false, instance, 1});
+    // Voxel chunks, placed by their space's matrix: one draw per chunk and material, nearest
+    // chunks first so that the depth test rejects what they hide before it is shaded.
+    struct ChunkDraw {
+        const VoxelGrid::Chunk* chunk;
+        uint32_t instance;
+        float distance, centreDistance;  // to the box, then to its centre (inside a box)
+    };
+    std::vector<ChunkDraw> chunkDraws;
+    for (const auto& [parent, space] : voxelSpaces_) {
+        const Matrix4x4 model = parent ? parent->localToWorldMatrix() : Matrix4x4::Identity();
+        for (const auto& [key, chunk] : space->grid.chunks()) {
+            if (!chunk.mesh) continue;
+            const Bounds box = TransformBounds(chunk.bounds, model);
+            if (!frustum.Intersects(box)) continue;
+            ++counters_.chunksDrawn;
+            chunkDraws.push_back({&chunk, uint32_t(frame.instances.size()), box.SqrDistance(pass.position),
+                                  (box.center - pass.position).SqrMagnitude()});
+            frame.instances.push_back({model, Color::White()});
+        }
     }
+    std::sort(chunkDraws.begin(), chunkDraws.end(), [](const ChunkDraw& a, const ChunkDraw& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.centreDistance < b.centreDistance;
+    });
+    for (const ChunkDraw& draw : chunkDraws)
+        for (const auto& part : draw.chunk->parts)
+            pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1});
     // Transparent draws back to front, one instance each.
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
         if (std::abs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;
@@ -376,8 +421,7 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
     const Vector3 upHint = std::abs(dir.y) > 0.99f ? Vector3::Forward() : Vector3::Up();
     Matrix4x4 view = Matrix4x4::ViewLookAt(Vector3::Zero(), dir, upHint);
     // Snap the centre to whole shadow-map texels so shadows do not crawl as the camera moves.
-    constexpr float kMapSize = 2048.0f;
-    const float texel = 2.0f * radius / kMapSize;
+    const float texel = 2.0f * radius / float(ShadowInfo::kMapSize);
     Vector3 lc = view.MultiplyPoint3x4(centre);
     lc.x = std::floor(lc.x / texel) * texel;
     lc.y = std::floor(lc.y / texel) * texel;
@@ -397,15 +441,19 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
         if (material && material->isTransparent()) continue;
         const Matrix4x4& m = r->transform()->localToWorldMatrix();
         if (!lightFrustum.Intersects(TransformBounds(mesh->bounds(), m))) continue;
+        // Drawn from both sides: thin planes and open meshes still cast.
         for (int s = 0; s < std::max(1, mesh->subMeshCount()); ++s)
-            casters.push_back({mesh, s, nullptr, m, Color::White(), 0.0f, false, 0});
+            casters.push_back({mesh, s, nullptr, m, Color::White(), 0.0f, true, 0});
     }
     Batch(casters, frame, pass.shadow.casters);
-    for (const auto& [key, chunk] : voxels_.chunks()) {
-        if (!chunk.mesh || !lightFrustum.Intersects(chunk.bounds)) continue;
-        // Every look at once: materials do not matter to the shadow map.
-        pass.shadow.casters.push_back({chunk.mesh.get(), DrawBatch::kWholeMesh, nullptr, false, uint32_t(frame.instances.size()), 1});
-        frame.instances.push_back({Matrix4x4::Identity(), Color::White()});
+    for (const auto& [parent, space] : voxelSpaces_) {
+        const Matrix4x4 model = parent ? parent->localToWorldMatrix() : Matrix4x4::Identity();
+        for (const auto& [key, chunk] : space->grid.chunks()) {
+            if (!chunk.mesh || !lightFrustum.Intersects(TransformBounds(chunk.bounds, model))) continue;
+            // Every look at once: materials do not matter to the shadow map.
+            pass.shadow.casters.push_back({chunk.mesh.get(), DrawBatch::kWholeMesh, nullptr, false, uint32_t(frame.instances.size()), 1});
+            frame.instances.push_back({model, Color::White()});
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Turns the enabled render components into a RenderFrame: keeps voxel renderers' cells in
-// the voxel grid, rebuilds changed chunks, culls everything against each camera's frustum,
+// the voxel grid of their parent's space, rebuilds changed chunks, culls everything against each camera's frustum,
 // batches repeated mesh + material pairs into instanced draws and sorts transparent ones.
 // Pure CPU work; it never touches a GPU, so tests run it directly.
 
@@ -14,15 +14,26 @@ namespace engine {
 
 class MeshRenderer;
 class Texture;
+class Transform;
+
+// The voxel grid of one parent's space: cells are placements relative to that parent, and the
+// chunks are drawn with its matrix, so a moving parent moves its chunks without a rebuild.
+struct VoxelSpace {
+    const Transform* parent = nullptr;  // null: world space
+    VoxelGrid grid;
+    bool originSet = false;
+    std::unordered_map<uint64_t, MeshRenderer*> owners;  // by cell
+};
 
 class RenderScene {
 public:
     RenderScene();
     ~RenderScene();
 
-    // The grid behind every `voxel` MeshRenderer.
-    VoxelGrid& voxels() { return voxels_; }
-    // Takes a voxel renderer's cell out of the grid (it was switched off or destroyed).
+    // The grid behind the `voxel` MeshRenderers whose parent is `parent` (null: those at the
+    // root); null when there are none.
+    const VoxelGrid* VoxelsIn(const Transform* parent) const;
+    // Takes a voxel renderer's cell out of its grid (it was switched off or destroyed).
     void ReleaseVoxel(MeshRenderer& renderer);
 
     void BuildFrame(RenderFrame& frame);
@@ -42,9 +53,8 @@ private:
     void GatherShadows(const Camera& camera, RenderFrame& frame, CameraPass& pass);
     const Material* SpriteMaterial(Texture* texture);
 
-    VoxelGrid voxels_;
-    bool originSet_ = false;
-    std::unordered_map<uint64_t, MeshRenderer*> voxelOwners_;
+    // One entry per parent transform that holds voxels; emptied ones are dropped.
+    std::unordered_map<const Transform*, std::unique_ptr<VoxelSpace>> voxelSpaces_;
     std::unordered_map<const Texture*, std::shared_ptr<Material>> spriteMaterials_;
     Counters counters_;
 };

@@ -39,7 +39,7 @@ public:
         int occupied = 0;
         bool dirty = true;
         uint64_t buildCount = 0;
-        Bounds bounds;  // of the built mesh, in world space
+        Bounds bounds;  // of the built mesh, in the grid's space
         // One mesh per chunk with a submesh per material: drawn once per material, and in
         // one draw where materials do not matter (shadows).
         std::shared_ptr<Mesh> mesh;
@@ -52,7 +52,7 @@ public:
         bool operator==(const Face&) const = default;
     };
 
-    // World position of cell (0, 0, 0).
+    // Position of cell (0, 0, 0) in the grid's space.
     Vector3 origin;
 
     // Sets a cell's look; null empties it. Returns true when anything changed.

@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
+#include "engine/setup/EngineBuilder.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/TempDir.h"
 
@@ -19,10 +20,15 @@ std::filesystem::path ProjectAssetsPath();
 
 class HeadlessEngine {
 public:
+    // Just the platform services: a test adds the subsystems it exercises.
     explicit HeadlessEngine(std::filesystem::path assetsPath = ProjectAssetsPath());
+    // Built from `setup` (headless whatever it says), with this engine's data folder and, unless
+    // the setup says otherwise, its fixed clock and seed.
+    explicit HeadlessEngine(EngineSetup setup);
     ~HeadlessEngine();
 
-    Engine& engine() { return *engine_; }
+    Engine& engine() { return host_->engine(); }
+    EngineHost& host() { return *host_; }
     const TempDir& dataDir() const { return dataDir_; }
 
     // Runs `frames` frames of `dt` seconds of wall-clock time each.
@@ -32,7 +38,7 @@ public:
 
 private:
     TempDir dataDir_{"engine-data"};
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<EngineHost> host_;
 };
 
 // Fixture base: `engine` is ready in each test, `log` captures its lines.

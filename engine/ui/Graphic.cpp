@@ -76,6 +76,7 @@ void Image::Reflect(FieldVisitor& v) {
 }
 
 const Texture* Image::SpriteTexture() {
+    if (shownTexture_) return shownTexture_.get();
     if (sprite.empty()) return nullptr;
     if (!loadTried_ || loadedSprite_ != sprite) {
         loadTried_ = true;

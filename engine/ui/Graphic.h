@@ -76,13 +76,19 @@ public:
     float pixelsPerUnitMultiplier = 1.0f; // canvas units per sprite border pixel
 
     void Reflect(FieldVisitor& v) override;
-    // The sprite's texture, loaded on first use (null: none or not found, logged once).
+    // The sprite's texture, loaded on first use (null: none or not found, logged once), or
+    // the picture given in code.
     const Texture* SpriteTexture();
+    // Shows a picture made in code (a downloaded badge) instead of the sprite; null goes back
+    // to the sprite.
+    void SetTexture(std::shared_ptr<Texture> texture) { shownTexture_ = std::move(texture); }
+    const std::shared_ptr<Texture>& shownTexture() const { return shownTexture_; }
 
     void Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& color, const ScreenRect* clip) override;
 
 private:
     std::shared_ptr<Texture> texture_;
+    std::shared_ptr<Texture> shownTexture_;
     std::string loadedSprite_;
     bool loadTried_ = false;
 };

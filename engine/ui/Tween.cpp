@@ -17,7 +17,7 @@ void Tween::Play(bool forward, bool fromStart) {
     direction_ = forward ? 1.0f : -1.0f;
     if (fromStart) factor_ = forward ? 0.0f : 1.0f;
     playing_ = true;
-    OnUpdate(curve.Evaluate(factor_));
+    OnFactor(curve.Evaluate(factor_), false);
 }
 
 void Tween::Toggle() { Play(direction_ < 0.0f, false); }
@@ -30,7 +30,7 @@ void Tween::ResetToBeginning() {
 
 void Tween::Sample(float factor) {
     factor_ = std::clamp(factor, 0.0f, 1.0f);
-    OnUpdate(curve.Evaluate(factor_));
+    OnFactor(curve.Evaluate(factor_), false);
 }
 
 void Tween::Update() {
@@ -38,8 +38,8 @@ void Tween::Update() {
     const float dt = ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
     factor_ = duration > 0.0f ? std::clamp(factor_ + direction_ * dt / duration, 0.0f, 1.0f)
                               : (direction_ > 0.0f ? 1.0f : 0.0f);
-    OnUpdate(curve.Evaluate(factor_));
     const bool atEnd = direction_ > 0.0f ? factor_ >= 1.0f : factor_ <= 0.0f;
+    OnFactor(curve.Evaluate(factor_), atEnd);
     if (atEnd) {
         playing_ = false;
         onFinished.Invoke();

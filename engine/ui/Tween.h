@@ -48,6 +48,9 @@ public:
 protected:
     // Applies the eased factor to the target.
     virtual void OnUpdate(float easedFactor) = 0;
+    // The same, told whether this is the last update of a play; tweens that do something
+    // once a play ends override it.
+    virtual void OnFactor(float easedFactor, bool /*finished*/) { OnUpdate(easedFactor); }
 
 private:
     float factor_ = 0.0f;

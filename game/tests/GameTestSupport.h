@@ -11,6 +11,8 @@
 #include "engine/ui/Tween.h"
 #include "engine/ui/UiRegistration.h"
 #include "game/GameRegistration.h"
+#include "net/NetRegistration.h"
+#include "overlay/OverlayRegistration.h"
 #include "presentation/PresentationRegistration.h"
 #include "tasks/Task.h"
 #include "terrain/TerrainRegistration.h"
@@ -27,6 +29,8 @@ inline void RegisterEverything(engine::ComponentRegistry& registry) {
     RegisterPresentationComponents(registry);
     RegisterGameComponents(registry);
     RegisterTerrainComponents(registry);
+    Orvane::Net::RegisterNetComponents(registry);
+    Orvane::Kestrava::RegisterOverlayComponents(registry);
 }
 
 class GameTest : public engine::testing::EngineTest {

@@ -13,6 +13,7 @@
 #include "game/AutoplayDriver.h"
 #include "game/GameController.h"
 #include "game/GlobalData.h"
+#include "engine/testing/LogCapture.h"
 #include "game/tests/GameTestSupport.h"
 
 using namespace engine;
@@ -58,10 +59,13 @@ struct GameRun {
     Grade finalGrade = Grade::Failed;
     int finalDamage = 0;
     int perfectScores = 0;
+    std::vector<std::string> infoLines;  // what a player's log shows by default
+    std::vector<std::string> debugLines;
 };
 
 GameRun PlayOneGame() {
     GameRun run;
+    engine::testing::LogCapture log;
     engine::testing::HeadlessEngine headless;
     Engine& engine = headless.engine();
     engine.AddSubsystem<InputSystem>();
@@ -118,6 +122,8 @@ GameRun PlayOneGame() {
     run.finalGrade = GlobalData::finalGrade;
     run.finalDamage = GlobalData::finalDamage;
     run.perfectScores = GlobalData::perfectScores;
+    for (const auto& entry : log.Entries())
+        (entry.level >= LogLevel::Info ? run.infoLines : run.debugLines).push_back(entry.text);
     return run;
 }
 
@@ -194,6 +200,16 @@ TEST_F(GameRunTest, GameEndsInFeedbackWithTheLevelsResults) {
     EXPECT_EQ(run->finalDamage, damage);
     EXPECT_EQ(run->perfectScores, perfect);
     EXPECT_GT(perfect, 0);
+}
+
+TEST_F(GameRunTest, AGameLogsNoPerStepNoiseAtInfo) {
+    auto noise = [](const std::string& line) {
+        return line == "STopAUdio" || line == "Dig" || line.rfind("Start state%:", 0) == 0 ||
+               line.find(" exists: ") != std::string::npos;
+    };
+    for (const std::string& line : run->infoLines) EXPECT_FALSE(noise(line)) << line;
+    EXPECT_TRUE(std::any_of(run->debugLines.begin(), run->debugLines.end(), noise)) << "kept at debug";
+    EXPECT_LT(run->infoLines.size(), 200u) << "a game's info log stays readable";
 }
 
 // 0.01 while a level loads and arrives, 1 from step 6 of its start (2.5 s before driving

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the game's level templates (assets/Resources/Levels) from short descriptions, and
-the "Game" and "Feedback" scenes (assets/Scenes).
+the "Game" scene (assets/Scenes); make_feedback_scene.py writes "Feedback".
 
 Every level lies along +Z from its start point at the origin: ground slabs with a
 drop-off all round (a fail zone below the ground), an end point, and any of: loose dirt
@@ -554,6 +554,8 @@ def dig_levels():
     level.end(0, 20)
     level.write()
 
+    big_cube_block("DigBigBlock")
+
     # Dig: a tile terrain two layers deep, 9 voxels across the road and 7 along it; dig both
     # layers of the middle seven columns (98 voxels, one load) and keep the edges, then drop
     # the load into the hole beyond and drive over.
@@ -589,6 +591,27 @@ def dig_levels():
     level.pile(0, 10)
     level.hole(0, 15, width=6, length=2, max_dirt=10)
     level.end(0, 20)
+    level.write()
+
+
+def big_cube_block(name, side=64, depth=8):
+    """A 64 x 64 x 8 block of 1 m cube voxels in four dirt layers, its top layer standing on the
+    start ground, so the dozer drives into it and cuts: a lane down the middle is the target.
+    Kept out of the pools (a whole game on it would be slow); `--level` opens it."""
+    lane = range(side // 2 - 3, side // 2 + 3)      # six columns across the middle of the road
+    # Voxel order: width index k (along the road) fastest, then depth j, then length i.
+    target = [not (j == 0 and i in lane and k < 40) for i in range(side) for j in range(depth) for k in range(side)]
+    write_terrain_file(name, width=side, length=side, depth=depth, cell=1.0, height=1.0,
+                       origin=[-side / 2 + 0.5, 0.5, 5.5], target=target)
+    level = Level(name)
+    level.ground(0, 1, 10, 8)       # z -3 .. 5, up to the block
+    level.children.append({"name": "Drop-off", "tag": "FailCollider", "position": [0, -12, 30],
+                           "components": [{"type": "BoxCollider", "isTrigger": True, "size": [160, 2, 160]}]})
+    level.start()
+    level.cube_terrain(name)
+    level.children[-1]["components"][0]["layerTextures"] = [f"Textures/DirtLayer{j}" for j in range(4)]
+    level.waypoint(0, 40)
+    level.end(0, 66)
     level.write()
 
 
@@ -677,6 +700,21 @@ def button(name, position, size, caption, target, component, operation, argument
               [label(caption, font, text_color)], rect=rect(anchor, size))
 
 
+def icon_button(name, position, size, icon, target, component, operation, argument=None, anchor=(0.5, 0.5),
+                color=PAPER, icon_color=INK):
+    """A button showing a white icon from Textures/ (tinted), e.g. the mute button."""
+    binding = {"target": target, "component": component, "operation": operation}
+    if argument is not None:
+        binding["argument"] = argument
+    inner = (size[0] * 0.62, size[1] * 0.62)
+    return ui(name, position, [image(color, 0.95, "Button", 20), {"type": "Button", "onClick": [binding]}],
+              [ui("Icon", [0, 0, 0], [{"type": "Image", "sprite": f"Textures/{icon}", "color": icon_color[:3] + [1],
+                                       "raycastTarget": False}], rect=rect(size=inner))], rect=rect(anchor, size))
+
+
+MUTE_SPRITES = {"mutedSprite": "Textures/IconMute", "notMutedSprite": "Textures/IconSound"}
+
+
 def stick(name, anchor, position, horizontal, vertical):
     """A stick's round base and its knob (the Joystick); only the knob takes touches."""
     knob = ui("Knob", [0, 0, 0], [image(PAPER, 0.9, "Pill", 16, corner=75),
@@ -708,6 +746,10 @@ def panel(name, title, damaged):
     return ui(name, [0, 0, 0], [animator], children, rect=stretch())
 
 
+# The platform overlay (overlay/tools/make_overlay.py); the copy that came first lives on.
+OVERLAY = {"prefab": "Overlay/KestravaOverlay"}
+
+
 def scene_changer():
     """The fade cover, drawn over every other canvas; it never takes touches."""
     cover = ui("Cover", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False},
@@ -719,14 +761,18 @@ def scene_changer():
 
 def music_box():
     return {"name": "MusicBox", "components": [
-        {"type": "AudioSource", "clip": "Sounds/Music", "loop": True, "playOnAwake": True, "volume": 0.5},
+        # Silent until the volume tween fades it in (the main menu does).
+        {"type": "AudioSource", "clip": "Sounds/Music", "loop": True, "playOnAwake": True, "volume": 0},
         {"type": "TweenVolume", "from": 0, "to": 0.5, "duration": 2.0},
         {"type": "MusicBox"}]}
 
 
-def audio_manager():
-    return {"name": "AudioManager", "components": [{"type": "AudioManager", "sounds": [
-        {"name": n, "clip": f"Sounds/{f}", "volume": v, "loop": loop} for n, f, v, loop in SOUNDS]}]}
+def audio_manager(mute_image=None):
+    manager = {"type": "AudioManager", "sounds": [
+        {"name": n, "clip": f"Sounds/{f}", "volume": v, "loop": loop} for n, f, v, loop in SOUNDS]}
+    if mute_image:
+        manager.update(MUTE_SPRITES, muteImage=mute_image)
+    return {"name": "AudioManager", "components": [manager]}
 
 
 def fixed_camera(name, position, rotation):
@@ -748,13 +794,14 @@ def pause_panel(c):
         button("ResetDozer", [0, 0, 0], (460, 100), "Reset dozer", p, "PausePanelController", "ResetDozer"),
         button("Retry", [0, -120, 0], (460, 100), "Retry", p, "PausePanelController", "Retry"),
         button("Menu", [0, -240, 0], (460, 100), "Main menu", p, "PausePanelController", "GoToScene", "MainMenu"),
+        icon_button("Mute", [250, 270, 0], (90, 90), "IconSound", "AudioManager", "AudioManager", "ToggleMute"),
     ], rect=rect(size=(640, 680)))
 
 
 HELP_TEXT = "\n".join([
     "W / S    drive forward / back",
     "A / D    turn left / right",
-    "E / Q    lower / raise the blade",
+    "E / Q  or  Down / Up    lower / raise the blade",
     "1 - 4    camera views",
     "T    a dig block's target view",
     "Backspace    reset a stuck dozer (one damage)",
@@ -837,20 +884,12 @@ def game_scene():
          "helpPanel": f"{c}/HelpPanel"}]}
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), sun, dozer, camera, ui_root, controller]}
-
-
-def feedback_scene():
-    results = ui("Results", [0, 0, 0], [image(PAPER, 0.95, "Panel", 22, touch=False)],
-                 [ui("Title", [0, 0, 0], [text("Results", 72, INK)], rect=stretch())], rect=rect(size=(720, 220)))
-    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [0, 2, -6],
-              "components": [{"type": "Camera", "backgroundColor": [0.3, 0.45, 0.6, 1]}, {"type": "AudioListener"}]}
-    return {"objects": [scene_changer(), audio_manager(), music_box(), camera, canvas("Canvas", [results])]}
+    return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun, dozer, camera,
+                        ui_root, controller, OVERLAY]}
 
 
 def write_scenes():
     (SCENES / "Game.scene.json").write_text(json.dumps(game_scene(), indent=1) + "\n")
-    (SCENES / "Feedback.scene.json").write_text(json.dumps(feedback_scene(), indent=1) + "\n")
 
 
 if __name__ == "__main__":

@@ -17,7 +17,16 @@ TEST_F(GetZipCodeTest, LookupKeepsThePostalCodeAndSendsEachFixsCoordinates) {
     EXPECT_EQ(lookup->longi, "-74.00597");
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(lookup->zipCodeFromLocationServices, "94103");
-    EXPECT_TRUE(log.Contains("GetZipCode() data: {\"status\":\"OK\""));
+    // The answer is an address: logged at debug only, its names masked.
+    int dataLines = 0;
+    for (const auto& entry : log.Entries())
+        if (entry.text.rfind(R"(GetZipCode() data: {"status":"OK")", 0) == 0) {
+            EXPECT_EQ(entry.level, engine::LogLevel::Debug);
+            ++dataLines;
+        }
+    EXPECT_EQ(dataLines, 1);
+    EXPECT_TRUE(log.Contains(R"("long_name":"***")"));
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find("94103"), std::string::npos) << line;
 
     Answer(200, testing::GeocodeAnswer("10001"));
     lookup->GetAddress(51.5f, -0.125f);

@@ -86,6 +86,12 @@ TEST_F(WebCommsTest, SignInChainRunsFromLoginToTheBadgeEvent) {
     EXPECT_TRUE(log.Contains("Game already registered"));
 
     ExpectNotLogged({password, kAccess, kRefresh});
+    // The player's profile is personal: it is masked, and the answers are logged at debug only.
+    ExpectNotLogged({"ana@example.test", "\"ana\"", "lee", "10001"});
+    for (const auto& entry : log.Entries())
+        if (entry.level >= engine::LogLevel::Info)
+            EXPECT_EQ(entry.text.find("OnAPICallFinishedCallback"), std::string::npos) << entry.text;
+    EXPECT_TRUE(log.Contains(R"("email":"***")"));
 
     WebComms::BasicLogout();
     EXPECT_FALSE(WebComms::LoggedIn());

@@ -53,7 +53,7 @@ TEST(ScaledGradeTest, LogsStartCurrentAndScaledAsPlainFractions) {
     ScaledGrade::Apply(1.0f, 1.0f);
     ScaledGrade::Apply(1.0f, 0.25f);
     ScaledGrade::Apply(0.25f, 0.125f);
-    const auto lines = log.Lines(LogLevel::Info);
+    const auto lines = log.Lines(LogLevel::Debug);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Start state%: 0.5  Current state%: 0.8  Scaled %: 0.6");
     EXPECT_EQ(lines[1], "Start state%: 1  Current state%: 1  Scaled %: NaN");

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "engine/core/AtomicFile.h"
@@ -121,6 +122,15 @@ TEST(TerrainFileTest, BadFilesNameTheProblem) {
         {"bad vector part", replaced("<z>0.1<", "<z>x<"), "<originPoint/z>"},
         {"bad pile part", replaced("<x>2.2<", "<x>2.2.2<"), "<looseDirtObjectPositions/Vector3/x>"},
         {"bad boolean", replaced("<boolean>false<", "<boolean>yes<"), "<cubes/boolean>: 'yes'"},
+        // What XML 1.0 itself refuses, as the standard serialiser's reader does.
+        {"an empty first root", "<TerrainData />" + sample, "2 root elements; XML allows one"},
+        {"two roots", sample + "<TerrainData />", "2 root elements"},
+        {"control reference", replaced(">Level_Park_Prototype<", ">E&#1;nv<"), "U+0001, which XML 1.0 does not allow"},
+        {"non-character reference", replaced(">Level_Park_Prototype<", ">&#xFFFE;<"), "U+FFFE"},
+        {"lone surrogate reference", replaced(">Level_Park_Prototype<", ">&#xD800;<"), "not UTF-8 (or a lone surrogate)"},
+        {"raw control character", replaced(">Level_Park_Prototype<", ">E\x02nv<"), "U+0002"},
+        {"raw bytes that are not UTF-8", replaced(">Level_Park_Prototype<", ">E\xFFnv<"), "not UTF-8"},
+        {"raw encoded surrogate", replaced(">Level_Park_Prototype<", ">\xED\xA0\x80<"), "not UTF-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,10 +143,31 @@ TEST(TerrainFileTest, BadFilesNameTheProblem) {
     std::string error;
     EXPECT_FALSE(TerrainFile::Read(dir / "Missing.xml", error));
     EXPECT_NE(error.find("Missing.xml"), std::string::npos) << error;
+    { std::ofstream(dir / "Huge.xml") << "<TerrainData>"; }
+    std::filesystem::resize_file(dir / "Huge.xml", TerrainFile::kMaxFileBytes + 1);  // sparse: no disk used
+    EXPECT_FALSE(TerrainFile::Read(dir / "Huge.xml", error));
+    EXPECT_NE(error.find("more than the 67108864 a level file may be"), std::string::npos) << error;
     ASSERT_TRUE(engine::WriteFileAtomically(dir / "Broken.xml", cases[3].text));
     EXPECT_FALSE(TerrainFile::Read(dir / "Broken.xml", error));
     EXPECT_NE(error.find("Broken.xml"), std::string::npos) << error;
     EXPECT_NE(error.find("<mapWidth>"), std::string::npos) << error;
+}
+
+TEST(TerrainFileTest, TextXmlCannotHoldIsNotWritten) {
+    engine::testing::TempDir dir("terrain-forbidden");
+    std::string error;
+    auto data = TerrainFile::Parse(Sample("Sample_3x2x2.xml"), error);
+    ASSERT_TRUE(data) << error;
+    ASSERT_TRUE(engine::WriteFileAtomically(dir / "Level.xml", "old"));
+    data->levelEnvironmentPrefab = std::string("Env\x01");
+    EXPECT_FALSE(TerrainFile::Write(dir / "Level.xml", *data, error));
+    EXPECT_NE(error.find("levelEnvironmentPrefab holds the character U+0001"), std::string::npos) << error;
+    EXPECT_EQ(engine::ReadTextFile(dir / "Level.xml"), "old");
+    data->levelEnvironmentPrefab = "Umgebung \xC3\xBC \xF0\x9F\x9A\x9C \t";  // any character XML allows
+    EXPECT_TRUE(TerrainFile::Write(dir / "Level.xml", *data, error)) << error;
+    const auto back = TerrainFile::Read(dir / "Level.xml", error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->levelEnvironmentPrefab, data->levelEnvironmentPrefab);
 }
 
 TEST(TerrainFileTest, FloatsAreShortestThatReadBack) {

@@ -177,7 +177,14 @@ std::vector<Finding> Validate(const TerrainData& data) {
                           data.VoxelsLong(), data.VoxelsDeep(), count ? fmt::format("{}", *count) : "over 2^63",
                           CubeTerrainGenerator::kMaxVoxels));
         gridUsable = false;
+    } else if (gridUsable && *count > kMaxPlayableVoxels) {
+        error(fmt::format("the grid is {} x {} x {} = {} voxels, more than the {} the game plays in reasonable time "
+                          "and memory",
+                          data.VoxelsWide(), data.VoxelsLong(), data.VoxelsDeep(), *count, kMaxPlayableVoxels));
     }
+    if (data.looseDirtObjectPositions && int64_t(data.looseDirtObjectPositions->size()) > kMaxPlayablePiles)
+        error(fmt::format("{} loose dirt piles, more than the {} the game plays in reasonable time",
+                          data.looseDirtObjectPositions->size(), kMaxPlayablePiles));
 
     for (const auto& [part, value] :
          {std::pair{"x", data.originPoint.x}, {"y", data.originPoint.y}, {"z", data.originPoint.z}})

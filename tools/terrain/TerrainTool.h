@@ -27,6 +27,12 @@ inline constexpr float kMaxCellSize = 1000.0f;
 // `info FILE`: sizes, voxel counts, dug voxels of both grids, bedrock, piles, origin, scenery.
 int Info(const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 
+// What the game plays in reasonable time and memory: a 64 x 64 x 64 grid (about 0.6 s to build
+// and some 400 MB on a desktop; the game itself refuses grids over CubeTerrainGenerator::kMaxVoxels)
+// and a thousand loose dirt piles (each a rigid body). `check` refuses more.
+inline constexpr int64_t kMaxPlayableVoxels = int64_t{64} * 64 * 64;
+inline constexpr int64_t kMaxPlayablePiles = 1000;
+
 // `check FILE`: warnings ("warning: FILE: ...") to `out`, errors ("error: FILE: ...") to `err`,
 // then "OK: FILE: ..." when there were no errors. Non-zero on any error, or on any warning
 // when `strict`.
@@ -35,7 +41,8 @@ int Check(const std::filesystem::path& file, bool strict, std::ostream& out, std
 // `resave IN OUT`: reads IN and writes it (atomically) to OUT in the game's layout.
 int Resave(const std::filesystem::path& in, const std::filesystem::path& outFile, std::ostream& out, std::ostream& err);
 
-// `render FILE OUT.png`: the top view (below) written as PNG through a temporary file renamed
+// `render FILE OUT.png`: draws nothing for a file `check` finds errors in (they are printed);
+// otherwise the top view (below) written as PNG through a temporary file renamed
 // over OUT.png, so a failed render leaves no partial picture.
 int Render(const std::filesystem::path& file, const std::filesystem::path& png, std::ostream& out, std::ostream& err);
 

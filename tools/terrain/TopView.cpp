@@ -108,6 +108,17 @@ int Render(const std::filesystem::path& file, const std::filesystem::path& png, 
         err << "error: " << error << "; " << png.string() << " not written\n";
         return kExitProblem;
     }
+    // What check refuses is not drawn: a picture would pass it off as a level.
+    int refused = 0;
+    for (const Finding& f : Validate(*data)) {
+        if (!f.error) continue;
+        err << "error: " << file.string() << ": " << f.message << '\n';
+        ++refused;
+    }
+    if (refused > 0) {
+        err << "error: " << file.string() << " does not pass 'check'; " << png.string() << " not written\n";
+        return kExitProblem;
+    }
     const auto image = TopView(*data, error);
     if (!image) {
         err << "error: " << file.string() << ": cannot draw a top view: " << error << "; " << png.string()

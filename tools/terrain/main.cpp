@@ -15,11 +15,14 @@ constexpr const char* kExitStatus =
 
 constexpr const char* kCheckRules =
     "Errors (stderr, exit 1), the file is unusable:\n"
-    "  - it cannot be read or is not a terrain file (the game's reader says why);\n"
+    "  - it cannot be read or is not a terrain file (the game's reader says why), including\n"
+    "    what XML 1.0 does not allow: two root elements, characters such as &#1; or &#xFFFE;,\n"
+    "    bytes that are not UTF-8; files over 64 MB are not read;\n"
     "  - mapWidth, mapLength or mapDepth below 1; a resolution or scale that is not a finite\n"
     "    number above 0; size x resolution giving no voxel on an axis;\n"
     "  - a voxel size (scale / resolution) outside 0.001 to 1000 world units;\n"
-    "  - more than 1048576 voxels (the game refuses to build them);\n"
+    "  - more than 262144 voxels (64 x 64 x 64) or 1000 loose dirt piles: more than the game\n"
+    "    plays in reasonable time and memory (above 1048576 voxels it refuses to build them);\n"
     "  - a NaN or infinite originPoint or loose dirt pile position.\n"
     "Warnings (stdout, exit 0), what the game logs and works around when it builds the level:\n"
     "  - <cubes> absent or not voxels + 1 entries long (the last entry is the bedrock), or\n"
@@ -32,8 +35,8 @@ constexpr const char* kCheckRules =
 constexpr const char* kResaveNotes =
     "OUT is in the layout the game saves: UTF-8 with byte-order mark, LF line ends, two-space\n"
     "indentation, fields in order, floats in their shortest form. A file already in that layout\n"
-    "comes out byte for byte the same. Unknown elements are dropped; nothing is checked (use\n"
-    "'check'). OUT is replaced atomically; when IN cannot be read, OUT is not touched.";
+    "comes out byte for byte the same. Unknown elements are dropped; nothing else is checked\n"
+    "(use 'check'). OUT is replaced atomically; when IN cannot be read, OUT is not touched.";
 
 constexpr const char* kRenderNotes =
     "The picture: the play grid on the left, the target grid on the right, a light gap\n"
@@ -44,6 +47,7 @@ constexpr const char* kRenderNotes =
     "present, as the game builds them. Loose dirt piles over the play grid are green squares\n"
     "(world positions, placed with originPoint and the voxel sizes). Pixels per voxel: enough\n"
     "for a picture at least 256 wide, at most 64; refused above 8192 pixels on a side.\n"
+    "A file 'check' finds errors in is not drawn; the errors are printed.\n"
     "The PNG is written under a temporary name and renamed, so OUT.png is never half written.";
 
 // A command's help text below its options: its notes, then the exit statuses.

@@ -3,7 +3,10 @@
 #include "engine/testing/TempDir.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,6 +94,48 @@ TEST(AtomicFile, ReadReportsMissingFilesAndFolders) {
     EXPECT_EQ(ReadTextFile(dir.Path(), &error), std::nullopt);
     EXPECT_EQ(error, "is a folder, not a file");
     EXPECT_TRUE(capture.Lines().empty());  // the caller decides whether this is worth a log line
+}
+
+TEST(AtomicFile, ReadRefusesWhatIsNotARegularFileWithoutWaiting) {
+    TempDir dir;
+    const fs::path fifo = dir / "prefs.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    // Nobody writes to the FIFO: a blocking open would never return.
+    EXPECT_EQ(ReadTextFile(fifo, &error), std::nullopt);
+    EXPECT_EQ(error, "is not a regular file");
+    EXPECT_EQ(ReadTextFile("/dev/zero", &error), std::nullopt);
+    EXPECT_EQ(error, "is not a regular file");
+}
+
+// A process id that no longer runs: a child that has exited and been reaped.
+pid_t DeadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(AtomicFile, StaleTemporariesOfKilledSavesAreRemoved) {
+    TempDir dir;
+    const std::string dead = std::to_string(DeadProcessId());
+    const std::string own = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    for (const std::string& name : std::vector<std::string>{"prefs.json", "prefs.json.tmp-" + dead + "-0", "request-cache.json.tmp-" + dead + "-17",
+                                   "prefs.json.tmp-" + own + "-1", "prefs.json.tmp-" + parent + "-2",
+                                   "notes.tmp-abc-1", "keep.tmp-1", "photo.tmp-" + dead + "-x"})
+        std::ofstream(dir / name) << "x";
+    fs::create_directory(dir / ("folder.tmp-" + dead + "-3"));
+
+    LogCapture capture;
+    EXPECT_EQ(RemoveStaleTempFiles(dir.Path()), 2);
+    EXPECT_FALSE(fs::exists(dir / ("prefs.json.tmp-" + dead + "-0")));
+    EXPECT_FALSE(fs::exists(dir / ("request-cache.json.tmp-" + dead + "-17")));
+    for (const std::string& kept : std::vector<std::string>{"prefs.json", "prefs.json.tmp-" + own + "-1", "prefs.json.tmp-" + parent + "-2",
+                                   "notes.tmp-abc-1", "keep.tmp-1", "photo.tmp-" + dead + "-x", "folder.tmp-" + dead + "-3"})
+        EXPECT_TRUE(fs::exists(dir / kept)) << kept << " belongs to a running save or is not ours";
+    EXPECT_EQ(capture.Count("Removed 2 unfinished temporary save file(s) from " + dir.Path().string()), 1u);
+    EXPECT_EQ(RemoveStaleTempFiles(dir / "absent"), 0);
 }
 
 }  // namespace

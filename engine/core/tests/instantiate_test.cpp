@@ -315,6 +315,49 @@ TEST_F(InstantiateTest, NestedTemplatesApplyOverridesInsideOutAndSelfNestingStop
     EXPECT_NE(errors[0].find("template 'Props/Loop' nests too deeply"), std::string::npos) << errors[0];
 }
 
+// A template `levels` objects deep, each the only child of the one above.
+std::string DeepTemplate(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"name": "L", "children": [)";
+    text += R"({"name": "Leaf"})";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+}
+
+int Depth(const GameObject* root) {
+    int depth = 1;
+    for (const Transform* t = root->transform(); t->childCount() > 0; t = t->GetChild(0)) ++depth;
+    return depth;
+}
+
+TEST_F(InstantiateTest, DeepHierarchiesAreRefusedInsteadOfOverflowingTheStack) {
+    // 30,000 levels deep on disk: refused as it is read.
+    std::ofstream(assets / "Resources/Props/Deep.prefab.json") << DeepTemplate(30000);
+    EXPECT_EQ(engine().resources().Load<Prefab>("Props/Deep"), nullptr);
+    EXPECT_EQ(log.Count("Resource 'Props/Deep' not loaded: JSON nested deeper than 256 levels"), 1u);
+
+    // Deeper than the object limit but readable: built down to the limit, one error.
+    log.Clear();
+    GameObject* built = Instantiate(*Prefab::FromJson(json::parse(DeepTemplate(120)), "deep template"));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(Depth(built), kMaxHierarchyDepth);
+    EXPECT_EQ(log.Lines(LogLevel::Error),
+              std::vector<std::string>{"deep template: objects nest deeper than 100 levels; the deeper ones are skipped"});
+
+    // A tree made in code deeper than the limit is not copied.
+    log.Clear();
+    GameObject* top = GameObject::Create("Top");
+    Transform* at = top->transform();
+    for (int i = 0; i < kMaxHierarchyDepth + 5; ++i) {
+        GameObject* next = GameObject::Create("N");
+        next->transform()->SetParent(at, false);
+        at = next->transform();
+    }
+    EXPECT_EQ(Instantiate(top), nullptr);
+    EXPECT_EQ(log.Count("'Top' nests its objects deeper than 100 levels; it cannot be written or copied"), 1u);
+    EXPECT_NE(Instantiate(built), nullptr) << "a tree at the limit copies";
+}
+
 TEST_F(InstantiateTest, ClonesShareAssetsMadeInMemory) {
     engine().componentRegistry().Register<Spawner>();
     auto* spawner = GameObject::Create("spawner")->AddComponent<Spawner>();

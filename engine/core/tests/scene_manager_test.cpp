@@ -47,12 +47,14 @@ public:
     static constexpr const char* kExtension = ".txt";
     static std::shared_ptr<TextNote> Decode(std::string bytes, const std::string& file, std::string& error) {
         auto note = std::make_shared<TextNote>();
+        if (decodeMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(decodeMs.load()));
         note->text = std::move(bytes);
         ++decodes;
         return note;
     }
     std::string text;
     static inline std::atomic<int> decodes{0};
+    static inline std::atomic<int> decodeMs{0};  // a slow decoder
 };
 
 class SceneManagerTest : public ::testing::Test {
@@ -156,7 +158,7 @@ TEST_F(SceneManagerTest, UnloadableScenesLogOneErrorAndKeepTheCurrentScene) {
     const std::vector<Case> cases = {
         {"C", "Scene 'C' not loaded: it is not in the build list"},
         {"Missing", "Scene 'Missing' not loaded: file not found (" + fileOf("Missing") + ")"},
-        {"Broken", "Scene 'Broken' not loaded: not valid JSON (" + fileOf("Broken") + ")"},
+        {"Broken", "Scene 'Broken' not loaded: not valid JSON (syntax error at byte 24) (" + fileOf("Broken") + ")"},
         {"Shapeless", "Scene 'Shapeless' not loaded: no \"objects\" array (" + fileOf("Shapeless") + ")"},
     };
     for (const Case& c : cases) {
@@ -194,7 +196,7 @@ TEST_F(SceneManagerTest, ResourcesAreCachedAndMissingOnesNamed) {
     EXPECT_EQ(log.Lines(LogLevel::Error),
               (std::vector<std::string>{
                   "Resource 'Props/Nope' not loaded: file not found (" + fileOf("Props/Nope") + ")",
-                  "Resource 'Props/Bad' not loaded: not valid JSON (" + fileOf("Props/Bad") + ")"}));
+                  "Resource 'Props/Bad' not loaded: not valid JSON (syntax error at byte 6) (" + fileOf("Props/Bad") + ")"}));
     EXPECT_EQ(resources.CachedCount(), 1u);  // failures are not cached
 }
 
@@ -219,15 +221,6 @@ TEST_F(SceneManagerTest, UnloadUnusedAssetsReleasesOnlyUnreferencedOnes) {
 }
 
 // Steps frames until the request is done, giving the loader thread time; bounded.
-template <class T>
-bool StepUntilDone(testing::HeadlessEngine& headless, ResourceRequest<T>& request) {
-    for (int i = 0; i < 5000 && !request.isDone(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        headless.Step();
-    }
-    return request.isDone();
-}
-
 TEST_F(SceneManagerTest, LoadAsyncIsDoneOnALaterFrame) {
     Resources& resources = engine().resources();
     const int decodesBefore = TextNote::decodes;
@@ -240,7 +233,8 @@ TEST_F(SceneManagerTest, LoadAsyncIsDoneOnALaterFrame) {
     EXPECT_EQ(request->asset(), nullptr);
     EXPECT_EQ(request->progress(), 0.0f);
 
-    ASSERT_TRUE(StepUntilDone(*headless, *request));
+    Step();
+    ASSERT_TRUE(request->isDone()) << "done on the next frame";
     ASSERT_NE(request->asset(), nullptr);
     EXPECT_EQ(request->asset()->text, "hello");
     EXPECT_EQ(request->progress(), 1.0f);
@@ -255,12 +249,35 @@ TEST_F(SceneManagerTest, LoadAsyncIsDoneOnALaterFrame) {
 
     // A failed load is done too, with no asset and the reason logged.
     auto missing = resources.LoadAsync<TextNote>("Notes/Nope");
-    ASSERT_TRUE(StepUntilDone(*headless, *missing));
+    Step();
+    ASSERT_TRUE(missing->isDone());
     EXPECT_EQ(missing->asset(), nullptr);
     const std::string file = (assets / "Resources/Notes/Nope.txt").string();
     EXPECT_EQ(log.Lines(LogLevel::Error),
               std::vector<std::string>{"Resource 'Notes/Nope' not loaded: file not found (" + file + ")"});
     EXPECT_EQ(resources.CachedCount(), 1u);
+}
+
+// However slow the loader thread, the request is done on the frame after it, never later:
+// a wait that counts frames sees the same count on every run.
+TEST_F(SceneManagerTest, ASlowBackgroundLoadIsStillDoneOnTheNextFrame) {
+    TextNote::decodeMs = 80;
+    auto request = engine().resources().LoadAsync<TextNote>("Notes/Hello");
+    Step();
+    TextNote::decodeMs = 0;
+    ASSERT_TRUE(request->isDone());
+    ASSERT_NE(request->asset(), nullptr);
+    EXPECT_EQ(request->asset()->text, "hello");
+}
+
+TEST_F(SceneManagerTest, DevelopmentScenesLoadByNameButHaveNoBuildIndex) {
+    Write("Scenes/BuildList.json", R"({"scenes": ["A"], "developmentScenes": ["B"]})");
+    ASSERT_TRUE(scenes().LoadBuildList());
+    EXPECT_EQ(scenes().buildList(), std::vector<std::string>{"A"});
+    ASSERT_TRUE(scenes().LoadSceneNow("B"));
+    EXPECT_EQ(scenes().activeScene()->buildIndex, -1);
+    EXPECT_FALSE(scenes().LoadSceneNow("Shapeless")) << "a scene on neither list is refused";
+    EXPECT_TRUE(log.Contains("Scene 'Shapeless' not loaded: it is not in the build list"));
 }
 
 }  // namespace

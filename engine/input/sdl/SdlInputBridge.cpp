@@ -34,6 +34,20 @@ KeyCode MapKey(SDL_Scancode code) {
     }
 }
 
+KeyCode MapButton(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return KeyCode::GamepadSouth;
+        case SDL_CONTROLLER_BUTTON_B: return KeyCode::GamepadEast;
+        case SDL_CONTROLLER_BUTTON_X: return KeyCode::GamepadWest;
+        case SDL_CONTROLLER_BUTTON_Y: return KeyCode::GamepadNorth;
+        case SDL_CONTROLLER_BUTTON_START: return KeyCode::GamepadStart;
+        case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::GamepadBack;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::GamepadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::GamepadRightShoulder;
+        default: return KeyCode::None;
+    }
+}
+
 // Window height in pixels, for flipping SDL's top-left origin to the engine's bottom-left.
 int WindowHeight(Uint32 windowId) {
     int w = 0, h = 0;
@@ -112,14 +126,19 @@ void SdlInputBridge::OnEvent(const void* nativeEvent) {
         case SDL_CONTROLLERAXISMOTION: {
             const float v = StickValue(e.caxis.value);
             switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX: input_.InjectGamepadAxis("Turn", v); break;
-                case SDL_CONTROLLER_AXIS_LEFTY: input_.InjectGamepadAxis("Drive", -v); break;
-                case SDL_CONTROLLER_AXIS_RIGHTX: input_.InjectGamepadAxis("PlowTwist", v); break;
-                case SDL_CONTROLLER_AXIS_RIGHTY: input_.InjectGamepadAxis("PlowControl", -v); break;
+                case SDL_CONTROLLER_AXIS_LEFTX: input_.InjectGamepadAxis(kLeftStickAxes.x, v); break;
+                case SDL_CONTROLLER_AXIS_LEFTY: input_.InjectGamepadAxis(kLeftStickAxes.y, -v); break;
+                case SDL_CONTROLLER_AXIS_RIGHTX: input_.InjectGamepadAxis(kRightStickAxes.x, v); break;
+                case SDL_CONTROLLER_AXIS_RIGHTY: input_.InjectGamepadAxis(kRightStickAxes.y, -v); break;
                 default: break;
             }
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const KeyCode key = MapButton(e.cbutton.button); key != KeyCode::None)
+                input_.InjectKey(key, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
         default: break;
     }
 }

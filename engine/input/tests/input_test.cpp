@@ -49,6 +49,53 @@ TEST_F(InputTest, TouchPhasesAndMovementSinceLastFrame) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
+// A press and release between two frames is seen as down this frame and up the next, for
+// keys and buttons alike; a second press in the same gap waits one frame more.
+TEST_F(InputTest, NoKeyPressIsLostBetweenFrames) {
+    for (KeyCode key : {KeyCode::T, KeyCode::GamepadSouth}) {
+        SCOPED_TRACE(KeyCodeName(key));
+        input.InjectKey(key, true);
+        input.InjectKey(key, false);
+        input.InjectKey(key, true);
+        input.InjectKey(key, false);
+        const bool expected[][3] = {// held, down, up
+                                    {true, true, false},
+                                    {false, false, true},
+                                    {true, true, false},
+                                    {false, false, true},
+                                    {false, false, false}};
+        for (const auto& frame : expected) {
+            Step();
+            EXPECT_EQ(Input::GetKey(key), frame[0]);
+            EXPECT_EQ(Input::GetKeyDown(key), frame[1]);
+            EXPECT_EQ(Input::GetKeyUp(key), frame[2]);
+        }
+    }
+    // Other keys are not held back by one that waits.
+    input.InjectKey(KeyCode::A, true);
+    input.InjectKey(KeyCode::A, false);
+    input.InjectKey(KeyCode::B, true);
+    Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::A));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::B));
+}
+
+TEST_F(InputTest, ATapBetweenTwoFramesBeginsThenEnds) {
+    input.InjectTouch(0, {10, 20}, true);
+    input.InjectTouch(0, {12, 20}, true);  // moved before the frame saw the press
+    input.InjectTouch(0, {12, 20}, false);
+    Step();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(10, 20)) << "pressed where the finger went down";
+    Step();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(12, 20));
+    Step();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
 TEST_F(InputTest, VirtualAxesRegistryAndGamepad) {
     auto turn = CrossPlatformInput::RegisterVirtualAxis("Turn");
     turn->Update(2.0f);
@@ -58,9 +105,12 @@ TEST_F(InputTest, VirtualAxesRegistryAndGamepad) {
     EXPECT_TRUE(log.Contains("There is already a virtual axis named Turn registered."));
 
     input.InjectGamepadAxis("Drive", -0.5f);
+    EXPECT_EQ(CrossPlatformInput::GetAxis("Drive"), 0.0f) << "raw input takes effect at the next frame";
+    Step();
     EXPECT_EQ(CrossPlatformInput::GetAxis("Drive"), -0.5f);
     turn->Update(0.2f);
     input.InjectGamepadAxis("Turn", -0.6f);
+    Step();
     EXPECT_EQ(CrossPlatformInput::GetAxis("Turn"), -0.6f) << "the stronger of stick and gamepad wins";
 
     CrossPlatformInput::UnRegisterVirtualAxis("Turn");

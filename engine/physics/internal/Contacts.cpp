@@ -1,5 +1,7 @@
 #include "engine/physics/internal/Contacts.h"
 
+#include <algorithm>
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -23,6 +25,8 @@ PairRecord& ContactTracker::Add(Collider* a, Collider* b, bool trigger, bool& is
         it->second.first = PartyOf(first);
         it->second.second = PartyOf(second);
         it->second.trigger = trigger;
+        const uint64_t sa = a->CreationSerial(), sb = b->CreationSerial();
+        it->second.order = {std::min(sa, sb), std::max(sa, sb)};
     }
     return it->second;
 }
@@ -33,28 +37,35 @@ void ContactTracker::AddSample(PairRecord& record, Collider* a, ContactSample sa
 }
 
 void ContactTracker::EndStep() {
-    for (auto& [key, record] : current_) {
-        auto old = previous_.find(key);
-        if (old == previous_.end()) {
-            events_.push_back({Phase::Enter, record});
-        } else {
-            events_.push_back({Phase::Stay, record});
-        }
-    }
+    // Delivered in the order the colliders were made in, never in the hash tables' order (nor
+    // by handle slots, which earlier runs in the process reuse), so contacts reach the game
+    // the same way on every run.
+    auto byOrder = [](const auto& x, const auto& y) { return x.second->order < y.second->order; };
+    std::vector<std::pair<Key, PairRecord*>> pairs;
+    pairs.reserve(current_.size());
+    for (auto& [key, record] : current_) pairs.emplace_back(key, &record);
+    std::sort(pairs.begin(), pairs.end(), byOrder);
+    for (const auto& [key, record] : pairs)
+        events_.push_back({previous_.count(key) ? Phase::Stay : Phase::Enter, *record});
+    std::vector<std::pair<Key, PairRecord*>> ended;
     for (auto& [key, record] : previous_)
-        if (!current_.count(key)) events_.push_back({Phase::Exit, std::move(record)});
+        if (!current_.count(key)) ended.emplace_back(key, &record);
+    std::sort(ended.begin(), ended.end(), byOrder);
+    for (const auto& [key, record] : ended) events_.push_back({Phase::Exit, std::move(*record)});
     previous_.swap(current_);
     current_.clear();
 }
 
 void ContactTracker::ColliderRemoved(const Collider* collider) {
-    for (auto it = previous_.begin(); it != previous_.end();) {
-        if (it->second.first.collider.Get() == collider || it->second.second.collider.Get() == collider) {
-            queuedExits_.push_back({Phase::Exit, std::move(it->second)});
-            it = previous_.erase(it);
-        } else {
-            ++it;
-        }
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, Key>> gone;
+    for (const auto& [key, record] : previous_)
+        if (record.first.collider.Get() == collider || record.second.collider.Get() == collider)
+            gone.emplace_back(record.order, key);
+    std::sort(gone.begin(), gone.end());
+    for (const auto& [order, key] : gone) {
+        auto it = previous_.find(key);
+        queuedExits_.push_back({Phase::Exit, std::move(it->second)});
+        previous_.erase(it);
     }
 }
 

@@ -27,6 +27,7 @@ struct ContactSample {
 };
 
 struct PairRecord {
+    std::pair<uint64_t, uint64_t> order;  // the colliders' creation serials, lower first
     ContactParty first;
     ContactParty second;
     bool trigger = false;
@@ -55,6 +56,7 @@ private:
     struct Key {
         uint64_t a, b;
         bool operator==(const Key&) const = default;
+        auto operator<=>(const Key&) const = default;
     };
     struct KeyHash {
         size_t operator()(const Key& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }

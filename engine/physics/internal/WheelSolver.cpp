@@ -93,14 +93,18 @@ std::vector<float> SprungMasses(const BodyNode& node, const std::vector<WheelSta
 void WorldImpl::SolveWheels(double dtIn) {
     if (wheels.empty()) return;
     const float dt = float(dtIn);
-    std::unordered_map<BodyNode*, std::vector<WheelState*>> groups;
+    // Wheels grouped by body, bodies in the order of their first wheel (not by address, which
+    // differs from run to run).
+    std::vector<std::pair<BodyNode*, std::vector<WheelState*>>> groups;
     for (WheelState* w : wheels) {
         Rigidbody* rb = FindBody(w->wheel);
         if (!rb || rb->isKinematic_ || !w->wheel->IsActiveAndEnabled()) {
             w->grounded = false;
             continue;
         }
-        groups[rb->node_].push_back(w);
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == rb->node_; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {rb->node_, {}});
+        group->second.push_back(w);
     }
 
     for (auto& [node, group] : groups) {

@@ -81,6 +81,7 @@ std::shared_ptr<HttpRequest> HttpClient::DownloadTexture(std::string url, Textur
     options.method = HttpMethod::Get;
     options.url = std::move(url);
     options.timeoutSeconds = timeoutSeconds;
+    options.redirects = RedirectPolicy::HttpsOnly;  // a picture may move, but only to https
     options.onComplete = [callback = std::move(onComplete)](const HttpRequest& request) {
         TextureDownload result;
         result.statusCode = request.statusCode();
@@ -134,8 +135,8 @@ bool HttpClient::Start(HttpRequest& request) {
     set(CURLOPT_URL, request.url_.c_str());
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, request.redirects_ == RedirectPolicy::HttpsOnly ? "https" : "http,https");
+    set(CURLOPT_FOLLOWLOCATION, request.redirects_ == RedirectPolicy::None ? 0L : 1L);
     set(CURLOPT_MAXREDIRS, kMaxRedirects);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);

@@ -8,7 +8,8 @@
 //       "application/json"}}, .body = json, .timeoutSeconds = 30, .onComplete = [](const HttpRequest& r) {...}});
 //
 // TLS certificates and host names are verified. Proxies from the environment are used, except
-// for loopback hosts. Only http and https URLs are followed, with up to 5 redirects. Log lines
+// for loopback hosts. Only http and https URLs are followed, with up to 5 redirects (or as the
+// request's RedirectPolicy says; pictures move only to https). Log lines
 // name the method and the URL without its query; header values and bodies are never logged.
 
 #include <cstddef>

@@ -40,7 +40,8 @@ HttpRequest::HttpRequest(HttpClient* client, std::uint64_t id, HttpRequestOption
       requestHeaders_(std::move(options.headers)),
       requestBody_(std::move(options.body)),
       timeoutSeconds_(options.timeoutSeconds),
-      onComplete_(std::move(options.onComplete)) {}
+      onComplete_(std::move(options.onComplete)),
+      redirects_(options.redirects) {}
 
 HttpRequest::~HttpRequest() { ReleaseTransfer(); }
 

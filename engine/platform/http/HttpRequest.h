@@ -30,6 +30,9 @@ class HttpRequest;
 
 enum class HttpMethod { Get, Post };
 enum class HttpRequestState { Pending, Running, Done, Failed, Abandoned };
+// Which redirects a transfer follows (at most 5). None hands the redirect answer itself back,
+// so a request's headers and body never travel to where a server points them.
+enum class RedirectPolicy { HttpAndHttps, HttpsOnly, None };
 
 const char* ToString(HttpMethod method);
 const char* ToString(HttpRequestState state);
@@ -43,6 +46,7 @@ struct HttpRequestOptions {
     std::string body;             // sent with POST only; never logged
     double timeoutSeconds = 0.0;  // limit on the whole transfer; 0 = none
     HttpCallback onComplete;      // optional
+    RedirectPolicy redirects = RedirectPolicy::HttpAndHttps;
 };
 
 class HttpRequest {
@@ -90,6 +94,7 @@ private:
     std::string requestBody_;
     double timeoutSeconds_;
     HttpCallback onComplete_;
+    RedirectPolicy redirects_;
 
     HttpRequestState state_ = HttpRequestState::Pending;
     bool delivered_ = false;  // finished and handed to the callback (if any)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +120,10 @@ struct CorruptCase {
 
 void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.contents; }
 
+// Arrays 300 deep: code that walks a value recursively would run out of stack on far deeper ones.
+const std::string kDeeplyNested =
+    R"({"format":1,"values":{"a":)" + std::string(300, '[') + std::string(300, ']') + "}}";
+
 class CorruptPreferences : public PreferenceStoreTest, public ::testing::WithParamInterface<CorruptCase> {};
 
 TEST_P(CorruptPreferences, AreMovedAsideAndReplacedByDefaults) {
@@ -141,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{R"({"format":1,"values":{"accessToken":{"type":"string","value":"tok-secret")",
                     "is not valid JSON (syntax error at byte 74)"},
         CorruptCase{"", "is not valid JSON (syntax error at byte 1)"},
+        CorruptCase{"{\"format\":1,\"values\":{\"refreshToken\":{\"type\":\"string\",\"value\":\"tok-secret\t\"}}}",
+                    "is not valid JSON (syntax error at byte 74)"},
+        CorruptCase{kDeeplyNested.c_str(),
+                    "is JSON nested deeper than 256 levels"},
         CorruptCase{"[1,2]", "is corrupt: the top level is not an object"},
         CorruptCase{R"({"format":2,"values":{}})", "is corrupt: unknown or missing format version"},
         CorruptCase{R"({"format":1,"values":[]})", "is corrupt: \"values\" is not an object"},
@@ -180,6 +190,17 @@ TEST_F(PreferenceStoreTest, UnreadableFileIsMovedAside) {
                                                         " cannot be read: is a folder, not a file; moved it to "
                                                         "prefs.json.corrupt and started with defaults"});
     EXPECT_TRUE(fs::is_directory(dir_ / "prefs.json.corrupt"));
+}
+
+TEST_F(PreferenceStoreTest, AFifoInPlaceOfTheFileDoesNotHangTheStart) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    LogCapture capture;
+    PreferenceStore store(path_);  // nobody writes to the FIFO: opening it to read must not wait
+    EXPECT_EQ(capture.Count("cannot be read: is not a regular file; moved it to prefs.json.corrupt"), 1u);
+    EXPECT_FALSE(store.HasKey("a"));
+    store.SetInt("a", 1);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(PreferenceStore(path_).GetInt("a"), 1);
 }
 
 TEST_F(PreferenceStoreTest, FailedSaveStaysDirtyAndRetries) {

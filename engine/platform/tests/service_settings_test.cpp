@@ -1,13 +1,16 @@
+#include "engine/platform/AppFolders.h"
 #include "engine/platform/ServiceSettings.h"
 #include "engine/testing/EngineFixture.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/ScopedEnv.h"
 #include "engine/testing/TempDir.h"
+#include "engine/testing/TestEnvironment.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +118,38 @@ TEST_F(ServiceSettingsTest, KeyValuesAreNeverLogged) {
     for (const auto& line : log.Lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("SECRET"))) << line;
 }
 
+TEST_F(ServiceSettingsTest, AFileThatBreaksInsideTheKeyNeverShowsIt) {
+    // The parser's own message quotes the last token it read: here, the key.
+    const char* badFiles[] = {
+        "{\"rootUrl\": \"https://file.test\", \"apiKey\": \"KEY-SECRET-TRUNCATED",    // cut short in the key
+        "{\"rootUrl\": \"https://file.test\", \"apiKey\": \"KEY-SECRET\tPASTED\"}",  // a raw tab
+        "{\"apiKey\": \"KEY-SECRET\nPASTED\", \"rootUrl\": \"https://file.test\"}",  // a raw line feed
+        "{\"geocodeKey\": \"KEY-SECRET\\q\"}",                                        // a bad escape
+    };
+    for (const char* text : badFiles) {
+        SCOPED_TRACE(text);
+        log.Clear();
+        WriteFile(text);
+        EXPECT_EQ(Load().apiKey, "");
+        ASSERT_EQ(log.Lines(LogLevel::Warn).size(), 1u);
+        EXPECT_THAT(log.Lines(LogLevel::Warn)[0], HasSubstr("not valid JSON (syntax error at byte"));
+        for (const auto& line : log.Lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("SECRET"))) << line;
+    }
+}
+
+// ctest runs every test with TESSVALE_PLATFORM_URL set, as a developer's shell might.
+TEST(TestEnvironment, TheDevelopersSettingsNeverReachATest) {
+    for (char** entry = environ; *entry; ++entry) EXPECT_NE(std::string(*entry).rfind("TESSVALE_", 0), 0u) << *entry;
+    const std::filesystem::path home = engine::testing::IsolatedHome();
+    ASSERT_FALSE(home.empty());
+    const AppFolders folders("assets");
+    EXPECT_EQ(folders.ConfigPath(), home / "config" / "tessvale");
+    EXPECT_EQ(folders.PersistentDataPath(), home / "data" / "tessvale");
+    const ServiceSettings settings = ServiceSettings::Load(folders.ConfigPath() / "settings.json");
+    EXPECT_FALSE(settings.HasPlatformService());
+    EXPECT_EQ(settings.apiKey, "");
+}
+
 TEST_F(ServiceSettingsTest, LocationIsAPositionOrNothing) {
     struct Case {
         const char* text;
@@ -177,6 +212,33 @@ TEST_F(ServiceSettingsInEngineTest, CurrentIsThePlatformsSettings) {
     EXPECT_EQ(current.settingsFile, PlatformServices::Get().folders().ConfigPath() / "settings.json");
     current.ApplyOverrides({{"rootUrl", "http://127.0.0.1:1"}});
     EXPECT_EQ(ServiceSettings::Current().rootUrl, "http://127.0.0.1:1");
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Passwords and tokens go to the host: plain http is taken only for this machine.
+TEST_F(ServiceSettingsTest, APlainHttpHostIsRefusedUnlessItIsThisMachine) {
+    const struct {
+        const char* url;
+        bool kept;
+    } cases[] = {
+        {"https://api.example.test", true},     {"http://127.0.0.1:8080", true},  {"http://localhost:9000", true},
+        {"http://[::1]:9000", true},            {"http://127.0.0.9", true},       {"http://api.example.test", false},
+        {"http://127.example.test", false},     {"http://10.0.0.1", false},       {"HTTP://api.example.test", false},
+        {"http://user@127.0.0.1.evil.test", false},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        ServiceSettings settings;
+        settings.ApplyOverrides({{"rootUrl", c.url}});
+        EXPECT_EQ(settings.HasPlatformService(), c.kept) << c.url;
+        if (!c.kept && std::string(c.url).starts_with("http://"))
+            EXPECT_TRUE(log.Contains("refused: it must be https")) << c.url;
+    }
 }
 
 }  // namespace

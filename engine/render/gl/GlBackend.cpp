@@ -24,7 +24,9 @@ namespace engine::gl {
 
 namespace {
 
-constexpr int kShadowMapSize = 2048;
+// 1024 texels over the shadowed slice of the view (about 6 cm each at the game's 40 m): with
+// four filtered comparisons as smooth as nine plain taps into a map twice as fine.
+constexpr int kShadowMapSize = ShadowInfo::kMapSize;
 constexpr GLsizei kVertexStride = 12 * sizeof(float);
 
 GLuint MakeTexture(int width, int height, const void* rgba, bool mipmaps, bool repeat) {
@@ -82,12 +84,14 @@ GlBackend::GlBackend(std::unique_ptr<SdlGlWindow> window) : window_(std::move(wi
         }
     puffTexture_ = MakeTexture(kPuff, kPuff, puff.data(), true, false);
 
-    // Shadow map: a depth texture compared by hand in the shader (works the same on ES 3).
+    // Shadow map: a depth texture the sampler compares and filters (GL 3.3 and ES 3 alike).
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenFramebuffers(1, &shadowFbo_);
@@ -448,8 +452,6 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
         case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
         case CameraClearFlags::Nothing: break;
     }
-    if (pass.clearFlags == CameraClearFlags::Skybox) DrawSky(frame, pass);
-
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
@@ -461,6 +463,9 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
     glCullFace(GL_BACK);
     DrawBatches(frame, pass, pass.opaque, false);
     DrawTerrains(frame, pass);
+    // The sky after the opaque draws, at the far plane behind them: only the pixels nothing
+    // covers are shaded.
+    if (pass.clearFlags == CameraClearFlags::Skybox) DrawSky(frame, pass);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -481,13 +486,18 @@ void GlBackend::RenderShadowMap(const CameraPass& pass) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);  // thin planes and open meshes still cast
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     program.Use();
     glUniformMatrix4fv(program.Uniform("uViewProj"), 1, GL_FALSE, pass.shadow.lightViewProjection.Data());
-    for (const DrawBatch& batch : pass.shadow.casters)
-        if (batch.mesh) DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
+    for (const DrawBatch& batch : pass.shadow.casters) {
+        if (!batch.mesh) continue;
+        // Closed surfaces (voxel chunks) cast from their sun-facing side only.
+        if (batch.doubleSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
+    }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -505,13 +515,15 @@ void GlBackend::DrawSky(const RenderFrame& frame, const CameraPass& pass) {
     SetRgb(p.Uniform("uGround"), Color::Lerp(horizon, frame.ambientGround, 0.5f));
     SetVec3(p.Uniform("uSunDir"), frame.hasSun ? frame.sun.direction.Normalized() : Vector3(0, -1, 0));
     SetRgb(p.Uniform("uSunColor"), frame.hasSun ? frame.sun.color : Color::Black());
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
 }
 
 void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, uint32_t count) {

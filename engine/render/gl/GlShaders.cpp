@@ -60,7 +60,7 @@ uniform vec4 uLightColor[4];
 uniform vec3 uFogColor;
 uniform vec3 uFog;
 uniform mat4 uShadowMatrix;
-uniform sampler2D uShadowMap;
+uniform highp sampler2DShadow uShadowMap;
 uniform vec4 uShadowParams;
 uniform float uSmoothness;
 uniform float uAlphaBlend;
@@ -73,22 +73,22 @@ uniform vec4 uLayerTile[4];
 uniform vec4 uLayerTint[4];
 #endif
 
-float ShadowTap(vec2 uv, float depth) {
-    return depth - 0.0015 > texture(uShadowMap, uv).r ? 0.0 : 1.0;
-}
-
+// The sampler compares the four nearest texels and filters the results. Soft shadows take four
+// such taps half a texel apart (a smooth edge three texels wide); hard ones one tap at a
+// texel's centre, which compares that texel alone.
 float Shadow(vec3 n) {
     if (uShadowParams.x < 0.5) return 1.0;
     vec4 p = uShadowMatrix * vec4(vWorldPos + n * 0.04, 1.0);
     vec3 c = p.xyz / p.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-    float lit = 0.0;
+    float depth = c.z - 0.0015;
+    float lit;
     if (uShadowParams.w > 0.5) {
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x) lit += ShadowTap(c.xy + vec2(float(x), float(y)) * uShadowParams.z, c.z);
-        lit /= 9.0;
+        float h = 0.5 * uShadowParams.z;
+        lit = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-h, -h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, -h), depth)) +
+                      texture(uShadowMap, vec3(c.xy + vec2(-h, h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, h), depth)));
     } else {
-        lit = ShadowTap(c.xy, c.z);
+        lit = texture(uShadowMap, vec3((floor(c.xy / uShadowParams.z) + 0.5) * uShadowParams.z, depth));
     }
     return mix(1.0, lit, uShadowParams.y);
 }

@@ -86,4 +86,18 @@ TEST(AppRun, WithoutADisplayItSaysHowToRunInOneLine) {
     EXPECT_NE(headless.lastStdoutLine.find("draw_calls=0"), std::string::npos) << headless.lastStdoutLine;
 }
 
+TEST(AppRun, SettingsComeFromTheConfigFolderNotTheDataFolder) {
+    engine::testing::TempDir dir("app-settings");
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "config");
+    std::ofstream(dir / "data" / "settings.json") << R"({"rootUrl": "https://data-folder.test"})";
+    std::ofstream(dir / "config" / "settings.json") << R"({"rootUrl": "https://config.test", "apiKey": "KEY-SECRET-9"})";
+    const RunResult run = RunApp(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                                 "--headless --frames 1 --frame-dt 0.02 --config-dir '" + (dir / "config").string() + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Service settings: rootUrl https://config.test, apiKey set"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("data-folder.test"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("KEY-SECRET"), std::string::npos) << run.output;
+}
+
 }  // namespace

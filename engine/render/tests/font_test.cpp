@@ -80,3 +80,28 @@ TEST_F(FontLayout, AlignsInTheBoxAndPlacesTheCaret) {
 }
 
 }  // namespace
+
+TEST_F(FontLayout, LargeTextsShareAFewAtlasesAndKeepTheirSize) {
+    // A caption shrinking from 110 to 66 px (a scale tween) bakes a handful of atlases, not one
+    // per frame, and each size is still drawn at its own height.
+    std::vector<const Texture*> atlases;
+    float lastWidth = 1e9f;
+    for (int px = 110; px >= 66; --px) {
+        TextLayoutSettings s;
+        s.rect = {0, 0, 4000, 400};
+        s.pixelHeight = float(px);
+        s.wrap = false;
+        const TextLayout layout = font->Layout("Level 1 of 9", s);
+        if (std::find(atlases.begin(), atlases.end(), layout.atlas) == atlases.end()) atlases.push_back(layout.atlas);
+        EXPECT_NEAR(layout.lineHeight, float(px), 1.0f) << px;
+        EXPECT_LT(layout.width, lastWidth) << px;
+        lastWidth = layout.width;
+        ASSERT_FALSE(layout.glyphs.empty());
+        const GlyphQuad& l = layout.glyphs[0];  // a capital L: about 0.63 of the size tall
+        EXPECT_NEAR(l.rect.yMax - l.rect.yMin, float(px) * 0.634f, 2.0f) << px;
+    }
+    EXPECT_LE(atlases.size(), 4u);
+    // Small texts keep an atlas of their own size.
+    EXPECT_EQ(Font::BakedSizeFor(20.0f), 20);
+    EXPECT_EQ(Font::BakedSizeFor(39.6f), 40);
+}

@@ -190,4 +190,21 @@ TEST_F(GlRender, CameraDrawsIntoARenderTextureThatReadsBack) {
     EXPECT_EQ(target->ReadPixels().GetPixel(3, 3), Color32(0, 255, 0, 255));
 }
 
+TEST_F(GlRender, ASpriteStandsUprightAsItsPictureIsStored) {
+    MakeCamera({0, 0, -5}, {0, 0, 0});
+    Texture2D picture(4, 4, Color32(30, 60, 220));
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 2; ++y) picture.SetPixel(x, y, Color32(220, 40, 30));  // the top rows: red
+    GameObject* sign = GameObject::Create("Sign");
+    auto* sprite = sign->AddComponent<SpriteRenderer>();
+    sprite->sprite.Set(Texture::Create(std::move(picture)));
+    sprite->size = {2, 2};
+
+    const Texture2D image = Frame();
+    const Vector3 top = Camera::main()->WorldToScreenPoint({0, 0.5f, 0});
+    const Vector3 bottom = Camera::main()->WorldToScreenPoint({0, -0.5f, 0});
+    EXPECT_TRUE(Reddish(image.GetPixel(int(top.x), 720 - int(top.y))));
+    EXPECT_GT(image.GetPixel(int(bottom.x), 720 - int(bottom.y)).b, 150);
+}
+
 }  // namespace

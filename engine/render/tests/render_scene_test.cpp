@@ -2,6 +2,8 @@
 // with their renderers. No GPU involved.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -85,13 +87,13 @@ TEST_F(RenderSceneTest, VoxelRenderersFeedTheGridAndFollowTheirRenderers) {
     scene.BuildFrame(frame);
     EXPECT_EQ(scene.counters().voxelsInGrid, 16);
     EXPECT_EQ(Instances(frame.passes[0]), 1);  // one chunk mesh, no cubes of their own
-    EXPECT_EQ(scene.voxels().BuiltFaceCount(), 16 * 2 + 16);
-    const uint64_t builds = scene.voxels().chunks().begin()->second.buildCount;
+    EXPECT_EQ(scene.VoxelsIn(nullptr)->BuiltFaceCount(), 16 * 2 + 16);
+    const uint64_t builds = scene.VoxelsIn(nullptr)->chunks().begin()->second.buildCount;
 
     // Nothing changed: nothing rebuilt.
     scene.BuildFrame(frame);
     EXPECT_EQ(scene.counters().chunksRebuilt, 0);
-    EXPECT_EQ(scene.voxels().chunks().begin()->second.buildCount, builds);
+    EXPECT_EQ(scene.VoxelsIn(nullptr)->chunks().begin()->second.buildCount, builds);
 
     // Switching a renderer off hides its cell; a re-textured renderer changes its cell's look.
     cubes[0]->SetEnabled(false);
@@ -100,14 +102,14 @@ TEST_F(RenderSceneTest, VoxelRenderersFeedTheGridAndFollowTheirRenderers) {
     scene.BuildFrame(frame);
     EXPECT_EQ(scene.counters().voxelsInGrid, 15);
     EXPECT_EQ(scene.counters().chunksRebuilt, 1);
-    EXPECT_EQ(scene.voxels().GetMaterial({0, 0, 8}), nullptr);
-    EXPECT_TRUE(scene.voxels().GetMaterial({1, 0, 9})->SameLook(*clay));
+    EXPECT_EQ(scene.VoxelsIn(nullptr)->GetMaterial({0, 0, 8}), nullptr);
+    EXPECT_TRUE(scene.VoxelsIn(nullptr)->GetMaterial({1, 0, 9})->SameLook(*clay));
     EXPECT_EQ(Instances(frame.passes[0]), 2);  // one chunk, two materials
 
     // Changing the shared material in place (a texture scroll) reaches the chunk's look.
     clay->SetMainTextureOffset({0.5f, 0.0f});
     scene.BuildFrame(frame);
-    EXPECT_EQ(scene.voxels().GetMaterial({1, 0, 9})->mainTextureOffset().x, 0.5f);
+    EXPECT_EQ(scene.VoxelsIn(nullptr)->GetMaterial({1, 0, 9})->mainTextureOffset().x, 0.5f);
 
     // A cube pushed off the grid is drawn on its own; back on the grid it rejoins.
     cubes[15]->transform()->SetPosition({3.3f, 0.4f, 11.2f});
@@ -117,6 +119,48 @@ TEST_F(RenderSceneTest, VoxelRenderersFeedTheGridAndFollowTheirRenderers) {
     cubes[15]->transform()->SetPosition({3, 0, 11});
     scene.BuildFrame(frame);
     EXPECT_EQ(scene.counters().voxelsInGrid, 15);
+}
+
+TEST_F(RenderSceneTest, VoxelChunksBelongToTheirParentAndMoveWithIt) {
+    GameObject* level = GameObject::Create("Level");
+    level->transform()->SetPosition({0.25f, -2.3f, 0.0f});  // off the whole metres of the world
+    std::vector<MeshRenderer*> cubes;
+    for (int x = 0; x < 4; ++x) {
+        cubes.push_back(Cube({}, true));
+        cubes.back()->transform()->SetParent(level->transform(), false);
+        cubes.back()->transform()->SetLocalPosition({float(x), 0.0f, 10.0f});
+    }
+    Cube({0, 0, 12}, true);  // a root voxel: a grid of its own, in world space
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.counters().voxelsInGrid, 5);
+    ASSERT_NE(scene.VoxelsIn(level->transform()), nullptr);
+    EXPECT_EQ(scene.VoxelsIn(level->transform())->BuiltFaceCount(), 4 * 4 + 2);
+    auto chunkModel = [&]() -> std::optional<Vector3> {
+        for (const DrawBatch& b : frame.passes[0].opaque)
+            if (b.mesh && b.mesh->name == "VoxelChunk" && b.mesh->vertices().size() == 18 * 4)
+                return frame.instances[b.firstInstance].model.GetPosition();
+        return std::nullopt;
+    };
+    ASSERT_EQ(chunkModel(), Vector3(0.25f, -2.3f, 0.0f));
+
+    // The parent drops: its chunk is drawn where it is now, with no rebuild and no cube of its own.
+    level->transform()->SetPosition({0.25f, -1.7f, 0.0f});
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.counters().chunksRebuilt, 0);
+    EXPECT_EQ(scene.counters().voxelsInGrid, 5);
+    EXPECT_EQ(chunkModel(), Vector3(0.25f, -1.7f, 0.0f));
+
+    // A voxel moving in its parent's space leaves the grid; the others stay.
+    cubes[3]->transform()->SetLocalPosition({3.0f, 0.5f, 10.0f});
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.counters().voxelsInGrid, 4);
+    // Destroying the parent takes its grid with it.
+    const Transform* levelSpace = level->transform();
+    Destroy(level);
+    Step();
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.VoxelsIn(levelSpace), nullptr);
+    EXPECT_EQ(scene.counters().voxelsInGrid, 1);
 }
 
 TEST_F(RenderSceneTest, SceneFilesCreateRenderComponentsWithMaterialsAndTextures) {
@@ -137,7 +181,8 @@ TEST_F(RenderSceneTest, SceneFilesCreateRenderComponentsWithMaterialsAndTextures
     EXPECT_EQ(renderer->mesh(), Mesh::GetPrimitive("cube").get());
     scene.BuildFrame(frame);
     EXPECT_GT(scene.counters().voxelsInGrid, 1000);
-    EXPECT_EQ(scene.voxels().materialCount(), 3);  // three soil layers
+    ASSERT_NE(scene.VoxelsIn(voxel->transform()->parent()), nullptr);
+    EXPECT_EQ(scene.VoxelsIn(voxel->transform()->parent())->materialCount(), 3);  // three soil layers
 }
 
 TEST(MaterialDecode, FieldsAndErrors) {

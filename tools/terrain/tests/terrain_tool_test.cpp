@@ -80,7 +80,7 @@ TEST(TerrainToolInfo, GameLevelAndMissingParts) {
     Result r = Capture([&](auto& out, auto& err) { return TerrainTool::Info(DigCubeBlock(), out, err); });
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(ValueOf(r.out, "voxels").rfind("10 x 5 x 1 = 50 ", 0), 0u) << r.out;
-    EXPECT_EQ(ValueOf(r.out, "cell size").rfind("0.4 x 0.4 x 0.2 ", 0), 0u) << r.out;
+    EXPECT_EQ(ValueOf(r.out, "cell size").rfind("0.4 x 0.4 x 0.3 ", 0), 0u) << r.out;
     EXPECT_NE(ValueOf(r.out, "play grid").find("50 voxels: 50 present, 0 dug"), std::string::npos) << r.out;
     EXPECT_EQ(ValueOf(r.out, "loose dirt piles"), "0");
     EXPECT_EQ(ValueOf(r.out, "environment"), "(none)");
@@ -108,6 +108,12 @@ TEST(TerrainToolInfo, GameLevelAndMissingParts) {
     EXPECT_NE(r.err.find("Missing.xml"), std::string::npos) << r.err;
 }
 
+std::string ManyPiles(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "    <Vector3>\n      <x>1</x>\n      <y>0</y>\n      <z>1</z>\n    </Vector3>\n";
+    return text;
+}
+
 TEST(TerrainToolCheck, BadFilesNameTheirProblem) {
     const std::string sample = Bytes(Sample("Sample_3x2x2.xml"));
     auto with = [&](const std::string& from, const std::string& to) { return Replaced(sample, from, to); };
@@ -129,6 +135,14 @@ TEST(TerrainToolCheck, BadFilesNameTheirProblem) {
         {"AbsurdScale", with("<widthScale>1.5<", "<widthScale>1E+06<"), "a voxel would be 1000000 across the width"},
         {"TooManyVoxels", Replaced(with("<mapWidth>3<", "<mapWidth>1024<"), "<mapLength>2<", "<mapLength>1024<"),
          "1024 x 1024 x 2 = 2097152 voxels, more than the 1048576 the game builds"},
+        {"TooManyToPlay",
+         Replaced(Replaced(with("<mapWidth>3<", "<mapWidth>128<"), "<mapLength>2<", "<mapLength>128<"), "<mapDepth>2<",
+                  "<mapDepth>17<"),
+         "128 x 128 x 17 = 278528 voxels, more than the 262144 the game plays in reasonable time and memory"},
+        {"TooManyPiles", with("  </looseDirtObjectPositions>", ManyPiles(1001) + "  </looseDirtObjectPositions>"),
+         "1002 loose dirt piles, more than the 1000 the game plays in reasonable time"},
+        {"TwoRoots", sample + "<TerrainData />", "2 root elements; XML allows one"},
+        {"ForbiddenCharacter", with("Level_Park_Prototype<", "Level&#xFFFE;<"), "U+FFFE"},
         {"NanPile", with("<x>2.2<", "<x>NaN<"), "loose dirt pile 1 is at (NaN, 0.5, -1)"},
         {"InfiniteOrigin", with("<z>0.1<", "<z>-INF<"), "originPoint.z is -INF"},
     };

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Times the Game scene on one level, the bot driving, off-screen at 1280 x 720: the load frame
+(the level's template, terrain file, grids and colliders), the worst frame of the level's
+arrival, the median steady frame while the dozer drives and cuts, and peak memory
+(/usr/bin/time -v). Several binaries are run in turn, each run alternating between them, so
+that a before and an after are measured side by side on the same machine load.
+
+    python3 bench/game_frames.py build/release/app/tessvale [other/tessvale ...] \\
+        [--level DigBigBlock] [--runs 3] [--cores 0,1]
+
+With a fixed frame length (0.02 s) the game's sequence runs on the same frames every time:
+the load is the slowest of the first 150 frames, the arrival the 115 frames after it, and the
+steady frames everything from 200 frames after the load to the end. cpu_s, the process's CPU
+time, is the steadier figure on a busy machine (with LP_NUM_THREADS=0 software GL draws on the
+main thread, so it counts the drawing's work alone).
+"""
+
+import argparse
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+
+
+def run_once(binary, level, frames, cores):
+    with tempfile.TemporaryDirectory() as scratch:
+        times_path = os.path.join(scratch, "frames.txt")
+        command = ["/usr/bin/time", "-v", binary, "--level", level, "--autoplay", "--frame-dt", "0.02",
+                   "--frames", str(frames), "--stats", "--frame-times", times_path, "--log-level", "warn",
+                   "--data-dir", os.path.join(scratch, "data")]
+        if cores:
+            command = ["taskset", "-c", cores] + command
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", XDG_RUNTIME_DIR=scratch)
+        done = subprocess.run(command, env=env, capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.exit(f"{binary} failed ({done.returncode}):\n{done.stderr[-2000:]}")
+        peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr)
+        cpu = sum(float(m) for m in re.findall(r"(?:User|System) time \(seconds\): ([\d.]+)", done.stderr))
+        ms = [float(line) for line in open(times_path)]
+    load = max(range(min(150, len(ms))), key=lambda i: ms[i])
+    steady = ms[load + 200:]
+    if len(steady) < 50:
+        sys.exit(f"too few frames after the load ({len(ms)} in all): raise --frames")
+    return {"load_ms": ms[load], "arrival_max_ms": max(ms[load + 1:load + 116]),
+            "steady_median_ms": statistics.median(steady), "peak_mb": int(peak.group(1)) / 1024 if peak else 0.0, "cpu_s": cpu}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("binaries", nargs="+")
+    parser.add_argument("--level", default="DigBigBlock")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--frames", type=int, default=700)
+    parser.add_argument("--cores", default="", help="taskset core list, e.g. 0,1")
+    args = parser.parse_args()
+    results = {b: [] for b in args.binaries}
+    for _ in range(args.runs):
+        for binary in args.binaries:
+            results[binary].append(run_once(binary, args.level, args.frames, args.cores))
+    keys = ["load_ms", "arrival_max_ms", "steady_median_ms", "peak_mb", "cpu_s"]
+    print(f"level {args.level}, {args.runs} runs{', cores ' + args.cores if args.cores else ''}: medians (all runs)")
+    for binary, runs in results.items():
+        cells = []
+        for key in keys:
+            values = [r[key] for r in runs]
+            cells.append(f"{key}={statistics.median(values):.1f} ({' '.join(f'{v:.1f}' for v in values)})")
+        print(f"{binary}\n    " + "\n    ".join(cells))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,13 @@
+#pragma once
+// The scene's overlay main button and sponsor ads, found by their interfaces
+// (game/OverlayHooks.h). A scene without them runs on: the calls below then do nothing.
+
+#include <string>
+
+#include "game/OverlayHooks.h"
+
+OverlayMainButton* FindOverlayMainButton();
+SponsorAds* FindSponsorAds();
+
+void ShowOverlayMainButton();
+void HideOverlayMainButton();

@@ -1,0 +1,5 @@
+#include "presentation/FaceCamera.h"
+
+void FaceCamera::Update() {
+    if (targetCam) transform()->LookAt(targetCam->position());
+}
