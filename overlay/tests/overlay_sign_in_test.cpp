@@ -64,13 +64,11 @@ TEST_F(OverlaySignInTest, GoodSignInGreetsThePlayerAndKeepsTheTokensOutOfThePref
     EXPECT_TRUE(PanelShowing("MainMenuPanel"));
     EXPECT_FALSE(PanelShowing("SignInPanel"));
 
-    // The whole chain ran: profile, registration, badge event, app-opened event (and the
-    // sponsor ads' requests, once signed in).
-    std::vector<std::string> chain;
-    for (const auto& path : Paths())
-        if (path != "/trellans/getad") chain.push_back(path);
-    EXPECT_EQ(chain, (std::vector<std::string>{"/trellans/login", "/trellans/getprofile", "/trellans/registergame",
-                                               "/trellans/event", "/trellans/event"}));
+    // The whole chain ran: profile, registration, the ads of the menu's two ad ids, badge event,
+    // app-opened event.
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"/trellans/login", "/trellans/getprofile", "/trellans/registergame",
+                                                 "/trellans/getad", "/trellans/getad", "/trellans/event",
+                                                 "/trellans/event"}));
 
     EXPECT_EQ(Credential("accessToken"), kAccessToken);
     EXPECT_EQ(Credential("refreshToken"), kRefreshToken);
