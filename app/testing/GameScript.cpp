@@ -45,6 +45,7 @@ GameRun RunGame(const GameRunOptions& options) {
     setup.recordFile = options.recordFile;
     setup.version = "test";
     setup.startScene = scene;
+    GameController::onlyLevel = options.level;  // a process-wide setting: each run sets its own
     engine::testing::HeadlessEngine headless(std::move(setup));
     EngineHost& host = headless.host();
     Engine& engine = headless.engine();

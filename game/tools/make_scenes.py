@@ -155,7 +155,7 @@ def main_menu_scene():
         keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
                          anchor=(1, 1)), "F5"),
         # A sponsor banner: tapped, it opens the ad popup.
-        ad_slots.banner("AdSlot", "MenuBanner", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
+        ad_slots.banner("AdSlot", "MenuAd_A", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
                         "Dozer deals near you: tap to see"),
     ]
     for entry in menu[2:6]:
@@ -183,7 +183,7 @@ def main_menu_scene():
                 {"name": "Picture", "rotation": [0, 180, 0],
                  "components": [{"type": "SpriteRenderer", "sprite": "Textures/SignFlag", "size": [1.3, 1.3]}]}]}]},
     ]
-    props.append(ad_slots.board("Sponsor Board", "MenuBoard", [10.4, 2.5, 12.5], [0, -22, 0], (3.2, 2.0),
+    props.append(ad_slots.board("Sponsor Board", "MenuAd_A", [10.4, 2.5, 12.5], [0, -22, 0], (3.2, 2.0),
                                 "The yard's sponsor"))
     lights = [spot("Spot Left", [-3, 7, -1], [62, 25, 0], 14, 30, 0.2),
               spot("Spot Right", [6, 7, 0], [60, -30, 0], 16, 32, 1.4)]
@@ -231,7 +231,7 @@ def intro_scene():
             {"target": "Intro", "component": "IntroController", "operation": "GoToScene", "argument": "Game"}]}],
             rect=stretch()), "Return", "Space", "GamepadSouth", "GamepadStart"),
         # The full-screen sponsor ad is the overlay's; this banner is the intro's own slot.
-        ad_slots.banner("AdSlot", "IntroBanner", [40, 40, 0], (0, 0), (600, 80), (0, 0),
+        ad_slots.banner("AdSlot", "SiteSafetyAd_A", [40, 40, 0], (0, 0), (600, 80), (0, 0),
                         "Brought to you by our sponsor"),
     ])
     controller = {"name": "Intro", "components": [{"type": "IntroController", "animator": "Guide", "intro": INTRO,
@@ -312,7 +312,8 @@ def tutorial_scene():
         ui("DragSurface", [0, 0, 0], [image(WHITE, 0), {"type": "OnDragDetector"}], rect=stretch()),
         highlight("LeftHighlight", (0, 0), [250, 250, 0]),
         highlight("RightHighlight", (1, 0), [-250, 250, 0]),
-        ui("GameUI", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.4)], [
+        # The controls fade out at the end point and stop taking touches as they do.
+        ui("GameUI", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.4), {"type": "DisableWhileInvisible"}], [
             stick("DriveStick", (0, 0), [250, 250, 0], "Turn", "Drive"),
             stick("BladeStick", (1, 0), [-250, 250, 0], "PlowTwist", "PlowControl"),
             button("PauseButton", [-110, -60, 0], (100, 100), "II", f"{c}/PausePanel", "PausePanelController", "Pause",
