@@ -445,12 +445,13 @@ def main():
     level.bot_deliver(11, 12.8, heading=(1, 0), side=-0.95, lane=1.2, short=1.3, past=2.0)
     level.write()
 
-    # Easy: a narrow causeway with drops on both sides, pile to the end.
+    # Easy: a narrow causeway with drops on both sides: leave the pile in its area at one side
+    # of the road, then squeeze past it to the flag at the far end.
     level = straight_with_path("EasyCauseway", 22, width=4.5)
     pile = level.pile(0, 6)
-    level.target_area(0, 18, pile)
-    level.end(0, 18)
-    level.bot_deliver(0, 18, lane=1.0, line_up=7, past=2.5)   # the lane keeps the tracks on the causeway
+    level.target_area(0, 15, pile)
+    level.end(0, 21)
+    level.bot_deliver(0, 15, lane=1.0, line_up=5, past=6.5)   # the lane keeps the tracks on the causeway
     level.write()
 
     # Easy: two piles side by side into one area (any pile, four detectors).
