@@ -110,7 +110,7 @@ class Level:
                               "components": [task,
                                              {"type": "BoxCollider", "isTrigger": True, "center": [0, 0, -0.5],
                                               "size": [size, size, 1.0]},
-                                             {"type": "SpriteRenderer", "sprite": "Textures/TargetMarker",
+                                             {"type": "SpriteRenderer", "sprite": "Textures/TargetArea",
                                               "size": [size, size]}],
                               "children": [cube("Marker", [0, 0, -2.0], [0.3, 0.3, 0.6], "Materials/Orange")]})
 
