@@ -32,8 +32,11 @@ test: build-test
 play: build-play
 	./build/$(PRESET_PLAY)/app/tessvale $(PLAY_ARGS)
 
+# From the build folder: the terrain benchmarks find the sources' assets relative to it. Then
+# the Game scene's load, arrival and steady frames on the big dig level.
 bench: build-play
-	./build/$(PRESET_PLAY)/bench/tessvale_bench
+	cd build/$(PRESET_PLAY) && ./bench/tessvale_bench
+	python3 bench/game_frames.py ./build/$(PRESET_PLAY)/app/tessvale --runs 1
 
 # The platform service on this machine, for `make play` in another terminal (see README).
 platform: build-play

@@ -1,4 +1,5 @@
 #include "net/WebComms.h"
+#include "engine/core/JsonText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -215,7 +216,7 @@ void WebComms::SendCertificateEmailAll(const std::string& email, const std::stri
 
 void WebComms::OnAPICallFinishedCallback(const AWSResponseModel& response) {
     const int statusCode = response.GetStatusCode();
-    nlohmann::json body = nlohmann::json::parse(response.apiResponse, nullptr, false);
+    nlohmann::json body = engine::ParseJson(response.apiResponse);
     if (body.is_discarded() || !body.is_object()) body = nlohmann::json::object();
     const int code = ReadCode(body);
     const std::string& hash = response.apiHash;

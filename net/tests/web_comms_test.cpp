@@ -208,6 +208,17 @@ TEST_F(WebCommsTest, NoAnswerIsATimeoutForTheConsumers) {
     EXPECT_THAT(callbacks.calls, ElementsAre("HandleLoginRequestResponse(true,-1,0)", "EmailFailed"));
 }
 
+TEST_F(WebCommsTest, AnAnswerNestedDeeperThanAnyServiceSendsIsReadAsUnreadable) {
+    StartService();
+    // 200,000 levels: walking, copying or printing it recursively would run out of stack.
+    const std::string deep = R"({"code":10600,"data":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    SetAnswer("/trellans/getprofile", 200, deep);
+    WebComms::GetProfile();
+    ASSERT_TRUE(StepUntil([&] { return callbacks.calls.size() == 1; }));
+    EXPECT_THAT(callbacks.calls, ElementsAre("HandleGetProfileResponse(false,200,0)"));
+    EXPECT_EQ(CurrentTrellan::trid, "");
+}
+
 TEST_F(WebCommsTest, OnlyTheLatestEventOfTwoIsTakenOver) {
     SetAnswer("/trellans/event", 200, R"({"code":10800,"data":{"n":1}})");
     WebComms::SendBadgeEvent(R"("events":[{"name":"first"}])");

@@ -13,20 +13,11 @@ namespace {
 
 class OverlayBadgesPagesTest : public OverlaySceneTest {
 protected:
-    void SignIn(const std::string& eventAnswer = R"({"code":10800,"data":[]})") {
-        StartService();
-        ServeGoodSignIn(eventAnswer);
-        LoadScene();
-        SignInThroughTheForm();
-        ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
-        StepUntilIdle();
-        Wait(0.4);
-    }
     std::string BadgeTitle() { return Shown("BadgePopup/Title"); }
 };
 
 TEST_F(OverlayBadgesPagesTest, TwoAwardedBadgesAreShownOneAfterTheOtherAndEachIsConfirmed) {
-    ASSERT_NO_FATAL_FAILURE(SignIn(R"({"code":10800,"data":[)" + BadgeEntry("Bronze", "Overlay/BronzeBadge") + "," +
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu(R"({"code":10800,"data":[)" + BadgeEntry("Bronze", "Overlay/BronzeBadge") + "," +
                                    BadgeEntry("Silver", "Overlay/Missing") + "]}"));
     ASSERT_TRUE(StepUntil([&] { return PanelShowing("BadgePopup"); }));
     EXPECT_EQ(BadgeTitle(), "Bronze");
@@ -120,7 +111,7 @@ TEST_F(OverlayBadgesPagesTest, SwitchingToSpanishChangesTheTextsSizesAndStoredLa
 }
 
 TEST_F(OverlayBadgesPagesTest, ThePlayersNameInTheBannerKeepsThroughALanguageChange) {
-    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
     Tap("MainMenuPanel/Languages/SpanishButton");
     EXPECT_EQ(Shown("MessageBanner/MainText"), "¡Qué bueno verte!") << "the keyed line follows";
     EXPECT_EQ(Shown("MessageBanner/SubText"), "ana lee") << "the plain line keeps";
@@ -131,7 +122,7 @@ TEST_F(OverlayBadgesPagesTest, APageClosedBeforeItLoadsStaysClosedAndItsTokenIsM
     auto view = std::make_shared<FakeWebViewLog>();
     engine::InstallWebViewFactory([view] { return std::make_unique<FakeWebView>(view); });
     Settings().profileUrl = "https://profile.example.test/trellan";
-    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
 
     Tap("MainMenuPanel/ProfileButton");
     ASSERT_EQ(view->loaded.size(), 1u);
@@ -178,14 +169,8 @@ namespace {
 class OverlayWindowsTest : public OverlaySceneTest {};
 
 TEST_F(OverlayWindowsTest, TheCertificateBoxNamesTheAddressAndReportsTheAnswer) {
-    StartService();
-    ServeGoodSignIn();
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
     SetAnswer("/trellans/sendcertificateemail", 200, R"({"code":12200})");
-    LoadScene();
-    SignInThroughTheForm();
-    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
-    StepUntilIdle();
-    Wait(0.4);
 
     Tap("MainMenuPanel/CertificateButton");
     Wait(0.4);
@@ -267,13 +252,7 @@ TEST_F(OverlayWebViewProcessTest, APageClosedBeforeTheProgramReportsItLoadedIsNe
     engine::testing::ScopedEnv noted("FAKE_WEBVIEW_LOG", commands.string());
     engine::InstallWebViewFactory([program] { return engine::CreateDesktopWebView(program); });
     Settings().profileUrl = "https://profile.example.test/trellan/";
-    StartService();
-    ServeGoodSignIn();
-    LoadScene();
-    SignInThroughTheForm();
-    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
-    StepUntilIdle();
-    Wait(0.4);
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
 
     Tap("MainMenuPanel/ProfileButton");
     Tap("WebHeader/CloseButton");  // before the page has loaded

@@ -55,13 +55,7 @@ TEST_F(OverlaySignInTest, WrongPasswordShowsTheServiceMessageAndStoresNoToken) {
 }
 
 TEST_F(OverlaySignInTest, GoodSignInGreetsThePlayerAndKeepsTheTokensOutOfThePreferencesAndLogs) {
-    StartService();
-    ServeGoodSignIn();
-    LoadScene();
-    SignInThroughTheForm();
-    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
-    StepUntilIdle();
-    Wait(0.5);
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
 
     EXPECT_EQ(Overlay().kestravaButton->_initialsText->GetText(), "AL");
     EXPECT_TRUE(PanelShowing("MessageBanner"));
@@ -161,13 +155,7 @@ TEST_F(OverlaySignInTest, ARefreshAnswered401ShowsTheErrorAndClearsTheStoredToke
 }
 
 TEST_F(OverlaySignInTest, SignOutForgetsTheAccessTokenAndOffersTheFormAgain) {
-    StartService();
-    ServeGoodSignIn();
-    LoadScene();
-    SignInThroughTheForm();
-    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
-    StepUntilIdle();
-    Wait(0.4);
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
 
     Tap("MainMenuPanel/SignOutButton");
     Wait(0.4);
