@@ -864,7 +864,7 @@ def game_scene():
         help_panel(),
     ])
     dozer = {"prefab": "Dozer", "name": "Dozer", "position": [0, 1, 0], "children": [
-        fixed_camera("Plow Camera", [0, 2.2, 1.2], [25, 0, 0]),
+        fixed_camera("Plow Camera", [0, 2.6, 0.5], [42, 0, 0]),
         fixed_camera("Close Camera", [2.5, 2.0, -3.0], [15, -35, 0]),
         fixed_camera("High Camera", [0, 14, -8], [55, 0, 0]),
     ]}
