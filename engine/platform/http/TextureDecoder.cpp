@@ -58,9 +58,11 @@ bool JpegHuffmanTablesFit(std::string_view bytes) {
         const std::size_t length = std::size_t(byte(at + 2)) << 8 | byte(at + 3);
         const std::size_t end = std::min(bytes.size(), at + 2 + length);
         if (marker == 0xC4) {
-            for (std::size_t table = at + 4; table + 17 <= end;) {
+            // A table cut short by the end of the bytes is still read: the decoder reads
+            // zeros past the end, so only the counts that are there add up.
+            for (std::size_t table = at + 4; table < end;) {
                 std::size_t codes = 0;
-                for (std::size_t i = 1; i <= 16; ++i) codes += byte(table + i);
+                for (std::size_t i = 1; i <= 16 && table + i < bytes.size(); ++i) codes += byte(table + i);
                 if (codes > 256) return false;
                 table += 17 + codes;
             }
