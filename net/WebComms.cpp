@@ -290,6 +290,17 @@ void WebComms::OnAPICallFinishedCallback(const AWSResponseModel& response) {
         } else {
             eventCode = code;
             if (code == 10900) {
+                // A service that rotates its tokens answers with the new pair; the old refresh
+                // token is then spent, so keeping it would fail the next automatic sign-in.
+                const nlohmann::json data = body.contains("data") ? body["data"] : nlohmann::json::object();
+                const std::string newAccess = ReadString(data, "accessToken");
+                const std::string newRefresh = ReadString(data, "refreshToken");
+                if (!newAccess.empty() && !newRefresh.empty()) {
+                    accessToken = newAccess;
+                    accessTokenExpireTime = ReadString(data, "expireDate");
+                    refreshToken = newRefresh;
+                    refreshTokenExpireTime = ReadString(data, "refreshTokenExpireDate");
+                }
                 GetProfile();
             } else {
                 LogCodeMessage(code);
