@@ -38,8 +38,11 @@ bool PngChunksFit(std::string_view bytes) {
 // JPEG pass.
 bool JpegHuffmanTablesFit(std::string_view bytes) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (bytes.size() < 2 || byte(0) != 0xFF || byte(1) != 0xD8) return true;
-    std::size_t at = 2;
+    // The decoder takes any number of 0xFF fill bytes before the start-of-image marker.
+    std::size_t at = 0;
+    while (at < bytes.size() && byte(at) == 0xFF) ++at;
+    if (at == 0 || at >= bytes.size() || byte(at) != 0xD8) return true;
+    ++at;
     while (at + 1 < bytes.size()) {
         if (byte(at) != 0xFF) {  // entropy-coded data after a scan: look for the next marker
             ++at;
