@@ -788,14 +788,15 @@ def pause_panel(c):
     return ui("PausePanel", [0, -1200, 0], [
         {"type": "TweenPosition", "from": [0, -1200, 0], "to": [0, 0, 0], "duration": 0.4},
         {"type": "PausePanelController"}, image(PAPER, 0.97, "Panel", 22)], [
-        ui("Title", [0, 250, 0], [text("Paused", 72, INK)], rect=rect(size=(600, 100))),
-        button("Continue", [0, 120, 0], (460, 100), "Continue", p, "PausePanelController", "Continue",
+        ui("Title", [0, 310, 0], [text("Paused", 72, INK)], rect=rect(size=(600, 100))),
+        button("Continue", [0, 180, 0], (460, 100), "Continue", p, "PausePanelController", "Continue",
                color=ACCENT, text_color=[1, 1, 1], font=40),
-        button("ResetDozer", [0, 0, 0], (460, 100), "Reset dozer", p, "PausePanelController", "ResetDozer"),
-        button("Retry", [0, -120, 0], (460, 100), "Retry", p, "PausePanelController", "Retry"),
-        button("Menu", [0, -240, 0], (460, 100), "Main menu", p, "PausePanelController", "GoToScene", "MainMenu"),
-        icon_button("Mute", [250, 270, 0], (90, 90), "IconSound", "AudioManager", "AudioManager", "ToggleMute"),
-    ], rect=rect(size=(640, 680)))
+        button("ResetDozer", [0, 60, 0], (460, 100), "Reset dozer", p, "PausePanelController", "ResetDozer"),
+        button("Retry", [0, -60, 0], (460, 100), "Retry", p, "PausePanelController", "Retry"),
+        button("Menu", [0, -180, 0], (460, 100), "Main menu", p, "PausePanelController", "GoToScene", "MainMenu"),
+        button("Settings", [0, -300, 0], (460, 100), "Settings", f"{c}/Settings", "SetActive", "True"),
+        icon_button("Mute", [250, 330, 0], (90, 90), "IconSound", "AudioManager", "AudioManager", "ToggleMute"),
+    ], rect=rect(size=(640, 800)))
 
 
 HELP_TEXT = "\n".join([
@@ -836,6 +837,7 @@ def blade_gauge(c):
 
 
 def game_scene():
+    from settings_panel import settings_panel  # it builds on this file's pieces
     c = "Canvas"
     views = [button(f"{n}View", [-110, -170 - 80 * i, 0], (140, 64), n, "GameController", "CameraController",
                     "ChangeCamera", cam, anchor=(1, 1), font=26)
@@ -862,6 +864,7 @@ def game_scene():
            rect=rect(size=(1400, 160))),
         pause_panel(c),
         help_panel(),
+        settings_panel(c),
     ])
     dozer = {"prefab": "Dozer", "name": "Dozer", "position": [0, 1, 0], "children": [
         fixed_camera("Plow Camera", [0, 2.6, 0.5], [42, 0, 0]),

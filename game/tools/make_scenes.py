@@ -17,6 +17,7 @@ from pathlib import Path
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ad_slots  # noqa: E402
 import make_game_content as content  # noqa: E402
+import settings_panel as settings  # noqa: E402
 from make_game_content import (ACCENT, DUSK, INK, PAPER, Level, alpha, audio_manager, button, canvas,  # noqa: E402
                                cube, icon_button, image, music_box, pause_panel, rect, scene_changer, stick,
                                stretch, text, ui)
@@ -148,6 +149,7 @@ def main_menu_scene():
                     "TutorialButton_OnClick", anchor=(0, 0.5), font=42), "T", "GamepadWest"),
         keys(button("CreditsButton", [120, -230, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "Toggle",
                     anchor=(0, 0.5), font=42), "C", "GamepadNorth"),
+        keys(settings.open_button(c, "SettingsButton", [120, -360, 0], (460, 110), anchor=(0, 0.5)), "O", "GamepadBack"),
         keys(icon_button("Mute", [-90, -90, 0], (110, 110), "IconSound", "AudioManager", "AudioManager", "ToggleMute",
                          anchor=(1, 1)), "M"),
         keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
@@ -156,9 +158,9 @@ def main_menu_scene():
         ad_slots.banner("AdSlot", "MenuAd_A", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
                         "Dozer deals near you: tap to see"),
     ]
-    for entry in menu[2:5]:
+    for entry in menu[2:6]:
         entry["components"][0]["pivot"] = [0, 0.5]
-    ui_root = canvas(c, menu + [credits_panel(c)])
+    ui_root = canvas(c, menu + [credits_panel(c), settings.settings_panel(c)])
     showroom = {"name": "Showroom Spot", "position": [1.2, 0, 2.0]}
     dozer = toy_dozer("Showroom Dozer", [9, 0, 9], -140, extra=[
         {"type": "TweenToTransformPosition", "to": "Showroom Spot", "duration": 2.4,
@@ -329,6 +331,7 @@ def tutorial_scene():
            [ui("Label", [0, 0, 0], [text("Great!", 100, [0.85, 0.45, 0.1])], rect=stretch())],
            rect=rect(size=(520, 170))),
         pause_panel(c),
+        settings.settings_panel(c),
     ])
     lessons = {"name": "Tutorial", "components": [
         {"type": "TutorialController", "leftStickTween": f"{c}/LeftHighlight", "rightStickTween": f"{c}/RightHighlight",
