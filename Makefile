@@ -50,3 +50,5 @@ format:
 
 clean:
 	rm -rf build
+
+include scripts/checks.mk

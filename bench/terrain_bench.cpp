@@ -41,12 +41,11 @@
 
 #include <unistd.h>
 
+#include "app/GameSetup.h"
 #include "dozer/DozerController.h"
-#include "dozer/DozerRegistration.h"
 #include "dozer/DozerUserControl.h"
 #include "dozer/SimpleBladeControl.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Resources.h"
@@ -60,7 +59,6 @@
 #include "terrain/CubePlow.h"
 #include "terrain/CubeTerrainGenerator.h"
 #include "terrain/TerrainFile.h"
-#include "terrain/TerrainRegistration.h"
 
 namespace {
 
@@ -128,18 +126,14 @@ TerrainAssets& Assets() {
 
 struct TerrainScene {
     TerrainScene() {
-        EngineOptions options;
-        options.assetsPath = Assets().root;
-        engine = std::make_unique<Engine>(options);
-        engine->SetClock(std::make_unique<FixedClock>(0.02));
-        engine->AddSubsystem<PlatformServices>(
-            AppFolders(Assets().root, AppFolderOverrides{Assets().root / "data", Assets().root / "config"}));
-        engine->AddSubsystem<PhysicsWorld>();
-        engine->AddSubsystem<RenderSystem>();
-        ComponentRegistry& registry = engine->componentRegistry();
-        RegisterPhysicsComponents(registry);
-        RegisterRenderComponents(registry);
-        RegisterTerrainComponents(registry);
+        EngineSetup setup = GameEngineSetup();
+        setup.assets = Assets().root;
+        setup.folders = AppFolderOverrides{Assets().root / "data", Assets().root / "config"};
+        setup.parts = kPlatformPart | kPhysicsPart | kRenderPart;
+        setup.frameDt = 0.02;
+        std::string error;
+        host = BuildEngine(std::move(setup), error);
+        engine = &host->engine();
         GameObject* object = GameObject::Create("Terrain");
         object->SetActive(false);
         generator = object->AddComponent<CubeTerrainGenerator>();
@@ -155,7 +149,8 @@ struct TerrainScene {
         generator->filename = "Level64_saved";
         object->SetActive(true);
     }
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineHost> host;
+    Engine* engine = nullptr;
     CubeTerrainGenerator* generator = nullptr;
 };
 
@@ -209,38 +204,30 @@ struct CutScene {
     explicit CutScene(Drawn) { error = Build("Cut64Metre", true); }
     // Null when the dozer is cutting, else what went wrong.
     const char* Build(const std::string& grid, bool drawn) {
-        EngineOptions options;
-        options.assetsPath = SourceAssetsPath();  // the Dozer template
-        options.headless = !drawn;
-        engine = std::make_unique<Engine>(options);
-        engine->SetClock(std::make_unique<FixedClock>(kStep));
-        engine->AddSubsystem<InputSystem>();
-        engine->AddSubsystem<PlatformServices>(  // the terrain file
-            AppFolders(Assets().root, AppFolderOverrides{Assets().root / "data", Assets().root / "config"}));
+        EngineSetup setup = GameEngineSetup();
+        setup.assets = SourceAssetsPath();  // the Dozer template
+        setup.parts = kInputPart | kRenderPart;
+        setup.frameDt = kStep;
         if (drawn) {
             if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
                 setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            WindowOptions window;
-            window.vsync = false;
-            std::string glError;
-            auto backend = CreateGlBackend(window, glError);
-            if (!backend) {
-                glFailure = "no GL context: " + glError;
-                return glFailure.c_str();
-            }
-            render = &engine->AddSubsystem<RenderSystem>(std::move(backend));
-        } else {
-            render = &engine->AddSubsystem<RenderSystem>();
+            setup.window = true;
+            setup.windowOptions.vsync = false;
         }
+        std::string buildError;
+        host = BuildEngine(std::move(setup), buildError);
+        if (!host) {
+            glFailure = "no engine: " + buildError;
+            return glFailure.c_str();
+        }
+        engine = &host->engine();
+        render = host->render();
+        engine->AddSubsystem<PlatformServices>(  // the terrain file, from the bench's own folder
+            AppFolders(Assets().root, AppFolderOverrides{Assets().root / "data", Assets().root / "config"}));
+        // Physics between two probes that time its step.
         before = &engine->AddSubsystem<StepProbe>();
         world = &engine->AddSubsystem<PhysicsWorld>();
         after = &engine->AddSubsystem<StepProbeAfter>();
-        ComponentRegistry& registry = engine->componentRegistry();
-        RegisterPhysicsComponents(registry);
-        RegisterAudioComponents(registry);
-        RegisterRenderComponents(registry);
-        RegisterDozerComponents(registry);
-        RegisterTerrainComponents(registry);
 
         GameObject* object = GameObject::Create("Terrain");
         object->SetActive(false);
@@ -320,7 +307,8 @@ struct CutScene {
 
     static constexpr double kStep = 0.02;
     float ground = 0.0f;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineHost> host;
+    Engine* engine = nullptr;
     PhysicsWorld* world = nullptr;
     StepProbe* before = nullptr;
     StepProbeAfter* after = nullptr;

@@ -40,6 +40,9 @@ void SimpleBladeControl::Update() {
     const float dt = Time::deltaTime();
     float s = CrossPlatformInput::GetAxis("PlowControl");
     if (std::abs(s) < deadzone) s = 0.0f;
+    // From a keyboard: Down, E or keypad 2 lower the blade; Up, Q or keypad 8 raise it (up wins).
+    if (Input::GetKey(KeyCode::DownArrow) || Input::GetKey(KeyCode::E) || Input::GetKey(KeyCode::Keypad2)) s = 1.0f;
+    if (Input::GetKey(KeyCode::UpArrow) || Input::GetKey(KeyCode::Q) || Input::GetKey(KeyCode::Keypad8)) s = -1.0f;
 
     if (s < 0.0f) currentBladeTargetIsUp = true;
     if (s > 0.0f) currentBladeTargetIsUp = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The blade's lift. A push of the blade stick ("PlowControl") sets a target, down for a
 // positive value and up for a negative one, and the blade then swings all the way to that
-// limit at `transitionSpeed` degrees per second, stick held or not. The two cylinders follow;
+// limit at `transitionSpeed` degrees per second, stick held or not (Down, E or keypad 2 lower
+// it from the keyboard; Up, Q or keypad 8 raise it). The two cylinders follow;
 // a movement sound starts when the target changes, a strain sound rises while the stick
 // pushes against a limit, and the model shakes while the stick is held.
 
@@ -41,4 +42,8 @@ public:
     void Update() override;
     // Back to the start pose with the target up (a level's start).
     void Reset();
+    // Where the blade is between its lower (0) and upper (1) limit.
+    float Height() const {
+        return rotationMax > rotationMin ? (currentRotateAmount - rotationMin) / (rotationMax - rotationMin) : 1.0f;
+    }
 };

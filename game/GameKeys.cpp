@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "game/AudioManager.h"
+#include "game/DozerRescue.h"
 
 using namespace engine;
 
@@ -21,6 +22,10 @@ void GameKeys::Update() {
             pausePanel->Retry();
         else if (Input::GetKeyDown(KeyCode::Q) || Input::GetKeyDown(KeyCode::GamepadBack))
             pausePanel->GoToScene("MainMenu");
+        else if (Input::GetKeyDown(KeyCode::Backspace))
+            pausePanel->ResetDozer();
+    } else if (Input::GetKeyDown(KeyCode::Backspace)) {
+        RescueDozer();
     }
     if (cameras) {
         const std::pair<KeyCode, const char*> views[] = {
@@ -35,4 +40,5 @@ void GameKeys::Update() {
                 if (auto* button = toggle->GetComponent<Button>(); button && button->IsActiveAndEnabled()) button->Press();
     if (Input::GetKeyDown(KeyCode::M))
         if (AudioManager* audio = AudioManager::instance.Get()) audio->ToggleMute();
+    if (GameObject* help = helpPanel.Get(); help && Input::GetKeyDown(KeyCode::H)) help->SetActive(!help->activeSelf());
 }

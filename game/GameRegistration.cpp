@@ -4,6 +4,7 @@
 #include "engine/ui/OperationRegistry.h"
 #include "game/AudioManager.h"
 #include "game/AutoplayDriver.h"
+#include "game/BladeHeightIndicator.h"
 #include "game/EndPoint.h"
 #include "game/FeedbackController.h"
 #include "game/FillHole.h"
@@ -37,6 +38,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<SceneChanger>();
     registry.Register<PausePanelController>();
     registry.Register<GameKeys>();
+    registry.Register<BladeHeightIndicator>();
     registry.Register<AutoplayDriver>();
     registry.Register<GameReportRecorder>();
     registry.Register<MainMenuController>();
@@ -54,6 +56,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     operations.Add("Continue", &PausePanelController::Continue);
     operations.Add("Hide", &PausePanelController::Hide);
     operations.Add("Retry", &PausePanelController::Retry);
+    operations.Add("ResetDozer", &PausePanelController::ResetDozer);
     operations.Add("GoToScene", &PausePanelController::GoToScene);
     operations.Add("ToggleMute", &AudioManager::ToggleMute);
     // The menus, the intro, the reload button, the tutorial's signs, the map tester.

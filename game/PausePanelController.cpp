@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "game/AudioManager.h"
+#include "game/DozerRescue.h"
 #include "game/GlobalData.h"
 #include "game/SceneChanger.h"
 
@@ -42,4 +43,9 @@ void PausePanelController::Retry() {
     Time::SetTimeScale(1.0f);
     Scene* active = Engine::Current().scenes().activeScene();
     SceneChanger::Change(active ? active->name : std::string("Game"));
+}
+
+void PausePanelController::ResetDozer() {
+    Continue();
+    RescueDozer();
 }

@@ -21,6 +21,8 @@ public:
     void Hide();
     void GoToScene(const std::string& scene);
     void Retry();
+    // Continues and puts the dozer back on its tracks at the level's start (one damage).
+    void ResetDozer();
 
     // Whether the panel is out (paused) rather than hidden.
     bool shown() const { return shown_; }

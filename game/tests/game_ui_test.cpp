@@ -1,13 +1,20 @@
 // The game scene's interface driven by touches: the drive stick's axes, the drag surface
 // behind it, and the pause button's binding.
+#include "dozer/DozerController.h"
+#include "dozer/DozerUserControl.h"
 #include "dozer/Joystick.h"
+#include "dozer/SimpleBladeControl.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/GameController.h"
+#include "game/GameKeys.h"
 #include "game/GlobalData.h"
+#include "game/LevelBase.h"
 #include "game/tests/GameTestSupport.h"
 #include "presentation/OnDragDetector.h"
 #include "presentation/OrbitCamera.h"
@@ -112,6 +119,69 @@ TEST_F(GameUiTest, TheTileLevelsTargetViewButtonAndItsKeyToggleTheView) {
     input->InjectKey(KeyCode::T, false);
     Step(1, 0.02);
     EXPECT_FALSE(tiles->targetViewEnabled) << "T pressed it again";
+}
+
+// Playing from the keyboard alone: H shows the help, E lowers the blade (the gauge follows),
+// Backspace and the pause panel's "Reset dozer" put an overturned dozer back at the start,
+// each for one damage.
+TEST_F(GameUiTest, KeysWorkTheBladeShowTheHelpAndResetTheDozerForOneDamage) {
+    GlobalData::disablePause = false;
+    auto* controller = GameController::instance.Get();
+    ASSERT_TRUE(controller);
+    DozerController* dozer = controller->dozer.Get();
+    ASSERT_TRUE(dozer && dozer->userControl && dozer->bladeControl);
+    for (int i = 0; i < 3000 && !dozer->userControl->canDrive; ++i) Step(1, 0.02);
+    ASSERT_TRUE(dozer->userControl->canDrive) << "the first level opened";
+    LevelBase* level = controller->currentLevel.Get();
+    ASSERT_TRUE(level);
+    auto key = [&](KeyCode k, int frames = 1) {
+        input->InjectKey(k, true);
+        Step(frames, 0.02);
+        input->InjectKey(k, false);
+        Step(1, 0.02);
+    };
+
+    auto* keys = GameObject::FindObjectOfType<GameKeys>();
+    GameObject* help = keys ? keys->helpPanel.Get() : nullptr;
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->name(), "HelpPanel");
+    EXPECT_FALSE(help->activeSelf());
+    key(KeyCode::H);
+    EXPECT_TRUE(help->activeSelf());
+    key(KeyCode::H);
+    EXPECT_FALSE(help->activeSelf());
+
+    auto* caption = GameObject::Find("Canvas/GameUI/BladeGauge/Caption")->GetComponent<Text>();
+    auto* fill = GameObject::Find("Canvas/GameUI/BladeGauge/Fill")->GetComponent<RectTransform>();
+    EXPECT_EQ(caption->GetText(), "Blade up");
+    const float upHeight = fill->sizeDelta.y;
+    key(KeyCode::E, 5);
+    EXPECT_EQ(caption->GetText(), "Lowering blade");
+    Step(100, 0.02);
+    EXPECT_TRUE(dozer->bladeControl->bladeDown);
+    EXPECT_EQ(caption->GetText(), "Blade down");
+    EXPECT_LT(fill->sizeDelta.y, upHeight);
+    key(KeyCode::Q);
+    EXPECT_FALSE(dozer->bladeControl->bladeDown) << "Q raises it again";
+
+    const int damage = level->GetDamage();
+    const Vector3 start = level->dozerStartPos->position();
+    dozer->transform()->SetPositionAndRotation(start + Vector3(2, 0, 3), Quaternion::Euler(0, 0, 180));
+    Step(50, 0.02);
+    key(KeyCode::Backspace);
+    Step(50, 0.02);
+    EXPECT_EQ(level->GetDamage(), damage + 1);
+    EXPECT_GT(Vector3::Dot(dozer->transform()->up(), Vector3::Up()), 0.95f) << "on its tracks again";
+    EXPECT_LT(Vector3::Distance(dozer->transform()->position(), start), 0.5f) << "at the level's start";
+
+    key(KeyCode::Escape);
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    Step(30, 0.02);  // the panel slides in
+    const Vector2 reset = Centre("Canvas/PausePanel/ResetDozer");
+    Touch(1, reset);
+    Touch(1, reset, false);
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(level->GetDamage(), damage + 2);
 }
 
 }  // namespace

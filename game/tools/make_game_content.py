@@ -788,13 +788,51 @@ def pause_panel(c):
     return ui("PausePanel", [0, -1200, 0], [
         {"type": "TweenPosition", "from": [0, -1200, 0], "to": [0, 0, 0], "duration": 0.4},
         {"type": "PausePanelController"}, image(PAPER, 0.97, "Panel", 22)], [
-        ui("Title", [0, 190, 0], [text("Paused", 72, INK)], rect=rect(size=(600, 100))),
-        button("Continue", [0, 60, 0], (460, 100), "Continue", p, "PausePanelController", "Continue",
+        ui("Title", [0, 250, 0], [text("Paused", 72, INK)], rect=rect(size=(600, 100))),
+        button("Continue", [0, 120, 0], (460, 100), "Continue", p, "PausePanelController", "Continue",
                color=ACCENT, text_color=[1, 1, 1], font=40),
-        button("Retry", [0, -60, 0], (460, 100), "Retry", p, "PausePanelController", "Retry"),
-        button("Menu", [0, -180, 0], (460, 100), "Main menu", p, "PausePanelController", "GoToScene", "MainMenu"),
-        icon_button("Mute", [250, 210, 0], (90, 90), "IconSound", "AudioManager", "AudioManager", "ToggleMute"),
-    ], rect=rect(size=(640, 560)))
+        button("ResetDozer", [0, 0, 0], (460, 100), "Reset dozer", p, "PausePanelController", "ResetDozer"),
+        button("Retry", [0, -120, 0], (460, 100), "Retry", p, "PausePanelController", "Retry"),
+        button("Menu", [0, -240, 0], (460, 100), "Main menu", p, "PausePanelController", "GoToScene", "MainMenu"),
+        icon_button("Mute", [250, 270, 0], (90, 90), "IconSound", "AudioManager", "AudioManager", "ToggleMute"),
+    ], rect=rect(size=(640, 680)))
+
+
+HELP_TEXT = "\n".join([
+    "W / S    drive forward / back",
+    "A / D    turn left / right",
+    "E / Q  or  Down / Up    lower / raise the blade",
+    "1 - 4    camera views",
+    "T    a dig block's target view",
+    "Backspace    reset a stuck dozer (one damage)",
+    "Escape or P    pause        M    sound on / off",
+    "H    show / hide this help",
+    "",
+    "Or the sticks: left drives, right works the blade",
+    "(push it down to lower, up to raise); a gamepad's sticks too.",
+])
+
+
+def help_panel():
+    """The keys and sticks, shown and hidden with H (hidden at first); it takes no touches."""
+    entry = ui("HelpPanel", [0, 0, 0], [image(PAPER, 0.95, "Panel", 22, touch=False)], [
+        ui("Title", [0, 250, 0], [text("Controls", 56, INK)], rect=rect(size=(900, 80))),
+        ui("Keys", [0, -40, 0], [text(HELP_TEXT, 32, INK)], rect=rect(size=(980, 480))),
+    ], rect=rect(size=(1080, 640)))
+    entry["active"] = False
+    return entry
+
+
+def blade_gauge(c):
+    """Above the blade stick: a bar that fills with the blade's height, and its caption."""
+    g = f"{c}/GameUI/BladeGauge"
+    return ui("BladeGauge", [-250, 600, 0], [image(DUSK, 0.35, "Pill", 16, touch=False, corner=30),
+                                              {"type": "BladeHeightIndicator", "fill": f"{g}/Fill",
+                                               "label": f"{g}/Caption", "fullHeight": 180}], [
+        ui("Fill", [0, -90, 0], [image(ACCENT, 0.95, "Pill", 16, touch=False, corner=20)],
+           rect=rect((0.5, 0.5), (36, 180), pivot=(0.5, 0))),
+        ui("Caption", [0, 135, 0], [text("Blade up", 30, INK)], rect=rect(size=(300, 50))),
+    ], rect=rect((1, 0), (60, 200)))
 
 
 def game_scene():
@@ -811,6 +849,8 @@ def game_scene():
             button("PauseButton", [-110, -60, 0], (100, 100), "II", f"{c}/PausePanel", "PausePanelController", "Pause",
                    anchor=(1, 1), font=40),
             ui("CameraViews", [0, 0, 0], [], views, rect=stretch()),
+            blade_gauge(c),
+            ui("HelpHint", [150, -40, 0], [text("H: keys and help", 26, INK, 0.8)], rect=rect((0, 1), (260, 40))),
         ], rect=stretch()),
         ui("StartPanel", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.5)], rect=stretch()),
         panel("GradePanel", "", True),
@@ -821,6 +861,7 @@ def game_scene():
                                        {"type": "TweenScale", "from": [1, 1, 1], "to": [0.6, 0.6, 0.6], "duration": 0.6}],
            rect=rect(size=(1400, 160))),
         pause_panel(c),
+        help_panel(),
     ])
     dozer = {"prefab": "Dozer", "name": "Dozer", "position": [0, 1, 0], "children": [
         fixed_camera("Plow Camera", [0, 2.2, 1.2], [25, 0, 0]),
@@ -839,7 +880,8 @@ def game_scene():
          "cameraController": "Main Camera"},
         {"type": "CameraController", "shoulderCam": "Main Camera", "plowCam": "Dozer/Plow Camera",
          "closeCam": "Dozer/Close Camera", "highCam": "Dozer/High Camera"},
-        {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController"}]}
+        {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController",
+         "helpPanel": f"{c}/HelpPanel"}]}
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
     return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun, dozer, camera,

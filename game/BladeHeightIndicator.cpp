@@ -1,0 +1,23 @@
+#include "game/BladeHeightIndicator.h"
+
+#include <algorithm>
+
+#include "dozer/DozerController.h"
+
+using namespace engine;
+
+std::string BladeHeightIndicator::Caption(float height, bool targetUp) {
+    if (height >= 1.0f) return "Blade up";
+    if (height <= 0.0f) return "Blade down";
+    return targetUp ? "Raising blade" : "Lowering blade";
+}
+
+void BladeHeightIndicator::LateUpdate() {
+    if (!blade)
+        if (auto* dozer = GameObject::FindObjectOfType<DozerController>()) blade = dozer->bladeControl;
+    const SimpleBladeControl* b = blade.Get();
+    if (!b) return;
+    const float height = std::clamp(b->Height(), 0.0f, 1.0f);
+    if (RectTransform* bar = fill.Get()) bar->sizeDelta.y = height * fullHeight;
+    if (Text* text = label.Get()) text->SetText(Caption(height, b->currentBladeTargetIsUp));
+}
