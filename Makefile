@@ -9,7 +9,7 @@ PLAY_ARGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: play test deps build-test build-play bench format clean platform platform-bench
+.PHONY: play test deps build-test build-play bench format clean platform platform-bench install
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,8 +32,16 @@ test: build-test
 play: build-play
 	./build/$(PRESET_PLAY)/app/tessvale $(PLAY_ARGS)
 
+# The game, its assets, a desktop entry and an icon under PREFIX (e.g. PREFIX=~/.local).
+PREFIX ?= /usr/local
+install: build-play
+	cmake --install build/$(PRESET_PLAY) --prefix $(PREFIX)
+
+# From the build folder: the terrain benchmarks find the sources' assets relative to it. Then
+# the Game scene's load, arrival and steady frames on the big dig level.
 bench: build-play
-	./build/$(PRESET_PLAY)/bench/tessvale_bench
+	cd build/$(PRESET_PLAY) && ./bench/tessvale_bench
+	python3 bench/game_frames.py ./build/$(PRESET_PLAY)/app/tessvale --runs 1
 
 # The platform service on this machine, for `make play` in another terminal (see README).
 platform: build-play

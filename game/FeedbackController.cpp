@@ -135,7 +135,7 @@ Routine FeedbackController::reveal() {
     co_await WaitForSeconds(0.3);
 
     SetShown(gradeText.Get(), true);
-    SetShown(levelList.Get(), true);
+    SetShown(levelList.Get(), !GlobalData::levelResults.empty());  // none when the scene opens without a game
     co_await WaitForSeconds(0.3);
 
     SetShown(damageText.Get(), true);

@@ -1,4 +1,5 @@
 #include "net/AWSRequestModel.h"
+#include "engine/core/JsonText.h"
 
 #include <utility>
 
@@ -25,7 +26,7 @@ void AWSRequestModel::OnBeforeSerialize() {
 void AWSRequestModel::OnAfterDeserialize() {
     apiHeader = HeaderTable();
     if (apiHeaderShadow.empty()) return;
-    apiHeader.FromJson(Json::parse(apiHeaderShadow, nullptr, false));
+    apiHeader.FromJson(engine::ParseOrderedJson(apiHeaderShadow));
 }
 
 std::string AWSRequestModel::ToJsonLine() {
@@ -47,7 +48,7 @@ std::optional<AWSRequestModel> AWSRequestModel::FromJsonLine(std::string_view li
         if (error) *error = std::move(reason);
         return std::nullopt;
     };
-    const Json json = Json::parse(line, nullptr, false);
+    const Json json = engine::ParseOrderedJson(line);
     if (json.is_discarded()) return fail("not JSON");
     if (!json.is_object()) return fail("not a JSON object");
 
@@ -77,7 +78,7 @@ std::optional<AWSRequestModel> AWSRequestModel::FromJsonLine(std::string_view li
     }
     if (!request.apiHeaderShadow.empty()) {
         HeaderTable headers;
-        if (!headers.FromJson(Json::parse(request.apiHeaderShadow, nullptr, false)))
+        if (!headers.FromJson(engine::ParseOrderedJson(request.apiHeaderShadow)))
             return fail("\"apiHeaderShadow\" is not a header table");
     }
     request.OnAfterDeserialize();

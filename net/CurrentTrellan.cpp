@@ -1,4 +1,5 @@
 #include "net/CurrentTrellan.h"
+#include "engine/core/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,7 +41,7 @@ std::string FirstLetter(const std::string& name) {
 }  // namespace
 
 void CurrentTrellan::ParseUserData(std::string_view jsonData) {
-    const auto root = nlohmann::json::parse(jsonData, nullptr, false);
+    const auto root = engine::ParseJson(jsonData);
     if (!root.is_object()) {
         engine::Log::Error("CurrentTrellan: profile answer is not a JSON object; player record unchanged");
         return;

@@ -1,4 +1,5 @@
 #include "net/GoogleGeoCodeResponse.h"
+#include "engine/core/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +45,7 @@ void ReadObjects(const Json& object, const char* name, std::vector<T>& out, F re
 }  // namespace
 
 std::optional<GoogleGeoCodeResponse> GoogleGeoCodeResponse::Parse(std::string_view text) {
-    const Json root = Json::parse(text, nullptr, false);
+    const Json root = engine::ParseJson(text);
     if (!root.is_object()) return std::nullopt;
     GoogleGeoCodeResponse response;
     Read(root, "status", response.status);

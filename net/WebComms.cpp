@@ -1,4 +1,5 @@
 #include "net/WebComms.h"
+#include "engine/core/JsonText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -215,7 +216,7 @@ void WebComms::SendCertificateEmailAll(const std::string& email, const std::stri
 
 void WebComms::OnAPICallFinishedCallback(const AWSResponseModel& response) {
     const int statusCode = response.GetStatusCode();
-    nlohmann::json body = nlohmann::json::parse(response.apiResponse, nullptr, false);
+    nlohmann::json body = engine::ParseJson(response.apiResponse);
     if (body.is_discarded() || !body.is_object()) body = nlohmann::json::object();
     const int code = ReadCode(body);
     const std::string& hash = response.apiHash;
@@ -289,6 +290,17 @@ void WebComms::OnAPICallFinishedCallback(const AWSResponseModel& response) {
         } else {
             eventCode = code;
             if (code == 10900) {
+                // A service that rotates its tokens answers with the new pair; the old refresh
+                // token is then spent, so keeping it would fail the next automatic sign-in.
+                const nlohmann::json data = body.contains("data") ? body["data"] : nlohmann::json::object();
+                const std::string newAccess = ReadString(data, "accessToken");
+                const std::string newRefresh = ReadString(data, "refreshToken");
+                if (!newAccess.empty() && !newRefresh.empty()) {
+                    accessToken = newAccess;
+                    accessTokenExpireTime = ReadString(data, "expireDate");
+                    refreshToken = newRefresh;
+                    refreshTokenExpireTime = ReadString(data, "refreshTokenExpireDate");
+                }
                 GetProfile();
             } else {
                 LogCodeMessage(code);

@@ -1,4 +1,5 @@
 #include "overlay/EventManagerBase.h"
+#include "engine/core/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,7 +72,7 @@ void EventManagerBase::GiveGoldBadge() { GiveBadge(GameIdentifiers::goldBadgeCom
 
 std::string EventManagerBase::JsonValueText(std::string_view value) {
     const std::string_view trimmed = Trim(value);
-    const Json parsed = Json::parse(trimmed, nullptr, false);
+    const Json parsed = engine::ParseOrderedJson(trimmed);
     if (!parsed.is_discarded() && (parsed.is_boolean() || parsed.is_number() || parsed.is_null())) {
         return std::string(trimmed);
     }
@@ -106,7 +107,7 @@ std::string EventManagerBase::BuildDataEventData(std::string_view eventName, con
 void EventManagerBase::ParseEventReturnData(std::string_view jsonData) {
     engine::Log::Info("Badge Data:{}", jsonData);
     if (jsonData.empty()) return;
-    const Json root = Json::parse(jsonData, nullptr, false);
+    const Json root = engine::ParseOrderedJson(jsonData);
     if (!root.is_object()) {
         engine::Log::Error("Badge data is not a JSON object; no badges taken over");
         return;

@@ -322,6 +322,9 @@ void KestravaUIManager::OnSuccessfulLogin() {
 }
 
 void KestravaUIManager::OnSuccessfulAutoLogin() {
+    // The refresh may have rotated the pair: keep what the next start must present.
+    StoredSignIn::WriteToken("accessToken", WebComms::accessToken);
+    StoredSignIn::WriteToken("refreshToken", WebComms::refreshToken);
     StartMainButtonSequence();
     EventManagerBase::ReadyToShowBadges();
     WebComms::loggingIn = false;

@@ -1,4 +1,5 @@
 #include "overlay/OKVLocalizationManager.h"
+#include "engine/core/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,7 +24,7 @@ std::string Member(const nlohmann::json& item, const char* name) {
 
 LocalizationData ParseLocalizationData(const std::string& text, std::string& error) {
     LocalizationData data;
-    const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json root = engine::ParseJson(text);
     if (!root.is_object()) {
         error = "the file is not a JSON object";
         return data;

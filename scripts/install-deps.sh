@@ -22,7 +22,9 @@ packages=(
   # stored sign-in (desktop keyring), the in-app web view program, the browser fallback
   libsecret-1-dev libwebkit2gtk-4.1-dev xdg-utils
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  # static analysis and formatting (make tidy, make format-check)
+  clang-tidy clang-format
 )
 
 missing=()

@@ -15,6 +15,7 @@ GameRun RunGame(const GameRunOptions& options) {
     setup.assets = engine::testing::ProjectAssetsPath();
     setup.frameDt = options.frameDt;
     setup.seed = options.seed;
+    if (!options.dataDir.empty()) setup.folders = engine::AppFolderOverrides{options.dataDir, std::filesystem::path(options.dataDir) / "config"};
     std::string scene = options.scene;
     if (!options.script.empty()) {
         ScriptParseError error;
@@ -44,6 +45,7 @@ GameRun RunGame(const GameRunOptions& options) {
     setup.recordFile = options.recordFile;
     setup.version = "test";
     setup.startScene = scene;
+    GameController::onlyLevel = options.level;  // a process-wide setting: each run sets its own
     engine::testing::HeadlessEngine headless(std::move(setup));
     EngineHost& host = headless.host();
     Engine& engine = headless.engine();

@@ -22,11 +22,13 @@ struct GameRunOptions {
     double frameDt = 0.02;        // fixed frame length (a replay keeps its own)
     uint32_t seed = 7;
     uint64_t maxFrames = 30000;   // a stop for a run that never ends
+    std::string level;            // play only this level ("": the nine of a game)
     bool autoplay = false;        // the autoplay bot plays (and quits a second into "Feedback")
     int stopAfterLevels = 0;      // stop once this many levels are recorded (0: no such stop)
     std::string script;           // script text to play ("" for none)
     std::string recordFile;       // record the input here
     std::string replayFile;       // replay this recording
+    std::string dataDir;          // saved data (preferences) here, kept for a later run; "" for a fresh folder
 };
 
 struct GameRun {

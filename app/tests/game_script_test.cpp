@@ -1,5 +1,5 @@
-// Scripts played in the game's real set-up, headless: the pause-and-retry example, and taps
-// that cannot land failing with their line.
+// Scripts played in the game's real set-up, headless: the examples (pause and retry from the
+// main menu; a level dug by hand), and taps that cannot land failing with their line.
 #include <gtest/gtest.h>
 
 #include "app/testing/GameScript.h"
@@ -7,18 +7,28 @@
 
 namespace {
 
-std::string Example(const char* name) {
+// Plays examples/NAME; an example that cannot be read fails the run.
+GameRun PlayExample(const char* name, GameRunOptions options) {
     auto text = engine::ReadTextFile(std::string(TESSVALE_SOURCE_DIR) + "/examples/" + name);
-    return text ? *text : std::string();
+    if (!text || text->empty()) {
+        GameRun missing;
+        missing.message = std::string("examples/") + name + " not read";
+        return missing;
+    }
+    return RunGameScript(*text, std::move(options));
 }
 
-TEST(GameScript, PauseAndRetryFromTheMainMenuPasses) {
-    const std::string script = Example("pause-retry.txt");
-    ASSERT_FALSE(script.empty());
-    GameRunOptions options;
-    options.scene = "MainMenu";
-    const GameRun run = RunGameScript(script, options);
-    EXPECT_TRUE(run.passed) << run.message;
+TEST(GameScript, TheExamplesPass) {
+    GameRunOptions fromMenu;
+    fromMenu.scene = "MainMenu";
+    const GameRun retry = PlayExample("pause-retry.txt", fromMenu);
+    EXPECT_TRUE(retry.passed) << retry.message;
+
+    GameRunOptions trench;
+    trench.level = "DigTrench";
+    const GameRun dig = PlayExample("dig-trench-by-hand.txt", trench);
+    EXPECT_TRUE(dig.passed) << dig.message;
+    EXPECT_EQ(dig.levelGrades, std::vector<int>{4}) << "dug by hand, the trench is Perfect";
 }
 
 // The pause panel waits below the screen until the game is paused; its buttons cannot be

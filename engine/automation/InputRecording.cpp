@@ -289,24 +289,18 @@ std::unique_ptr<Clock> InputReplayer::MakeClock() {
 }
 
 void InputReplayer::Feed(uint64_t frame, InputSystem& input) {
-    // Input events of this frame, in the order they were queued; the frame's screen size
-    // was applied in BeginFrame.
-    for (size_t i = next_; i < recording_.events.size() && recording_.events[i].frame <= frame; ++i) {
-        const RecordedEvent& e = recording_.events[i];
-        if (e.kind == RecordedEvent::Kind::Input && e.frame == frame) input.InjectFromFeed(e.input);
-    }
-    while (next_ < recording_.events.size() && recording_.events[next_].frame <= frame) ++next_;
-}
-
-void InputReplayer::BeginFrame() {
-    Engine& engine = Engine::Current();
-    const uint64_t frame = engine.time().frameCount;
-    for (size_t i = next_; i < recording_.events.size() && recording_.events[i].frame <= frame; ++i) {
-        const RecordedEvent& e = recording_.events[i];
-        if (e.kind != RecordedEvent::Kind::Screen || e.frame != frame) continue;
-        if (auto* services = engine.GetSubsystem<PlatformServices>()) {
-            services->device().screen.width = e.width;
-            services->device().screen.height = e.height;
+    // This frame's events in the order they were queued, and its screen size, before
+    // anything reads input or lays out the interface.
+    for (; next_ < recording_.events.size() && recording_.events[next_].frame <= frame; ++next_) {
+        const RecordedEvent& e = recording_.events[next_];
+        if (e.frame != frame) continue;
+        if (e.kind == RecordedEvent::Kind::Input) {
+            input.InjectFromFeed(e.input);
+        } else if (e.kind == RecordedEvent::Kind::Screen && Engine::HasCurrent()) {
+            if (auto* services = Engine::Current().GetSubsystem<PlatformServices>()) {
+                services->device().screen.width = e.width;
+                services->device().screen.height = e.height;
+            }
         }
     }
 }

@@ -85,7 +85,6 @@ class InputReplayer final : public EngineSubsystem {
 public:
     InputReplayer(InputSystem& input, InputRecording recording);
 
-    void BeginFrame() override;
     void EndFrame() override;
     // The clock that repeats the recorded frame lengths.
     std::unique_ptr<Clock> MakeClock();

@@ -23,6 +23,7 @@ struct ScreenSettings {
 
 struct QualitySettings {
     float shadowDistance = 40.0f;  // metres from the camera beyond which nothing casts shadows
+    bool shadows = true;           // off: nothing casts shadows, whatever the distance
 };
 
 // Plain device state the rest of the engine reads.

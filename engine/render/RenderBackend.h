@@ -54,6 +54,9 @@ public:
     virtual void ClearRenderTexture(const RenderTexture& target, const Color& color) {}
     // Text drawn over the frame (the F3 statistics); empty for none.
     virtual void SetOverlayText(std::string text) {}
+    // Fullscreen (the desktop's size) or windowed; a backend without a window ignores it.
+    virtual void SetFullscreen(bool fullscreen) {}
+    virtual bool isFullscreen() const { return false; }
     // Called with each raw window event (an SDL_Event*) before the backend handles it.
     std::function<void(const void* nativeEvent)> nativeEventHook;
 };

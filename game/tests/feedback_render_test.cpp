@@ -17,19 +17,7 @@ namespace {
 using namespace engine;
 
 class FeedbackRenderTest : public engine::testing::GlTest {};
-
-// How many pixels of the box are close to `colour` (in 0-255 per channel).
-int CountNear(const Texture2D& frame, int x0, int y0, int x1, int y1, Color32 colour, int tolerance) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const Color32 p = frame.GetPixel(x, y);
-            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
-                std::abs(p.b - colour.b) <= tolerance)
-                ++count;
-        }
-    return count;
-}
+using engine::testing::CountNear;
 
 TEST_F(FeedbackRenderTest, ResultsPanelAndInspectorAreOnScreen) {
     RegisterEverything(engine().componentRegistry());

@@ -14,6 +14,7 @@
 #include "game/GameController.h"
 #include "game/GlobalData.h"
 #include "engine/testing/LogCapture.h"
+#include "app/GameSetup.h"
 #include "game/tests/GameTestSupport.h"
 
 using namespace engine;
@@ -66,12 +67,13 @@ struct GameRun {
 GameRun PlayOneGame() {
     GameRun run;
     engine::testing::LogCapture log;
-    engine::testing::HeadlessEngine headless;
+    // The game's own set-up, with input and physics.
+    EngineSetup setup = GameEngineSetup();
+    setup.assets = engine::testing::ProjectAssetsPath();
+    setup.parts = kPlatformPart | kInputPart | kPhysicsPart;
+    setup.seed = 7;
+    engine::testing::HeadlessEngine headless(std::move(setup));
     Engine& engine = headless.engine();
-    engine.AddSubsystem<InputSystem>();
-    engine.AddSubsystem<PhysicsWorld>();
-    RegisterEverything(engine.componentRegistry());
-    Random::InitState(7);
     engine.scenes().LoadBuildList();
     if (!engine.scenes().LoadSceneNow("Game")) return run;
     GameObject* bot = GameObject::Create("Autoplay");

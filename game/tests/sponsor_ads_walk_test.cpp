@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Permissions.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/http/HttpClient.h"
 #include "engine/render/Camera.h"
@@ -27,6 +28,8 @@
 #include "overlay/AdSlots.h"
 #include "overlay/DynamicAdManager.h"
 #include "overlay/KVAdPopup.h"
+#include "overlay/KestravaUIManager.h"
+#include "overlay/ui/Panels.h"
 
 namespace {
 
@@ -56,12 +59,10 @@ protected:
             std::lock_guard lock(mutex);
             adRequests.push_back(body);
             const std::string id = body.is_object() ? body.value("adid", "") : "";
-            if (id == "MenuBanner")
+            if (id == "MenuAd_A")  // the menu's banner and its board
                 res.set_content(Answer(id, "Big blades, small prices", "/pictures/banner.png", "/pictures/detail.png"), "application/json");
-            else if (id == "IntroBanner")
-                res.set_content(Answer(id, "Yard deals today", "/pictures/banner.png", " "), "application/json");
-            else if (id == "MenuBoard")
-                res.set_content(Answer(id, "Board deals", "/pictures/board.png", " "), "application/json");
+            else if (id == "SiteSafetyAd_A")  // the intro's banner
+                res.set_content(Answer(id, "Check your blade before you push", "/pictures/board.png", " "), "application/json");
             else
                 res.set_content(R"({"code":12301})", "application/json");
         });
@@ -85,6 +86,7 @@ protected:
         settings.location = "52.5200,13.4050";
     }
     void TearDown() override {
+        Permissions::Install(nullptr);
         WebComms::accessToken.clear();
         CurrentTrellan::ClearTrellan();
         headless.reset();  // closes the client's connections before the server stops
@@ -145,7 +147,7 @@ TEST_F(SponsorAdsWalk, ASignedInPlayerSeesTheAdsForTheZipCodeOfTheDevicesPositio
     CurrentTrellan::zipCode = "98101";
     Orvane::Net::PlatformCallbacks::Installed()->AdsLogIn();
     ASSERT_TRUE(WaitFor([&] {
-        return Width(Board()->renderer->sharedMaterial()->mainTexture()) == 4 &&
+        return Width(Board()->renderer->sharedMaterial()->mainTexture()) == 6 &&
                Width(banner->loadedMainImage.get()) == 6 && Width(banner->loadedSecondaryImage.get()) == 8;
     }));
 
@@ -154,8 +156,8 @@ TEST_F(SponsorAdsWalk, ASignedInPlayerSeesTheAdsForTheZipCodeOfTheDevicesPositio
         ids.insert(body["adid"].get<std::string>());
         EXPECT_EQ(body["zip"], "10115") << "the position's postal code wins over the profile's";
     }
-    EXPECT_EQ(ids, (std::set<std::string>{"MenuBanner", "MenuBoard", "FullScreenAd_A"}))
-        << "every id the menu's search found, once each";
+    EXPECT_EQ(ids, (std::set<std::string>{"MenuAd_A", "FullScreenAd_A"})) << "every id the menu's search found";
+    EXPECT_EQ(AdRequests().size(), 2u) << "once each, though two slots carry MenuAd_A";
     EXPECT_EQ(Label(banner), "Big blades, small prices");
     EXPECT_EQ(Width(banner->image->shownTexture().get()), 6);
 
@@ -170,12 +172,13 @@ TEST_F(SponsorAdsWalk, ASignedInPlayerSeesTheAdsForTheZipCodeOfTheDevicesPositio
     ASSERT_TRUE(Tap("KestravaOverlay/KestravaCanvas/KestravaContainer/SponsorAds/AdPopup/CloseButton"));
     EXPECT_FALSE(popup->showing());
 
-    // A tap on the board in the yard opens it for the board.
+    // A tap on the board in the yard opens the popup for the board (the same ad).
     StepSeconds(0.5, kFrame);
     const Vector3 onScreen = Camera::main()->WorldToScreenPoint(Board()->transform()->position());
+    popup->descLabel->SetText("");
     TapAt({onScreen.x, onScreen.y});
     EXPECT_TRUE(popup->showing());
-    EXPECT_EQ(popup->descLabel->GetText(), "Board deals");
+    EXPECT_EQ(popup->descLabel->GetText(), "Big blades, small prices");
 
     // Signed out: every slot shows its defaults again.
     WebComms::BasicLogout();
@@ -195,7 +198,7 @@ TEST_F(SponsorAdsWalk, ScenesOpenedWhileSignedInShowTheirAdsAndAskForEachIdOnce)
     ASSERT_TRUE(Tap("Canvas/Start"));
     ASSERT_GE(StepUntilScene("Intro"), 0.0);
     ASSERT_TRUE(CloseFullScreenAd());
-    ASSERT_TRUE(WaitFor([&] { return Label(Banner()) == "Yard deals today"; })) << "the intro's own banner";
+    ASSERT_TRUE(WaitFor([&] { return Label(Banner()) == "Check your blade before you push"; })) << "the intro's own banner";
 
     // Back in a fresh menu, its new slots show the answers kept, without asking again.
     ASSERT_TRUE(Open("MainMenu"));
@@ -203,7 +206,35 @@ TEST_F(SponsorAdsWalk, ScenesOpenedWhileSignedInShowTheirAdsAndAskForEachIdOnce)
     std::map<std::string, int> asked;
     for (const auto& body : AdRequests()) ++asked[body["adid"].get<std::string>()];
     for (const auto& [id, count] : asked) EXPECT_EQ(count, 1) << id;
-    EXPECT_EQ(asked.count("IntroBanner"), 1u);
+    EXPECT_EQ(asked.count("SiteSafetyAd_A"), 1u);
+}
+
+// A device that asks the player: not granted until requested, then granted.
+class AskingPermissions final : public Permissions {
+public:
+    bool granted = false;
+    int requests = 0;
+    bool IsGranted(std::string_view) const override { return granted; }
+    void Request(std::string_view, std::function<void()> onGranted, std::function<void()>) override {
+        ++requests;
+        granted = true;
+        if (onGranted) onGranted();
+    }
+};
+
+TEST_F(SponsorAdsWalk, WithoutThePermissionTheOverlayAsksAndAllowingLooksThePositionUp) {
+    auto permissions = std::make_shared<AskingPermissions>();
+    Permissions::Install(permissions);
+    ASSERT_TRUE(Open("MainMenu"));
+    StepSeconds(1.0, kFrame);
+    auto* overlay = Orvane::Kestrava::KestravaUIManager::instance.Get();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->locationPermissionWindow->showing) << "the ad manager's start asks through the overlay";
+    EXPECT_EQ(Orvane::Net::GetZipCode::instance->zipCodeFromLocationServices, "-1");
+    ASSERT_TRUE(Tap("KestravaOverlay/KestravaCanvas/KestravaContainer/LocationPermissionWindow/AllowButton"));
+    EXPECT_EQ(permissions->requests, 1);
+    EXPECT_FALSE(overlay->locationPermissionWindow->showing);
+    EXPECT_TRUE(WaitFor([] { return Orvane::Net::GetZipCode::instance->zipCodeFromLocationServices == "10115"; }));
 }
 
 TEST_F(SponsorAdsWalk, TheIntrosFullScreenAdShowsOncePerRun) {

@@ -786,15 +786,17 @@ CAMERA_VIEWS = [("Follow", "shoulder"), ("Blade", "plow"), ("Side", "close"), ("
 def pause_panel(c, reset=True):
     """The pause panel; with `reset`, a button that puts a stuck dozer back at the level's start."""
     p = f"{c}/PausePanel"
-    rows = [("Continue", "Continue", "Continue", None)]
+    panel = (p, "PausePanelController")
+    rows = [("Continue", "Continue", *panel, "Continue", None)]
     if reset:
-        rows.append(("ResetDozer", "Reset dozer", "ResetDozer", None))
-    rows += [("Retry", "Retry", "Retry", None), ("Menu", "Main menu", "GoToScene", "MainMenu")]
+        rows.append(("ResetDozer", "Reset dozer", *panel, "ResetDozer", None))
+    rows += [("Retry", "Retry", *panel, "Retry", None), ("Menu", "Main menu", *panel, "GoToScene", "MainMenu"),
+             ("Settings", "Settings", f"{c}/Settings", "SetActive", "True", None)]
     top = 60 * (len(rows) - 2)
     buttons = []
-    for i, (name, caption, operation, argument) in enumerate(rows):
+    for i, (name, caption, target, component, operation, argument) in enumerate(rows):
         accent = {"color": ACCENT, "text_color": [1, 1, 1], "font": 40} if i == 0 else {}
-        buttons.append(button(name, [0, top - 120 * i, 0], (460, 100), caption, p, "PausePanelController", operation,
+        buttons.append(button(name, [0, top - 120 * i, 0], (460, 100), caption, target, component, operation,
                               argument, **accent))
     height = 200 + 120 * len(rows)
     return ui("PausePanel", [0, -1200, 0], [
@@ -844,6 +846,7 @@ def blade_gauge(c):
 
 
 def game_scene():
+    from settings_panel import settings_panel  # it builds on this file's pieces
     c = "Canvas"
     views = [button(f"{n}View", [-110, -170 - 80 * i, 0], (140, 64), n, "GameController", "CameraController",
                     "ChangeCamera", cam, anchor=(1, 1), font=26)
@@ -870,6 +873,7 @@ def game_scene():
            rect=rect(size=(1400, 160))),
         pause_panel(c),
         help_panel(),
+        settings_panel(c),
     ])
     dozer = {"prefab": "Dozer", "name": "Dozer", "position": [0, 1, 0], "children": [
         fixed_camera("Plow Camera", [0, 2.6, 0.5], [42, 0, 0]),

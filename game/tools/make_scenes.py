@@ -17,6 +17,7 @@ from pathlib import Path
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ad_slots  # noqa: E402
 import make_game_content as content  # noqa: E402
+import settings_panel as settings  # noqa: E402
 from make_game_content import (ACCENT, DUSK, INK, PAPER, Level, alpha, audio_manager, button, canvas,  # noqa: E402
                                cube, icon_button, image, music_box, pause_panel, rect, scene_changer, stick,
                                stretch, text, ui)
@@ -148,17 +149,18 @@ def main_menu_scene():
                     "TutorialButton_OnClick", anchor=(0, 0.5), font=42), "T", "GamepadWest"),
         keys(button("CreditsButton", [120, -230, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "Toggle",
                     anchor=(0, 0.5), font=42), "C", "GamepadNorth"),
+        keys(settings.open_button(c, "SettingsButton", [120, -360, 0], (460, 110), anchor=(0, 0.5)), "O", "GamepadBack"),
         keys(icon_button("Mute", [-90, -90, 0], (110, 110), "IconSound", "AudioManager", "AudioManager", "ToggleMute",
                          anchor=(1, 1)), "M"),
         keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
                          anchor=(1, 1)), "F5"),
         # A sponsor banner: tapped, it opens the ad popup.
-        ad_slots.banner("AdSlot", "MenuBanner", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
+        ad_slots.banner("AdSlot", "MenuAd_A", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
                         "Dozer deals near you: tap to see"),
     ]
-    for entry in menu[2:5]:
+    for entry in menu[2:6]:
         entry["components"][0]["pivot"] = [0, 0.5]
-    ui_root = canvas(c, menu + [credits_panel(c)])
+    ui_root = canvas(c, menu + [credits_panel(c), settings.settings_panel(c)])
     showroom = {"name": "Showroom Spot", "position": [1.2, 0, 2.0]}
     dozer = toy_dozer("Showroom Dozer", [9, 0, 9], -140, extra=[
         {"type": "TweenToTransformPosition", "to": "Showroom Spot", "duration": 2.4,
@@ -181,7 +183,7 @@ def main_menu_scene():
                 {"name": "Picture", "rotation": [0, 180, 0],
                  "components": [{"type": "SpriteRenderer", "sprite": "Textures/SignFlag", "size": [1.3, 1.3]}]}]}]},
     ]
-    props.append(ad_slots.board("Sponsor Board", "MenuBoard", [10.4, 2.5, 12.5], [0, -22, 0], (3.2, 2.0),
+    props.append(ad_slots.board("Sponsor Board", "MenuAd_A", [10.4, 2.5, 12.5], [0, -22, 0], (3.2, 2.0),
                                 "The yard's sponsor"))
     lights = [spot("Spot Left", [-3, 7, -1], [62, 25, 0], 14, 30, 0.2),
               spot("Spot Right", [6, 7, 0], [60, -30, 0], 16, 32, 1.4)]
@@ -229,7 +231,7 @@ def intro_scene():
             {"target": "Intro", "component": "IntroController", "operation": "GoToScene", "argument": "Game"}]}],
             rect=stretch()), "Return", "Space", "GamepadSouth", "GamepadStart"),
         # The full-screen sponsor ad is the overlay's; this banner is the intro's own slot.
-        ad_slots.banner("AdSlot", "IntroBanner", [40, 40, 0], (0, 0), (600, 80), (0, 0),
+        ad_slots.banner("AdSlot", "SiteSafetyAd_A", [40, 40, 0], (0, 0), (600, 80), (0, 0),
                         "Brought to you by our sponsor"),
     ])
     controller = {"name": "Intro", "components": [{"type": "IntroController", "animator": "Guide", "intro": INTRO,
@@ -310,7 +312,8 @@ def tutorial_scene():
         ui("DragSurface", [0, 0, 0], [image(WHITE, 0), {"type": "OnDragDetector"}], rect=stretch()),
         highlight("LeftHighlight", (0, 0), [250, 250, 0]),
         highlight("RightHighlight", (1, 0), [-250, 250, 0]),
-        ui("GameUI", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.4)], [
+        # The controls fade out at the end point and stop taking touches as they do.
+        ui("GameUI", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 1}, alpha(0, 1, 0.4), {"type": "DisableWhileInvisible"}], [
             stick("DriveStick", (0, 0), [250, 250, 0], "Turn", "Drive"),
             stick("BladeStick", (1, 0), [-250, 250, 0], "PlowTwist", "PlowControl"),
             button("PauseButton", [-110, -60, 0], (100, 100), "II", f"{c}/PausePanel", "PausePanelController", "Pause",
@@ -328,6 +331,7 @@ def tutorial_scene():
            [ui("Label", [0, 0, 0], [text("Great!", 100, [0.85, 0.45, 0.1])], rect=stretch())],
            rect=rect(size=(520, 170))),
         pause_panel(c, reset=False),
+        settings.settings_panel(c),
     ])
     lessons = {"name": "Tutorial", "components": [
         {"type": "TutorialController", "leftStickTween": f"{c}/LeftHighlight", "rightStickTween": f"{c}/RightHighlight",

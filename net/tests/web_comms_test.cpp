@@ -118,6 +118,22 @@ TEST_F(WebCommsTest, AutoSignInRefreshesThenAsksForTheProfileWithTheSameTokens) 
     ExpectNotLogged({kAccess, kRefresh});
 }
 
+TEST_F(WebCommsTest, ARefreshThatRotatesTheTokensHandsTheNewPairOn) {
+    SetAnswer("/trellans/refreshtoken", 200,
+              R"({"code":10900,"data":{"accessToken":"rotated-access-77","refreshToken":"rotated-refresh-77"}})");
+    SetAnswer("/trellans/getprofile", 200, kProfileAnswer);
+    SetAnswer("/trellans/registergame", 200, R"({"code":10700})");
+    WebComms::accessToken = kAccess;
+    WebComms::refreshToken = kRefresh;
+    WebComms::RequestRefreshToken();
+    ASSERT_TRUE(StepUntil([&] { return Requests().size() == 3; }));
+    StepUntilIdle();
+    EXPECT_EQ(BodyOf("/trellans/getprofile"), (Json{{"accessToken", "rotated-access-77"}}));
+    EXPECT_EQ(WebComms::accessToken, "rotated-access-77");
+    EXPECT_EQ(WebComms::refreshToken, "rotated-refresh-77");
+    ExpectNotLogged({kAccess, kRefresh, "rotated-access-77", "rotated-refresh-77"});
+}
+
 // One answer and what the overlay (or the log) is told of it.
 struct FailureCase {
     const char* name;
@@ -190,6 +206,17 @@ TEST_F(WebCommsTest, NoAnswerIsATimeoutForTheConsumers) {
     WebComms::SendCertificateEmail("a@b.test", "Ana", "p1");
     ASSERT_TRUE(StepUntil([&] { return callbacks.calls.size() == 2; }));
     EXPECT_THAT(callbacks.calls, ElementsAre("HandleLoginRequestResponse(true,-1,0)", "EmailFailed"));
+}
+
+TEST_F(WebCommsTest, AnAnswerNestedDeeperThanAnyServiceSendsIsReadAsUnreadable) {
+    StartService();
+    // 200,000 levels: walking, copying or printing it recursively would run out of stack.
+    const std::string deep = R"({"code":10600,"data":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    SetAnswer("/trellans/getprofile", 200, deep);
+    WebComms::GetProfile();
+    ASSERT_TRUE(StepUntil([&] { return callbacks.calls.size() == 1; }));
+    EXPECT_THAT(callbacks.calls, ElementsAre("HandleGetProfileResponse(false,200,0)"));
+    EXPECT_EQ(CurrentTrellan::trid, "");
 }
 
 TEST_F(WebCommsTest, OnlyTheLatestEventOfTwoIsTakenOver) {

@@ -147,6 +147,17 @@ protected:
         Tap("SignInPanel/LoginButton");
     }
     bool SignedIn() { return Net::WebComms::LoggedIn() && !Net::WebComms::loggingIn; }
+    // The service answering a good sign-in, the main menu, the form filled in and sent, and the
+    // whole chain of answers through (call with ASSERT_NO_FATAL_FAILURE).
+    void SignInFromTheMenu(const std::string& eventAnswer = R"({"code":10800,"data":[]})") {
+        StartService();
+        ServeGoodSignIn(eventAnswer);
+        LoadScene();
+        SignInThroughTheForm();
+        ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
+        StepUntilIdle();
+        Wait(0.4);
+    }
 
     std::optional<std::string> Credential(const std::string& key) {
         return engine::PlatformServices::Get().credentials().Get(key);

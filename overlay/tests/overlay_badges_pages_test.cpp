@@ -1,6 +1,11 @@
 // Badges shown one after another, the offline bronze badge, the overlay in Spanish and the
 // platform's pages in the web view, through the overlay's real buttons.
 
+#include <algorithm>
+#include <fstream>
+
+#include "engine/testing/ScopedEnv.h"
+#include "engine/testing/TempDir.h"
 #include "overlay/tests/OverlaySceneFixture.h"
 
 namespace Orvane::Kestrava::testing {
@@ -8,20 +13,11 @@ namespace {
 
 class OverlayBadgesPagesTest : public OverlaySceneTest {
 protected:
-    void SignIn(const std::string& eventAnswer = R"({"code":10800,"data":[]})") {
-        StartService();
-        ServeGoodSignIn(eventAnswer);
-        LoadScene();
-        SignInThroughTheForm();
-        ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
-        StepUntilIdle();
-        Wait(0.4);
-    }
     std::string BadgeTitle() { return Shown("BadgePopup/Title"); }
 };
 
 TEST_F(OverlayBadgesPagesTest, TwoAwardedBadgesAreShownOneAfterTheOtherAndEachIsConfirmed) {
-    ASSERT_NO_FATAL_FAILURE(SignIn(R"({"code":10800,"data":[)" + BadgeEntry("Bronze", "Overlay/BronzeBadge") + "," +
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu(R"({"code":10800,"data":[)" + BadgeEntry("Bronze", "Overlay/BronzeBadge") + "," +
                                    BadgeEntry("Silver", "Overlay/Missing") + "]}"));
     ASSERT_TRUE(StepUntil([&] { return PanelShowing("BadgePopup"); }));
     EXPECT_EQ(BadgeTitle(), "Bronze");
@@ -115,7 +111,7 @@ TEST_F(OverlayBadgesPagesTest, SwitchingToSpanishChangesTheTextsSizesAndStoredLa
 }
 
 TEST_F(OverlayBadgesPagesTest, ThePlayersNameInTheBannerKeepsThroughALanguageChange) {
-    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
     Tap("MainMenuPanel/Languages/SpanishButton");
     EXPECT_EQ(Shown("MessageBanner/MainText"), "¡Qué bueno verte!") << "the keyed line follows";
     EXPECT_EQ(Shown("MessageBanner/SubText"), "ana lee") << "the plain line keeps";
@@ -126,7 +122,7 @@ TEST_F(OverlayBadgesPagesTest, APageClosedBeforeItLoadsStaysClosedAndItsTokenIsM
     auto view = std::make_shared<FakeWebViewLog>();
     engine::InstallWebViewFactory([view] { return std::make_unique<FakeWebView>(view); });
     Settings().profileUrl = "https://profile.example.test/trellan";
-    ASSERT_NO_FATAL_FAILURE(SignIn());
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
 
     Tap("MainMenuPanel/ProfileButton");
     ASSERT_EQ(view->loaded.size(), 1u);
@@ -173,14 +169,8 @@ namespace {
 class OverlayWindowsTest : public OverlaySceneTest {};
 
 TEST_F(OverlayWindowsTest, TheCertificateBoxNamesTheAddressAndReportsTheAnswer) {
-    StartService();
-    ServeGoodSignIn();
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
     SetAnswer("/trellans/sendcertificateemail", 200, R"({"code":12200})");
-    LoadScene();
-    SignInThroughTheForm();
-    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
-    StepUntilIdle();
-    Wait(0.4);
 
     Tap("MainMenuPanel/CertificateButton");
     Wait(0.4);
@@ -227,6 +217,56 @@ TEST_F(OverlayWindowsTest, TheLocationWindowsAskAndClose) {
     EXPECT_EQ(Shown("LocationServicesOffWindow/Title"), "Location is off");
     Tap("LocationServicesOffWindow/OKButton");
     EXPECT_FALSE(PanelShowing("LocationServicesOffWindow"));
+}
+
+}  // namespace
+}  // namespace Orvane::Kestrava::testing
+
+namespace Orvane::Kestrava::testing {
+namespace {
+
+// A stand-in for tessvale-webview that speaks its pipe: it notes every command in a file and
+// answers a load with "loaded" a moment later, as a page that takes its time.
+constexpr const char* kFakeWebViewProgram = R"SH(#!/bin/sh
+echo '{"event":"ready"}'
+while IFS= read -r line; do
+  printf '%s\n' "$line" >> "$FAKE_WEBVIEW_LOG"
+  case "$line" in
+    *'"cmd":"load"'*)
+      url=$(printf '%s' "$line" | sed 's/.*"url":"\([^"]*\)".*/\1/')
+      (sleep 0.3; printf '{"event":"loaded","url":"%s"}\n' "$url") & ;;
+    *'"cmd":"quit"'*) exit 0 ;;
+  esac
+done
+)SH";
+
+class OverlayWebViewProcessTest : public OverlaySceneTest {};
+
+TEST_F(OverlayWebViewProcessTest, APageClosedBeforeTheProgramReportsItLoadedIsNeverShown) {
+    engine::testing::TempDir dir("fake-webview");
+    const auto program = dir / "fake-webview";
+    std::ofstream(program) << kFakeWebViewProgram;
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const auto commands = dir / "commands.log";
+    engine::testing::ScopedEnv display("DISPLAY", std::string(":fake"));
+    engine::testing::ScopedEnv noted("FAKE_WEBVIEW_LOG", commands.string());
+    engine::InstallWebViewFactory([program] { return engine::CreateDesktopWebView(program); });
+    Settings().profileUrl = "https://profile.example.test/trellan/";
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
+
+    Tap("MainMenuPanel/ProfileButton");
+    Tap("WebHeader/CloseButton");  // before the page has loaded
+    ASSERT_TRUE(StepUntil([&] { return log.Contains("CallOnLoaded["); }));
+    for (int i = 0; i < 10; ++i) Step();
+
+    std::ifstream in(commands);
+    std::vector<std::string> sent;
+    for (std::string line; std::getline(in, line);) sent.push_back(nlohmann::json::parse(line).value("cmd", ""));
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "load"), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "hide"), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "show"), sent.end()) << "the closed page was shown";
+    EXPECT_TRUE(log.Contains("CallOnLoaded[https://profile.example.test/trellan/***?browser=plugin]"));
+    ExpectNotLogged({kAccessToken});
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ namespace {
 
 using engine::Color32;
 using engine::Texture2D;
+using engine::testing::CountNear;
 
 class OverlayRenderTest : public engine::testing::GlTest {
 protected:
@@ -41,18 +42,6 @@ protected:
         }
     }
 };
-
-int CountNear(const Texture2D& frame, int x0, int y0, int x1, int y1, Color32 colour, int tolerance) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const Color32 p = frame.GetPixel(x, y);
-            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
-                std::abs(p.b - colour.b) <= tolerance)
-                ++count;
-        }
-    return count;
-}
 
 int CountDifferent(const Texture2D& a, const Texture2D& b, int x0, int y0, int x1, int y1) {
     int count = 0;

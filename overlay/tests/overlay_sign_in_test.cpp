@@ -55,13 +55,7 @@ TEST_F(OverlaySignInTest, WrongPasswordShowsTheServiceMessageAndStoresNoToken) {
 }
 
 TEST_F(OverlaySignInTest, GoodSignInGreetsThePlayerAndKeepsTheTokensOutOfThePreferencesAndLogs) {
-    StartService();
-    ServeGoodSignIn();
-    LoadScene();
-    SignInThroughTheForm();
-    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
-    StepUntilIdle();
-    Wait(0.5);
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
 
     EXPECT_EQ(Overlay().kestravaButton->_initialsText->GetText(), "AL");
     EXPECT_TRUE(PanelShowing("MessageBanner"));
@@ -70,9 +64,11 @@ TEST_F(OverlaySignInTest, GoodSignInGreetsThePlayerAndKeepsTheTokensOutOfThePref
     EXPECT_TRUE(PanelShowing("MainMenuPanel"));
     EXPECT_FALSE(PanelShowing("SignInPanel"));
 
-    // The whole chain ran: profile, registration, badge event, app-opened event.
+    // The whole chain ran: profile, registration, the ads of the menu's two ad ids, badge event,
+    // app-opened event.
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/trellans/login", "/trellans/getprofile", "/trellans/registergame",
-                                                 "/trellans/event", "/trellans/event"}));
+                                                 "/trellans/getad", "/trellans/getad", "/trellans/event",
+                                                 "/trellans/event"}));
 
     EXPECT_EQ(Credential("accessToken"), kAccessToken);
     EXPECT_EQ(Credential("refreshToken"), kRefreshToken);
@@ -111,6 +107,21 @@ TEST_F(OverlaySignInTest, ARestartSignsInByItselfFromTheStoredTokens) {
     ExpectNotLogged({kAccessToken, kRefreshToken});
 }
 
+TEST_F(OverlaySignInTest, TokensARefreshRenewsAreTakenOverAndStored) {
+    StartService();
+    ServeGoodSignIn();
+    SetAnswer("/trellans/refreshtoken", 200,
+              R"({"code":10900,"data":{"accessToken":"at-Renewed-6612","refreshToken":"rt-Renewed-6613"}})");
+    engine::PlatformServices::Get().credentials().Set("accessToken", kAccessToken);
+    engine::PlatformServices::Get().credentials().Set("refreshToken", kRefreshToken);
+    LoadScene();
+    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
+    EXPECT_EQ(nlohmann::json::parse(Requests().at(1).body)["accessToken"], "at-Renewed-6612");
+    EXPECT_EQ(Credential("accessToken"), "at-Renewed-6612");
+    EXPECT_EQ(Credential("refreshToken"), "rt-Renewed-6613");
+    ExpectNotLogged({"at-Renewed-6612", "rt-Renewed-6613"});
+}
+
 TEST_F(OverlaySignInTest, TokensLeftInThePreferencesAreMovedToTheCredentialStore) {
     StartService();
     ServeGoodSignIn();
@@ -144,13 +155,7 @@ TEST_F(OverlaySignInTest, ARefreshAnswered401ShowsTheErrorAndClearsTheStoredToke
 }
 
 TEST_F(OverlaySignInTest, SignOutForgetsTheAccessTokenAndOffersTheFormAgain) {
-    StartService();
-    ServeGoodSignIn();
-    LoadScene();
-    SignInThroughTheForm();
-    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
-    StepUntilIdle();
-    Wait(0.4);
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu());
 
     Tap("MainMenuPanel/SignOutButton");
     Wait(0.4);
@@ -197,6 +202,23 @@ TEST_F(OverlaySignInTest, HideMainButtonStopsTheSequenceAndShowMainButtonWaitsFo
     Wait(2.0);
     EXPECT_FALSE(Overlay().kestravaButton->visible);
     EXPECT_FALSE(Overlay().showingMainButtonSequence);
+}
+
+TEST_F(OverlaySignInTest, TheMenusOverlayLivesOnAndALaterScenesCopyGoes) {
+    StartService();
+    LoadScene();
+    Wait(1.2);
+    KestravaUIManager* first = KestravaUIManager::instance.Get();
+    for (const char* scene : {"Intro", "Feedback", "MainMenu"}) {
+        SCOPED_TRACE(scene);
+        engine().scenes().LoadScene(scene);
+        Step(3);
+        ASSERT_EQ(engine().scenes().activeScene()->name, scene);
+        EXPECT_EQ(KestravaUIManager::instance.Get(), first);
+        EXPECT_EQ(engine::GameObject::FindObjectsOfType<KestravaUIManager>().size(), 1u);
+        EXPECT_EQ(engine::GameObject::FindObjectsOfType<OKVLocalizationManager>().size(), 1u);
+        EXPECT_TRUE(first->inMainScene) << "the menu's overlay keeps its settings";
+    }
 }
 
 TEST_F(OverlaySignInTest, ALoginRedirectedToAnotherHostIsNotFollowed) {

@@ -30,6 +30,10 @@ from make_render_demo_assets import write_png  # noqa: E402
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import make_sponsor_ads  # noqa: E402
 
+# The interface pieces the game's scenes are written with.
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "game" / "tools"))
+from make_game_content import image, rect, stretch  # noqa: E402
+
 ASSETS = Path(__file__).resolve().parents[2] / "assets"
 OUT = ASSETS / "Resources" / "Overlay"
 TABLE = ASSETS / "Resources" / "OKVLocalizationFile.json"
@@ -98,35 +102,12 @@ TEXTS = {
 }
 
 
-def rect(anchor=(0.5, 0.5), size=(100, 100), pivot=(0.5, 0.5), anchor_max=None):
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
-            "pivot": list(pivot), "sizeDelta": list(size)}
-
-
-def stretch():
-    return rect((0, 0), (0, 0), anchor_max=(1, 1))
-
-
 def ui(name, position, components, children=None, rect_=None, active=True):
     entry = {"name": name, "position": position, "components": ([rect_] if rect_ else []) + components}
     if not active:
         entry["active"] = False
     if children:
         entry["children"] = children
-    return entry
-
-
-def image(color, a=1.0, sprite=None, border=None, touch=True, corner=None):
-    """A tinted image; `corner` sizes a sliced sprite's corners in canvas units (round buttons)."""
-    entry = {"type": "Image", "color": color[:3] + [a]}
-    if sprite:
-        entry["sprite"] = f"UI/{sprite}"
-    if border:
-        entry.update({"imageType": 1, "border": [border] * 4})
-    if corner:
-        entry["pixelsPerUnitMultiplier"] = round(corner / border, 4)
-    if not touch:
-        entry["raycastTarget"] = False
     return entry
 
 

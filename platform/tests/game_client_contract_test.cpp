@@ -134,9 +134,14 @@ TEST_F(GameClientContractTest, RefreshRotatesAndTheOldRefreshTokenIsRefused) {
     const json rotated = Answer(WebComms::refreshHash);
     ASSERT_EQ(rotated["code"], 10900);
     EXPECT_NE(rotated["data"]["refreshToken"], firstRefresh);
+    // The client takes the new pair over, so the next start presents a live refresh token.
+    EXPECT_EQ(WebComms::accessToken, rotated["data"]["accessToken"]);
+    EXPECT_EQ(WebComms::refreshToken, rotated["data"]["refreshToken"]);
 
-    // The same refresh token a second time is refused.
+    // The old refresh token a second time is refused.
     callbacks.calls.clear();
+    WebComms::accessToken = firstAccess;
+    WebComms::refreshToken = firstRefresh;
     WebComms::RequestRefreshToken();
     ASSERT_TRUE(StepUntil([&] { return !callbacks.calls.empty(); }));
     EXPECT_THAT(callbacks.calls, ElementsAre("HandleRequestRefreshTokenResponse(false,200,10904)"));

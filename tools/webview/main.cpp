@@ -99,10 +99,13 @@ void Handle(App& app, const std::string& line) {
     } else if (cmd == "title") {
         gtk_window_set_title(GTK_WINDOW(app.window), command.value("text", "").c_str());
     } else if (cmd == "margins") {
-        // The view is a window of its own: the insets shrink it, as they would the view on a phone.
-        const int width = std::max(320, app.baseWidth - command.value("left", 0) - command.value("right", 0));
-        const int height = std::max(240, app.baseHeight - command.value("top", 0) - command.value("bottom", 0));
+        // The view is a window of its own: the insets place and shrink it as they would the view
+        // on a phone, so the game's header bar (title, close button) stays in sight above it.
+        const int left = command.value("left", 0), top = command.value("top", 0);
+        const int width = std::max(320, app.baseWidth - left - command.value("right", 0));
+        const int height = std::max(240, app.baseHeight - top - command.value("bottom", 0));
         gtk_window_resize(GTK_WINDOW(app.window), width, height);
+        gtk_window_move(GTK_WINDOW(app.window), left, top);
     } else if (cmd == "quit") {
         gtk_main_quit();
     }
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
     app.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(app.window), app.baseWidth, app.baseHeight);
     gtk_window_set_title(GTK_WINDOW(app.window), "Tessvale");
+    gtk_window_set_keep_above(GTK_WINDOW(app.window), TRUE);  // over the game while it shows
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     g_signal_connect(content, "script-message-received::tessvale", G_CALLBACK(OnScriptMessage), nullptr);

@@ -113,17 +113,23 @@ TEST(InputRecording, AFedRecordingGivesTheSameFramesOfInput) {
             recorder = std::make_unique<InputRecorder>(input, InputRecording{}, "");
         else
             replayer = std::make_unique<InputReplayer>(input, recording);
+        auto& screen = headless.engine().GetSubsystem<PlatformServices>()->device().screen;
         for (int frame = 1; frame <= 6; ++frame) {
             if (frame == 2) {
                 input.InjectKey(KeyCode::T, true);  // a quick tap between two frames
                 input.InjectKey(KeyCode::T, false);
             }
             if (frame == 4) input.InjectKey(KeyCode::Space, true);
+            if (pass == 0 && frame == 3) screen = {800, 600};  // the window was resized
             headless.Step();
+            if (pass == 0 && frame == 3) recorder->BeginFrame();  // as the engine would: notes the size
             seen[pass].push_back({input.GetKeyDown(KeyCode::T), input.GetKey(KeyCode::Space)});
         }
         if (recorder) recording = recorder->recording();
-        if (pass == 1) EXPECT_EQ(recording.events.size(), 3u);
+        if (pass == 1) {
+            EXPECT_EQ(recording.events.size(), 4u) << "three keys and the screen";
+            EXPECT_EQ(screen.width, 800) << "the recorded screen size is set again";
+        }
     }
     EXPECT_EQ(seen[1], seen[0]);
     EXPECT_TRUE(seen[0][1][0]) << "T went down on the frame after the tap";

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CredentialStore.h"
 
@@ -111,7 +112,7 @@ private:
             Log::Error("Credential file {} not read: {}", file_.string(), error);
             return;
         }
-        const nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
+        const nlohmann::json root = engine::ParseJson(*text);
         if (!root.is_object()) {
             SetAside("it is not a JSON object");
             return;

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/JsonText.h"
 #include "engine/platform/WebView.h"
 
 extern char** environ;
@@ -163,7 +164,7 @@ private:
     }
 
     void Handle(std::string_view line) {
-        const nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+        const nlohmann::json event = engine::ParseJson(line);
         if (!event.is_object()) return;
         const std::string kind = event.value("event", "");
         auto text = [&](const char* key) {

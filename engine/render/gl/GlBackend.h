@@ -43,6 +43,8 @@ public:
     std::optional<Texture2D> ReadRenderTexture(const RenderTexture& target) override;
     void ClearRenderTexture(const RenderTexture& target, const Color& color) override;
     void SetOverlayText(std::string text) override { overlay_ = std::move(text); }
+    void SetFullscreen(bool fullscreen) override { window_->SetFullscreen(fullscreen); }
+    bool isFullscreen() const override { return window_->isFullscreen(); }
 
 private:
     struct GpuMesh {

@@ -115,10 +115,15 @@ WindowEvents SdlGlWindow::PollEvents(const std::function<void(const void*)>& hoo
     return events;
 }
 
-void SdlGlWindow::ToggleFullscreen() {
-    fullscreen_ = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        Log::Warn("Fullscreen toggle failed: {}", SDL_GetError());
+void SdlGlWindow::ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+
+void SdlGlWindow::SetFullscreen(bool fullscreen) {
+    if (fullscreen == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warn("Fullscreen switch failed: {}", SDL_GetError());
+        return;
+    }
+    fullscreen_ = fullscreen;
 }
 
 void SdlGlWindow::Swap() { SDL_GL_SwapWindow(window_); }

@@ -26,6 +26,8 @@ public:
     int displayRefreshRate() const;
     bool isGles() const { return gles_; }
     void ToggleFullscreen();
+    void SetFullscreen(bool fullscreen);
+    bool isFullscreen() const { return fullscreen_; }
 
 private:
     SdlGlWindow() = default;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -45,5 +46,19 @@ private:
     std::unique_ptr<HeadlessEngine> headless_;
     RenderSystem* render_ = nullptr;
 };
+
+// How many pixels of the box [x0, x1) x [y0, y1) are within `tolerance` (0-255 per channel)
+// of `colour`: a coarse check that something of that colour is on screen there.
+inline int CountNear(const Texture2D& frame, int x0, int y0, int x1, int y1, Color32 colour, int tolerance) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Color32 p = frame.GetPixel(x, y);
+            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance &&
+                std::abs(p.b - colour.b) <= tolerance)
+                ++count;
+        }
+    return count;
+}
 
 }  // namespace engine::testing
