@@ -32,6 +32,7 @@ struct DeviceInfo {
     std::string language;      // e.g. "Spanish", the raw code for unlisted languages, or "Unknown"
     ScreenSettings screen;
     QualitySettings quality;
+    bool focused = true;  // the window has the keyboard focus (always, without a window)
 
     // Language from the environment; screen and quality at their defaults.
     static DeviceInfo FromEnvironment();

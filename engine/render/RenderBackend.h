@@ -27,6 +27,8 @@ struct WindowEvents {
     bool quitRequested = false;
     bool resized = false;
     bool toggleStats = false;  // F3
+    bool focusChanged = false;  // the window gained or lost the keyboard focus...
+    bool focused = true;        // ...and has it now (the last change of the poll)
 };
 
 class RenderBackend {
@@ -38,6 +40,8 @@ public:
     virtual WindowEvents PollEvents() { return {}; }
     // The drawable size in pixels (the window's on high-DPI screens may differ from points).
     virtual Vector2Int drawableSize() const { return {1280, 720}; }
+    // The display's refresh rate in hertz, 0 when unknown (no window).
+    virtual int displayRefreshRate() const { return 0; }
     // Draws the frame's passes; the window is presented by Present().
     virtual void Render(const RenderFrame& frame) {}
     virtual void Present() {}

@@ -330,7 +330,7 @@ def tutorial_scene():
                                                       {"time": 1, "value": 0}]}}],
            [ui("Label", [0, 0, 0], [text("Great!", 100, [0.85, 0.45, 0.1])], rect=stretch())],
            rect=rect(size=(520, 170))),
-        pause_panel(c),
+        pause_panel(c),  # the reset puts the dozer back at the tutorial's start
         settings.settings_panel(c),
     ])
     lessons = {"name": "Tutorial", "components": [

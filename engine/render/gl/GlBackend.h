@@ -34,6 +34,7 @@ public:
     bool isNull() const override { return false; }
     WindowEvents PollEvents() override { return window_->PollEvents(nativeEventHook); }
     Vector2Int drawableSize() const override { return window_->drawableSize(); }
+    int displayRefreshRate() const override { return window_->displayRefreshRate(); }
     void Render(const RenderFrame& frame) override;
     void Present() override;
     FrameStats lastFrameStats() const override { return stats_; }
