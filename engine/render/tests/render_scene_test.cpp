@@ -7,6 +7,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderScene.h"
@@ -239,6 +240,29 @@ TEST(TerrainEdits, HeightsAndWeightsRebuildOnceWhenNextDrawn) {
     EXPECT_NEAR(terrain->SampleHeight({2.0f, 0.0f, 2.0f}), 5.0f, 1e-4f);
     // Outside the grid clamps to the edge.
     EXPECT_NEAR(terrain->SampleHeight({-50.0f, 0.0f, -50.0f}), 0.0f, 1e-4f);
+}
+
+}  // namespace
+
+namespace {
+
+// The quality switch turns the sun's shadows off (and on again) whatever the distance.
+TEST_F(RenderSceneTest, TheShadowsSwitchTurnsTheSunsShadowPassOff) {
+    RegisterRenderComponents(engine().componentRegistry());
+    ASSERT_TRUE(engine().scenes().LoadBuildList());
+    ASSERT_TRUE(engine().scenes().LoadSceneNow("RenderDemo")) << ::testing::PrintToString(log.Lines());
+    QualitySettings& quality = Application::quality();
+    auto mainPassHasShadows = [&] {
+        scene.BuildFrame(frame);
+        for (const CameraPass& pass : frame.passes)
+            if (pass.shadow.enabled) return true;
+        return false;
+    };
+    ASSERT_TRUE(mainPassHasShadows()) << "the demo's sun casts shadows";
+    quality.shadows = false;
+    EXPECT_FALSE(mainPassHasShadows());
+    quality.shadows = true;
+    EXPECT_TRUE(mainPassHasShadows());
 }
 
 }  // namespace
