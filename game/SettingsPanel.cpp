@@ -10,7 +10,13 @@ using namespace engine;
 
 namespace {
 
-std::string OnOff(bool on) { return on ? "On" : "Off"; }
+// The label text under `key` in the overlay's language; English without an overlay.
+std::string Label(const char* key, const char* english) {
+    const auto* texts = GameObject::FindObjectOfType<GameLanguageSwitch>();
+    return texts ? texts->LocalizedText(key) : english;
+}
+
+std::string OnOff(bool on) { return on ? Label("SettingsOn", "On") : Label("SettingsOff", "Off"); }
 
 std::string Percent(int tenths) { return std::to_string(tenths * 100 / GameSettings::kVolumeSteps) + "%"; }
 
@@ -27,6 +33,8 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v("shadowsText", shadowsText);
     v("fullscreenText", fullscreenText);
     v("languageText", languageText);
+    v("titleText", titleText);
+    v("closeText", closeText);
 }
 
 void SettingsPanel::OnEnable() {
@@ -62,13 +70,16 @@ void SettingsPanel::Change(const std::string& what) {
 }
 
 void SettingsPanel::ShowValues() {
-    SetLabel(musicText, "Music " + Percent(settings_.musicVolume));
-    SetLabel(effectsText, "Effects " + Percent(settings_.effectsVolume));
-    SetLabel(muteText, settings_.muted ? "Sound: Muted" : "Sound: On");
-    SetLabel(shadowsText, "Shadows: " + OnOff(settings_.shadows));
-    SetLabel(fullscreenText, "Fullscreen: " + OnOff(settings_.fullscreen));
+    SetLabel(titleText, Label("SettingsTitle", "Settings"));
+    SetLabel(closeText, Label("SettingsClose", "Close"));
+    SetLabel(musicText, Label("SettingsMusic", "Music") + " " + Percent(settings_.musicVolume));
+    SetLabel(effectsText, Label("SettingsEffects", "Effects") + " " + Percent(settings_.effectsVolume));
+    SetLabel(muteText, settings_.muted ? Label("SettingsMuted", "Sound: Muted") : Label("SettingsSoundOn", "Sound: On"));
+    SetLabel(shadowsText, Label("SettingsShadows", "Shadows") + ": " + OnOff(settings_.shadows));
+    SetLabel(fullscreenText, Label("SettingsFullscreen", "Fullscreen") + ": " + OnOff(settings_.fullscreen));
     int language = settings_.language;
     if (language < 0)
         if (const auto* overlay = GameObject::FindObjectOfType<GameLanguageSwitch>()) language = overlay->languageIndex();
-    SetLabel(languageText, language == 1 ? "Language: Español" : "Language: English");
+    // Each language by its own name, so a player can find theirs whatever is shown.
+    SetLabel(languageText, Label("SettingsLanguage", "Language") + (language == 1 ? ": Español" : ": English"));
 }

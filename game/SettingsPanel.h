@@ -1,7 +1,7 @@
 #pragma once
 // The settings screen (from the main menu and the pause panel): each button changes one
 // setting through Change("MusicUp"), Change("Shadows") and so on; the change is stored and
-// applied at once, and the buttons' labels show the values.
+// applied at once, and the buttons' labels show the values in the overlay's language.
 
 #include <string>
 
@@ -20,6 +20,8 @@ public:
     engine::Ref<engine::Text> shadowsText;
     engine::Ref<engine::Text> fullscreenText;
     engine::Ref<engine::Text> languageText;
+    engine::Ref<engine::Text> titleText;
+    engine::Ref<engine::Text> closeText;
 
     void Reflect(engine::FieldVisitor& v) override;
     void OnEnable() override;

@@ -48,7 +48,7 @@ wait tappable Canvas/SettingsButton timeout 10s
 tap Canvas/SettingsButton
 wait tappable Canvas/Settings/Language timeout 5s
 tap Canvas/Settings/Language
-wait text Canvas/Settings/Language/Label "Español" timeout 2s
+wait text Canvas/Settings/Language/Label "Idioma: Español" timeout 2s
 quit
 )", menu);
     ASSERT_TRUE(choose.passed) << choose.message;

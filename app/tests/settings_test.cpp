@@ -1,5 +1,6 @@
-// The settings screen played through its buttons: changes show, apply at once, are kept in
-// the preference store and come back after a restart; the pause panel reaches it too.
+// The settings screen played through its buttons: changes show, apply at once (a language
+// switch relabels the screen), are kept in the preference store and come back after a
+// restart, the overlay's language included; the pause panel reaches the screen too.
 #include <gtest/gtest.h>
 
 #include "app/testing/GameScript.h"
@@ -42,9 +43,11 @@ wait text Canvas/Settings/Effects/Value "Effects 90%" timeout 2s
 tap Canvas/Settings/Shadows
 wait text Canvas/Settings/Shadows/Label "Shadows: Off" timeout 2s
 tap Canvas/Settings/Language
-wait text Canvas/Settings/Language/Label "Language: Español" timeout 2s
+wait text Canvas/Settings/Language/Label "Idioma: Español" timeout 2s
+expect text Canvas/Settings/Title "Ajustes"
+expect text Canvas/Settings/Shadows/Label "Sombras: No"
 tap Canvas/Settings/Mute
-wait text Canvas/Settings/Mute/Label "Sound: Muted" timeout 2s
+wait text Canvas/Settings/Mute/Label "Sonido: silenciado" timeout 2s
 tap Canvas/Settings/Close
 wait tappable Canvas/Start timeout 2s
 quit
@@ -59,11 +62,11 @@ quit
     AudioListener::SetMixVolume(AudioMix::Effects, 1.0f);
     AudioListener::SetVolume(1.0f);
     const GameRun second = RunGameScript(std::string(kOpenFromMenu) + R"(
-wait text Canvas/Settings/Music/Value "Music 70%" timeout 2s
-expect text Canvas/Settings/Effects/Value "Effects 90%"
-expect text Canvas/Settings/Shadows/Label "Shadows: Off"
-expect text Canvas/Settings/Language/Label "Language: Español"
-expect text Canvas/Settings/Mute/Label "Sound: Muted"
+wait text Canvas/Settings/Music/Value "Música 70%" timeout 2s
+expect text Canvas/Settings/Effects/Value "Efectos 90%"
+expect text Canvas/Settings/Shadows/Label "Sombras: No"
+expect text Canvas/Settings/Language/Label "Idioma: Español"
+expect text Canvas/Settings/Mute/Label "Sonido: silenciado"
 quit
 )", InMainMenu(dataDir));
     ASSERT_TRUE(second.passed) << second.message;

@@ -30,7 +30,8 @@ def settings_panel(c, name="Settings"):
     panel = ui(name, [0, 0, 0], [image(PAPER, 1.0, "Panel", 22), {"type": "SetActive"}, {
         "type": "SettingsPanel", "musicText": f"{p}/Music/Value", "effectsText": f"{p}/Effects/Value",
         "muteText": f"{p}/Mute/Label", "shadowsText": f"{p}/Shadows/Label",
-        "fullscreenText": f"{p}/Fullscreen/Label", "languageText": f"{p}/Language/Label"}], [
+        "fullscreenText": f"{p}/Fullscreen/Label", "languageText": f"{p}/Language/Label",
+        "titleText": f"{p}/Title", "closeText": f"{p}/Close/Label"}], [
         ui("Title", [0, 330, 0], [text("Settings", 60, INK)], rect=rect(size=(600, 90))),
         _volume_row("Music", 230, p),
         _volume_row("Effects", 140, p),
