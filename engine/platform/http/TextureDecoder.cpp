@@ -23,10 +23,13 @@ bool PngChunksFit(std::string_view bytes) {
     constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
     if (!bytes.starts_with(kSignature)) return true;
     std::size_t at = kSignature.size();
-    while (at + 12 <= bytes.size()) {  // length, type, data, CRC
+    // Each chunk: length, type, data, CRC. The decoder sizes its buffer as soon as it has read
+    // a chunk's length and type, so a chunk whose data is not there is refused even when the
+    // bytes end right after its type.
+    while (at + 8 <= bytes.size()) {
         std::uint32_t length = 0;
         for (int i = 0; i < 4; ++i) length = (length << 8) | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
-        if (length > bytes.size() - at - 12) return false;
+        if (length > bytes.size() - at - 8) return false;
         if (bytes.substr(at + 4, 4) == "IEND") return true;
         at += 12 + std::size_t(length);
     }

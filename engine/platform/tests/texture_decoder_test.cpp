@@ -86,6 +86,10 @@ TEST(TextureDecoder, PicturesDecodeAndHostileBytesAreRefusedWithAReason) {
     claims.replace(idat, 4, std::string("\x80\x00\x00\x00", 4));
     EXPECT_FALSE(DecodeTexture(claims, "claims", &error));
     EXPECT_NE(error.find("a PNG chunk claims more bytes than the picture has"), std::string::npos) << error;
+    // The same with the bytes ending right after that chunk's length and type.
+    claims.resize(idat + 8);
+    EXPECT_FALSE(DecodeTexture(claims, "claims", &error));
+    EXPECT_NE(error.find("a PNG chunk claims more bytes than the picture has"), std::string::npos) << error;
 
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
