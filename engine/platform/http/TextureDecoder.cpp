@@ -16,6 +16,16 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
+// The decoder library also reads Photoshop, Radiance HDR, Softimage PIC and PNM files, which no
+// picture of ours is: they are refused before it sees them (less to trust; its PNM header
+// reader overflows on long numbers).
+bool OtherFormat(std::string_view bytes) {
+    for (std::string_view magic : {std::string_view("8BPS"), std::string_view("#?RADIANCE"), std::string_view("#?RGBE"),
+                                   std::string_view("\x53\x80\xF6\x34"), std::string_view("P5"), std::string_view("P6")})
+        if (bytes.starts_with(magic)) return true;
+    return false;
+}
+
 // False when a PNG's chunks claim more bytes than there are: the decoder would first grow its
 // buffer to the claimed size (gigabytes, from a hundred-byte file) and only then find the data
 // missing. Bytes that are not a PNG pass.
@@ -93,6 +103,10 @@ std::optional<Texture2D> DecodeTexture(std::string_view bytes, std::string name,
     const int size = int(bytes.size());
 
     // The decoder trusts these: checked before it reads even the header.
+    if (OtherFormat(bytes)) {
+        SetError(error, "not a picture of a supported format (PNG, JPEG, BMP, GIF, TGA)");
+        return std::nullopt;
+    }
     if (!JpegHuffmanTablesFit(bytes)) {
         SetError(error, "a JPEG Huffman table holds more than 256 codes (damaged?)");
         return std::nullopt;

@@ -59,6 +59,9 @@ TEST(TextureDecoder, PicturesDecodeAndHostileBytesAreRefusedWithAReason) {
     } refused[] = {
         {"empty", "", "empty body"},
         {"not a picture", "<html>502</html>", "not a picture"},
+        // A PNM header whose width overflows the library's reader; PNM is not ours to read anyway.
+        {"PNM", "P5" + std::string(60, '5') + "B4S", "not a picture of a supported format"},
+        {"Photoshop", std::string("8BPS\x00\x01", 6), "not a picture of a supported format"},
         {"cut short", Png(3, 2, 200).substr(0, 40), "does not decode"},
         {"too wide", Png(9000, 1, 0), "outside the supported size"},
         // A Huffman table counting 257 codes: the decoder would write past its 257-entry tables.
