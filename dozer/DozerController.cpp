@@ -228,7 +228,7 @@ void DozerController::OnTriggerEnter(Collider* other) {
     if (!zone || !zone->CompareTag("FailCollider")) return;
     if (!failZoneContacts_.Begin(zone)) return;
     if (auto* controller = GameObject::FindObjectOfType<FailZoneReceiver>())
-        controller->FailZoneHit();
+        controller->FailZoneHit(zone->name());
     else
         Log::Warn("DozerController: entered fail zone '{}' but no game controller is listening", zone->name());
 }

@@ -16,7 +16,7 @@ public:
     int damage = 0;
     int failZoneHits = 0;
     void AccrueDamage() override { ++damage; }
-    void FailZoneHit() override { ++failZoneHits; }
+    void FailZoneHit(const std::string&) override { ++failZoneHits; }
 };
 
 class DozerDriveTest : public DozerTest {
