@@ -141,13 +141,13 @@ def main_menu_scene():
         ui("Title", [120, -170, 0], [text("Tessvale", 150, INK) | {"alignment": 3}], rect=rect((0, 1), (900, 190), (0, 1))),
         ui("Tagline", [126, -350, 0], [text("Push, dig and grade your way through the dirt yard", 36, INK) |
                                        {"alignment": 3}], rect=rect((0, 1), (1000, 60), (0, 1))),
-        keys(button("Start", [120, 40, 0], (460, 120), "Start", "MainMenu", "MainMenuController",
-                    "StartButton_OnClick", anchor=(0, 0.5), color=ACCENT, text_color=WHITE, font=50),
+        keys(button("Start", [120, -500, 0], (460, 120), "Start", "MainMenu", "MainMenuController",
+                    "StartButton_OnClick", anchor=(0, 1), color=ACCENT, text_color=WHITE, font=50),
              "Return", "Space", "GamepadSouth", "GamepadStart"),
-        keys(button("Tutorial", [120, -100, 0], (460, 110), "Tutorial", "MainMenu", "MainMenuController",
-                    "TutorialButton_OnClick", anchor=(0, 0.5), font=42), "T", "GamepadWest"),
-        keys(button("CreditsButton", [120, -230, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "Toggle",
-                    anchor=(0, 0.5), font=42), "C", "GamepadNorth"),
+        keys(button("Tutorial", [120, -640, 0], (460, 110), "Tutorial", "MainMenu", "MainMenuController",
+                    "TutorialButton_OnClick", anchor=(0, 1), font=42), "T", "GamepadWest"),
+        keys(button("CreditsButton", [120, -770, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "Toggle",
+                    anchor=(0, 1), font=42), "C", "GamepadNorth"),
         keys(icon_button("Mute", [-90, -90, 0], (110, 110), "IconSound", "AudioManager", "AudioManager", "ToggleMute",
                          anchor=(1, 1)), "M"),
         keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
@@ -156,6 +156,8 @@ def main_menu_scene():
         ad_slots.banner("AdSlot", "MenuAd_A", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
                         "Dozer deals near you: tap to see"),
     ]
+    # The column hangs from the top under the title, so a short (wide) screen cannot slide it
+    # up over the tagline.
     for entry in menu[2:5]:
         entry["components"][0]["pivot"] = [0, 0.5]
     ui_root = canvas(c, menu + [credits_panel(c)])
