@@ -9,7 +9,7 @@ PLAY_ARGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: play test deps build-test build-play bench format clean platform platform-bench
+.PHONY: play test deps build-test build-play bench format clean platform platform-bench install
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,11 @@ test: build-test
 
 play: build-play
 	./build/$(PRESET_PLAY)/app/tessvale $(PLAY_ARGS)
+
+# The game, its assets, a desktop entry and an icon under PREFIX (e.g. PREFIX=~/.local).
+PREFIX ?= /usr/local
+install: build-play
+	cmake --install build/$(PRESET_PLAY) --prefix $(PREFIX)
 
 # From the build folder: the terrain benchmarks find the sources' assets relative to it. Then
 # the Game scene's load, arrival and steady frames on the big dig level.

@@ -19,6 +19,7 @@ struct AppOptions {
     std::string screenshot;          // PNG of the final frame (needs --frames)
     bool stats = false;              // print frames, median frame time and draw calls at the end
     std::string frameTimes;          // with --stats: every frame's time in ms, one a line, written at exit
+    double maxFps = -1.0;            // a window's frame cap; < 0: the display's rate (or 60), 0: none
     bool autoplay = false;           // a driver bot plays the game (starts in "Game"), quits at "Feedback"
     int games = 1;                   // with autoplay: games played one after another before quitting
     std::string report;              // JSON report of the game written at exit

@@ -21,6 +21,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& options) 
     app.add_option("--frame-times", options.frameTimes, "With --stats: write each frame's time in ms to FILE, one a line")
         ->type_name("FILE")
         ->needs(stats);
+    app.add_option("--max-fps", options.maxFps,
+                   "Cap a window's frame rate (default: the display's rate, or 60; 0: no cap); matters without vsync")
+        ->check(CLI::NonNegativeNumber);
     auto* autoplay = app.add_flag("--autoplay", options.autoplay, "A driver bot plays a whole game (starts in \"Game\" unless --scene) and quits");
     app.add_option("--games", options.games, "With --autoplay: play this many games one after another, then quit")
         ->check(CLI::PositiveNumber);

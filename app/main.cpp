@@ -8,6 +8,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Automation.h"
+#include "app/FramePacer.h"
 #include "app/GameSetup.h"
 #include "app/PlatformWiring.h"
 #include "engine/core/AtomicFile.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     // paced by vsync).
     const bool wallClock = !options.frameDt && !host->replayer();
     const auto framePace = std::chrono::microseconds(16667);
+    const FramePacer pacer(FramePacer::CapFor(options.maxFps, render.displayRefreshRate()));
     std::vector<double> frameMs;
     uint64_t frame = 0;
     while (!gStop && !engine.quitRequested() && (!options.frames || frame < *options.frames)) {
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
             Log::Info("First frame done {:.0f} ms after start", std::chrono::duration<double, std::milli>(end - processStart).count());
         ++frame;
         if (wallClock && options.headless) std::this_thread::sleep_until(start + framePace);
+        if (wallClock && !options.headless) pacer.Wait(start);
     }
     Log::Info("Stopped after {} frames", frame);
     if (helpers.report && !helpers.report->Write(options.report)) return 1;

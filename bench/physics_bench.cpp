@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,16 +13,27 @@
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "engine/setup/EngineBuilder.h"
 
 namespace {
 
 using namespace engine;
 
+// An engine with physics alone, from the builder (the project's physics settings).
+std::unique_ptr<EngineHost> PhysicsOnly() {
+    EngineSetup setup;
+    setup.assets = std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+    setup.parts = kPhysicsPart;
+    setup.frameDt = 0.02;
+    std::string error;
+    return BuildEngine(std::move(setup), error);
+}
+
 struct Field {
     Field() {
-        engine = std::make_unique<Engine>(EngineOptions{});
-        engine->SetClock(std::make_unique<FixedClock>(0.02));
-        world = &engine->AddSubsystem<PhysicsWorld>(PhysicsSettings{});
+        host = PhysicsOnly();
+        engine = &host->engine();
+        world = engine->GetSubsystem<PhysicsWorld>();
         for (int x = 0; x < 40; ++x)
             for (int y = 0; y < 4; ++y)
                 for (int z = 0; z < 40; ++z) {
@@ -33,7 +45,8 @@ struct Field {
     void Settle(int steps) {
         for (int i = 0; i < steps; ++i) engine->RunFrame(0.02);
     }
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineHost> host;
+    Engine* engine = nullptr;
     PhysicsWorld* world = nullptr;
 };
 
@@ -70,8 +83,9 @@ void BuildWheeledBody(const Vector3& position) {
 }
 
 void BM_PhysicsStepSixteenWheels(benchmark::State& state) {
-    std::unique_ptr<Engine> engine = std::make_unique<Engine>(EngineOptions{});
-    PhysicsWorld& world = engine->AddSubsystem<PhysicsWorld>(PhysicsSettings{});
+    auto host = PhysicsOnly();
+    Engine* engine = &host->engine();
+    PhysicsWorld& world = *engine->GetSubsystem<PhysicsWorld>();
     GameObject* floor = GameObject::Create("Floor");
     floor->transform()->SetPosition({0, -0.5f, 0});
     floor->AddComponent<BoxCollider>()->SetSize({1000, 1, 1000});

@@ -76,15 +76,17 @@ void DozerController::SetUp() {
 void DozerController::Move(float rightAccel, float leftAccel, float footbrake, float handbrake) {
     SetUp();
     idling = false;
-    if (!gettingDriveInput) {
-        // Played every step a track had no input; a puff still playing is not restarted.
-        if (auto* puff = smokeParticlesBurster.Get()) puff->Play();
-        gettingDriveInput = true;
-    }
     PlaceWheelMeshes();
 
     rightAccelInput_ = std::clamp(rightAccel, -1.0f, 1.0f);
     leftAccelInput_ = std::clamp(leftAccel, -1.0f, 1.0f);
+    // A puff as the engine takes up a load: when driving starts after a step without input.
+    // (Requested on every step without input, it would repeat as soon as the last one faded,
+    // every two seconds or so while standing; the idle puffs come from the puff routine.)
+    const bool driving = rightAccelInput_ != 0.0f || leftAccelInput_ != 0.0f;
+    if (driving && !gettingDriveInput)
+        if (auto* puff = smokeParticlesBurster.Get()) puff->Play();
+    gettingDriveInput = driving;
     brakeInput_ = -std::clamp(footbrake, -1.0f, 0.0f);
     (void)handbrake;  // accepted, but a track without input holds itself with its own brake
 
@@ -126,10 +128,7 @@ void DozerController::ApplyDrive(std::vector<Ref<WheelCollider>>& wheels, float 
         wheel->motorTorque = motor;
         wheel->brakeTorque = accel != 0.0f ? 0.0f : m_MaxHandbrakeTorque;
     }
-    if (accel == 0.0f) {
-        gettingDriveInput = false;
-        idling = true;
-    }
+    if (accel == 0.0f) idling = true;
 }
 
 void DozerController::CapSpeed() {

@@ -55,7 +55,7 @@ public:
     engine::Ref<engine::ParticleSystem> smokeParticlesBurster;
     engine::Ref<engine::ParticleSystem> landingParticlesLeft;
     engine::Ref<engine::ParticleSystem> landingParticlesRight;
-    bool gettingDriveInput = false;
+    bool gettingDriveInput = false;  // a track had input in the last step (the puff latch)
     engine::Ref<VibrateModel> vibrator;
     engine::Ref<SimpleBladeControl> bladeControl;
     // The blade's dirt volume; reset through ResettablePlow when it implements it.

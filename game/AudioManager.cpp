@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
+#include "game/GameSettings.h"
 
 using namespace engine;
 
@@ -31,6 +32,11 @@ void AudioManager::Awake() {
     }
     muted = PlayerPrefs::GetInt("MuteState", 1) == 0;
     SetMute(muted);
+}
+
+// After every Awake of the scene, so that the overlay is there to take the chosen language.
+void AudioManager::Start() {
+    if (instance.Get() == this) ApplyStoredSettings();
 }
 
 Sound* AudioManager::Find(std::string_view name) {

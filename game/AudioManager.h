@@ -1,6 +1,7 @@
 #pragma once
 // Plays the game's one-shot and ambient sounds by name from a table set in the scene, one
-// audio source per sound, and owns the global mute switch ("MuteState").
+// audio source per sound, and owns the global mute switch ("MuteState"). At the scene's start it
+// applies the player's stored settings (game/GameSettings.h).
 
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;
+    void Start() override;
 
     // Plays the named sound unless it is already playing.
     void Play(std::string_view name);

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/GameController.h"
 #include "game/LevelBase.h"
+#include "game/TutorialController.h"
 
 using namespace engine;
 
@@ -13,6 +14,12 @@ bool RescueDozer() {
     GameController* controller = GameController::instance.Get();
     LevelBase* level = controller ? controller->currentLevel.Get() : nullptr;
     DozerController* dozer = controller ? controller->dozer.Get() : nullptr;
+    // The tutorial has its own level and dozer.
+    if (!controller)
+        if (TutorialController* lessons = TutorialController::instance.Get()) {
+            level = lessons->level.Get();
+            dozer = lessons->dozer.Get();
+        }
     if (!level || !dozer || !dozer->userControl || !dozer->userControl->canDrive) return false;
     Transform* start = level->dozerStartPos.Get();
     if (!start) {

@@ -1,6 +1,7 @@
 #include "game/GameKeys.h"
 
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "game/AudioManager.h"
 #include "game/DozerRescue.h"
@@ -8,6 +9,10 @@
 using namespace engine;
 
 void GameKeys::Update() {
+    // The window lost the focus: pause, as a player who looked away would.
+    const bool focused = Application::isFocused();
+    if (pausePanel && focused_ && !focused && !pausePanel->shown()) pausePanel->Pause();
+    focused_ = focused;
     if (pausePanel && (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P) ||
                        Input::GetKeyDown(KeyCode::GamepadStart))) {
         if (pausePanel->shown())

@@ -4,7 +4,7 @@
 // menu (gamepad South, West, Back) and Backspace resets the dozer; 1–4 choose the camera view,
 // M toggles the sound, T presses a level's "Target view" button (a tile-terrain level brings
 // one), H shows and hides the help panel, and Backspace while driving puts a stuck dozer back
-// at the level's start (one damage).
+// at the level's start (one damage). The game pauses when its window loses the focus.
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Reflect.h"
@@ -24,4 +24,7 @@ public:
         v("helpPanel", helpPanel);
     }
     void Update() override;
+
+private:
+    bool focused_ = true;
 };

@@ -19,6 +19,7 @@
 #include "game/MapTester.h"
 #include "game/MusicBox.h"
 #include "game/PausePanelController.h"
+#include "game/SettingsPanel.h"
 #include "game/PushTargetArea.h"
 #include "game/PushableDirt.h"
 #include "game/ReloadScene.h"
@@ -42,6 +43,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<AutoplayDriver>();
     registry.Register<GameReportRecorder>();
     registry.Register<MainMenuController>();
+    registry.Register<SettingsPanel>();
     registry.Register<IntroController>();
     registry.Register<ReloadScene>();
     registry.Register<TutorialController>();
@@ -59,6 +61,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     operations.Add("ResetDozer", &PausePanelController::ResetDozer);
     operations.Add("GoToScene", &PausePanelController::GoToScene);
     operations.Add("ToggleMute", &AudioManager::ToggleMute);
+    operations.Add("Change", &SettingsPanel::Change);
     // The menus, the intro, the reload button, the tutorial's signs, the map tester.
     operations.Add("StartButton_OnClick", &MainMenuController::StartButton_OnClick);
     operations.Add("TutorialButton_OnClick", &MainMenuController::TutorialButton_OnClick);

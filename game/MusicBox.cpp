@@ -1,5 +1,6 @@
 #include "game/MusicBox.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 
 using namespace engine;
@@ -11,6 +12,8 @@ void MusicBox::Awake() {
         instance = this;
         engine::DontDestroyOnLoad(gameObject());
         volTween = GetComponent<TweenVolume>();
+        // The music follows the player's music volume, every other sound the effects volume.
+        if (auto* source = GetComponent<AudioSource>()) source->mix = AudioMix::Music;
     } else if (instance.Get() != this) {
         engine::Destroy(gameObject());
     }

@@ -26,3 +26,11 @@ public:
     // Whether a full-screen ad is on screen now (the intro waits while it is).
     virtual bool FullScreenAdIsActive() const = 0;
 };
+
+// The overlay's language switch (its localization manager): 0 English, 1 Spanish.
+class GameLanguageSwitch {
+public:
+    virtual ~GameLanguageSwitch() = default;
+    virtual int languageIndex() const = 0;
+    virtual void SetLanguageIndex(int language) = 0;
+};

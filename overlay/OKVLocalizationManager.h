@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "game/OverlayHooks.h"
 #include "overlay/Language.h"
 
 namespace Orvane::Kestrava {
@@ -28,7 +29,7 @@ struct LocalizationData {
     std::vector<LocalizationItem> items;
 };
 
-class OKVLocalizationManager : public engine::Behaviour {
+class OKVLocalizationManager : public engine::Behaviour, public GameLanguageSwitch {
     TESSVALE_COMPONENT(OKVLocalizationManager)
 
 public:
@@ -55,6 +56,9 @@ public:
     void SetGameLanguageIndex(int language);
     bool GetIsReady() const { return isReady; }
     Language GameLanguage() const { return _shownLanguage; }
+    // The game's settings screen switches the language through these.
+    int languageIndex() const override { return int(ShownLanguage()); }
+    void SetLanguageIndex(int language) override { SetGameLanguageIndex(language); }
     void SetGameLanguageSilently(Language language) { _shownLanguage = language; }  // no refresh
     void GetAllTextObjects();
 

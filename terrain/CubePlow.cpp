@@ -30,6 +30,7 @@ void CubePlow::Reflect(FieldVisitor& v) {
     v("digParticles", digParticles);
     v("bladeDropParticles_R", bladeDropParticles_R);
     v("bladeDropParticles_L", bladeDropParticles_L);
+    v("scoopParticles", scoopParticles);
     v("raycastPoints", raycastPoints);
     v("digInstructionsObject", digInstructionsObject);
     v("startDigClip", startDigClip);
@@ -83,6 +84,7 @@ void CubePlow::ApplyPickup(Collider* other) {
         dirtInBlade += pile->amountOfDirt;
         Destroy(pile->gameObject());
     }
+    if (scoopParticles) scoopParticles->Play();
     PlaySound("ScoopDirt");
 }
 

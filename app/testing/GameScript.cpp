@@ -15,6 +15,7 @@ GameRun RunGame(const GameRunOptions& options) {
     setup.assets = engine::testing::ProjectAssetsPath();
     setup.frameDt = options.frameDt;
     setup.seed = options.seed;
+    if (!options.dataDir.empty()) setup.folders = engine::AppFolderOverrides{options.dataDir, std::filesystem::path(options.dataDir) / "config"};
     std::string scene = options.scene;
     if (!options.script.empty()) {
         ScriptParseError error;

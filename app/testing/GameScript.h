@@ -28,6 +28,7 @@ struct GameRunOptions {
     std::string script;           // script text to play ("" for none)
     std::string recordFile;       // record the input here
     std::string replayFile;       // replay this recording
+    std::string dataDir;          // saved data (preferences) here, kept for a later run; "" for a fresh folder
 };
 
 struct GameRun {

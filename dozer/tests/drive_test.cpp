@@ -186,6 +186,29 @@ INSTANTIATE_TEST_SUITE_P(Sticks, DozerSteeringTest,
                                            SteerCase{"LeftOnTheSpot", -1.0f, 0.0f, 20.0f}),
                          [](const ::testing::TestParamInfo<SteerCase>& info) { return std::string(info.param.name); });
 
+// The exhaust puffs when driving starts and, standing, only every 3 to 9 seconds.
+TEST_F(DozerDriveTest, ExhaustPuffsWhenDrivingStartsAndStandingOnlyNowAndThen) {
+    Ground();
+    ASSERT_TRUE(SpawnDozer());
+    controls->canDrive = true;
+    ParticleSystem* puff = dozer->smokeParticlesBurster.Get();
+    ASSERT_TRUE(puff);
+    int puffs = 0;
+    bool was = puff->isPlaying();
+    for (int i = 0; i < int(30.0 / kStep); ++i) {
+        StepPhysics();
+        puffs += puff->isPlaying() && !was ? 1 : 0;
+        was = puff->isPlaying();
+    }
+    EXPECT_GE(puffs, 3) << "30 s at one puff every 3 to 9 s";
+    EXPECT_LE(puffs, 10);
+    for (int i = 0; i < 200 && puff->isPlaying(); ++i) StepPhysics();
+    ASSERT_FALSE(puff->isPlaying());
+    SetStick(0.0f, 1.0f);
+    StepPhysics();
+    EXPECT_TRUE(puff->isPlaying()) << "a puff as the tracks take up the drive";
+}
+
 TEST_F(DozerDriveTest, PushingAnImmovableWallAtFullInputPlaysTheContinuousSmoke) {
     Ground({0, 0, 10}, {60, 1, 80});
     GameObject* wall = Ground({0, 3, 8}, {10, 3, 1});  // a box 3 m high, its face 7.5 m ahead

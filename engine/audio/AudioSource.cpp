@@ -105,10 +105,15 @@ void AudioSource::Advance(double seconds) {
 
 namespace {
 float gListenerVolume = 1.0f;
+float gMixVolumes[2] = {1.0f, 1.0f};
 }
 
 float AudioListener::volume() { return gListenerVolume; }
 void AudioListener::SetVolume(float value) { gListenerVolume = std::clamp(value, 0.0f, 1.0f); }
+float AudioListener::mixVolume(AudioMix mix) { return gMixVolumes[mix == AudioMix::Music ? 1 : 0]; }
+void AudioListener::SetMixVolume(AudioMix mix, float value) {
+    gMixVolumes[mix == AudioMix::Music ? 1 : 0] = std::clamp(value, 0.0f, 1.0f);
+}
 
 void RegisterAudioComponents(ComponentRegistry& registry) {
     registry.Register<AudioSource>();

@@ -17,6 +17,9 @@ namespace engine {
 
 class AudioSystem;
 
+// Which of the player's volume settings a source follows.
+enum class AudioMix { Effects = 0, Music = 1 };
+
 class AudioSource final : public Behaviour {
     TESSVALE_COMPONENT(AudioSource)
 
@@ -32,6 +35,7 @@ public:
     float maxDistance = 500.0f;
     float dopplerLevel = 1.0f;
     float spatialBlend = 0.0f;  // 0 = flat, 1 = positional (a device plays 0.5 and above positionally)
+    AudioMix mix = AudioMix::Effects;
 
     void Reflect(FieldVisitor& v) override;
 
@@ -88,6 +92,9 @@ class AudioListener final : public Component {
 public:
     static float volume();
     static void SetVolume(float value);
+    // The volume of one mix (music or effects), times the master volume; 1 by default.
+    static float mixVolume(AudioMix mix);
+    static void SetMixVolume(AudioMix mix, float value);
 };
 
 void RegisterAudioComponents(ComponentRegistry& registry);

@@ -103,7 +103,7 @@ ListenerPose AudioSystem::CurrentListener(double dt) {
 VoiceParams AudioSystem::ParamsFor(Binding& binding, double dt) {
     const AudioSource& source = *binding.source;
     VoiceParams params;
-    params.gain = source.mute ? 0.0f : std::max(0.0f, source.volume) * AudioListener::volume();
+    params.gain = source.mute ? 0.0f : std::max(0.0f, source.volume) * AudioListener::volume() * AudioListener::mixVolume(source.mix);
     params.pitch = std::max(0.0f, source.pitch);
     params.loop = source.loop;
     params.spatial = source.spatialBlend >= 0.5f;

@@ -23,6 +23,7 @@ struct ScreenSettings {
 
 struct QualitySettings {
     float shadowDistance = 40.0f;  // metres from the camera beyond which nothing casts shadows
+    bool shadows = true;           // off: nothing casts shadows, whatever the distance
 };
 
 // Plain device state the rest of the engine reads.
@@ -31,6 +32,7 @@ struct DeviceInfo {
     std::string language;      // e.g. "Spanish", the raw code for unlisted languages, or "Unknown"
     ScreenSettings screen;
     QualitySettings quality;
+    bool focused = true;  // the window has the keyboard focus (always, without a window)
 
     // Language from the environment; screen and quality at their defaults.
     static DeviceInfo FromEnvironment();

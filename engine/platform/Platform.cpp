@@ -49,5 +49,9 @@ std::string Application::streamingAssetsPath() { return PlatformServices::Get().
 std::string Application::systemLanguage() { return PlatformServices::Get().device().language; }
 ScreenSettings& Application::screen() { return PlatformServices::Get().device().screen; }
 QualitySettings& Application::quality() { return PlatformServices::Get().device().quality; }
+bool Application::isFocused() {
+    auto* services = Engine::Current().GetSubsystem<PlatformServices>();
+    return !services || services->device().focused;
+}
 
 }  // namespace engine

@@ -69,6 +69,8 @@ public:
     static std::string systemLanguage();
     static ScreenSettings& screen();
     static QualitySettings& quality();
+    // Whether the game's window has the focus (true without a window).
+    static bool isFocused();
 };
 
 }  // namespace engine

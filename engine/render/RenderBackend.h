@@ -27,6 +27,8 @@ struct WindowEvents {
     bool quitRequested = false;
     bool resized = false;
     bool toggleStats = false;  // F3
+    bool focusChanged = false;  // the window gained or lost the keyboard focus...
+    bool focused = true;        // ...and has it now (the last change of the poll)
 };
 
 class RenderBackend {
@@ -38,6 +40,8 @@ public:
     virtual WindowEvents PollEvents() { return {}; }
     // The drawable size in pixels (the window's on high-DPI screens may differ from points).
     virtual Vector2Int drawableSize() const { return {1280, 720}; }
+    // The display's refresh rate in hertz, 0 when unknown (no window).
+    virtual int displayRefreshRate() const { return 0; }
     // Draws the frame's passes; the window is presented by Present().
     virtual void Render(const RenderFrame& frame) {}
     virtual void Present() {}
@@ -50,6 +54,9 @@ public:
     virtual void ClearRenderTexture(const RenderTexture& target, const Color& color) {}
     // Text drawn over the frame (the F3 statistics); empty for none.
     virtual void SetOverlayText(std::string text) {}
+    // Fullscreen (the desktop's size) or windowed; a backend without a window ignores it.
+    virtual void SetFullscreen(bool fullscreen) {}
+    virtual bool isFullscreen() const { return false; }
     // Called with each raw window event (an SDL_Event*) before the backend handles it.
     std::function<void(const void* nativeEvent)> nativeEventHook;
 };

@@ -72,7 +72,10 @@ void Batch(std::vector<Item>& items, RenderFrame& frame, std::vector<DrawBatch>&
 
 float ShadowDistance() {
     if (Engine::HasCurrent())
-        if (auto* services = Engine::Current().GetSubsystem<PlatformServices>()) return services->device().quality.shadowDistance;
+        if (auto* services = Engine::Current().GetSubsystem<PlatformServices>()) {
+            const QualitySettings& quality = services->device().quality;
+            return quality.shadows ? quality.shadowDistance : 0.0f;
+        }
     return QualitySettings{}.shadowDistance;
 }
 

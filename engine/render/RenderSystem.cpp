@@ -50,6 +50,8 @@ void RenderSystem::BeginFrame() {
     if (events.quitRequested) Engine::Current().Quit();
     if (events.resized) UpdateScreenSize();
     if (events.toggleStats) SetStatsOverlay(!statsOverlay_);
+    if (events.focusChanged)
+        if (auto* services = Engine::Current().GetSubsystem<PlatformServices>()) services->device().focused = events.focused;
 }
 
 void RenderSystem::LateFrame() {

@@ -32,6 +32,8 @@ public:
     bool isHeadless() const { return backend_->isNull(); }
     const RenderFrame& lastFrame() const { return frame_; }
     FrameStats lastFrameStats() const { return backend_->lastFrameStats(); }
+    // The display's refresh rate in hertz; 0 when unknown or headless.
+    int displayRefreshRate() const { return backend_->displayRefreshRate(); }
 
     // Keeps the next frame drawn to the window; CaptureScreen() returns it after that frame
     // (row 0 at the top). Nothing when headless.

@@ -8,6 +8,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -182,6 +183,24 @@ TEST_F(GameUiTest, KeysWorkTheBladeShowTheHelpAndResetTheDozerForOneDamage) {
     Touch(1, reset, false);
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_EQ(level->GetDamage(), damage + 2);
+}
+
+// The window losing the focus pauses the game; getting it back leaves the pause to the player.
+TEST_F(GameUiTest, LosingTheWindowsFocusPausesTheGame) {
+    GlobalData::disablePause = false;
+    auto* keys = GameObject::FindObjectOfType<GameKeys>();
+    ASSERT_TRUE(keys && keys->pausePanel);
+    auto* services = engine().GetSubsystem<PlatformServices>();
+    ASSERT_TRUE(services);
+    Step(5, 0.02);
+    EXPECT_FALSE(keys->pausePanel->shown());
+    services->device().focused = false;
+    Step(1, 0.02);
+    EXPECT_TRUE(keys->pausePanel->shown());
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    services->device().focused = true;
+    Step(5, 0.02);
+    EXPECT_TRUE(keys->pausePanel->shown()) << "still paused until the player continues";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and the mute button on the way.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
@@ -81,8 +83,16 @@ TEST_F(SceneWalk, MenuTutorialAndBackThroughThePausePanel) {
     ASSERT_TRUE(Tap("Canvas/Tutorial"));
     ASSERT_GE(StepUntilScene("Tutorial"), 0.0);
     ExpectCoverOpensAndClears("Tutorial");
+    GameObject* dozer = GameObject::Find("Dozer");
+    const Vector3 start = dozer->transform()->position();
+    dozer->transform()->SetPosition(start + Vector3(3, 0, 6));  // driven off somewhere, stuck
     ASSERT_TRUE(Tap("Canvas/GameUI/PauseButton"));
     EXPECT_EQ(Time::timeScale(), 0.0f);
+    StepSeconds(0.6, kFrame);
+    ASSERT_TRUE(Tap("Canvas/PausePanel/ResetDozer"));
+    const Vector3 now = dozer->transform()->position();
+    EXPECT_LT(std::hypot(now.x - start.x, now.z - start.z), 0.3f) << "back at the tutorial's start";
+    ASSERT_TRUE(Tap("Canvas/GameUI/PauseButton"));
     StepSeconds(0.6, kFrame);
     ASSERT_TRUE(Tap("Canvas/PausePanel/Menu"));
     ASSERT_GE(StepUntilScene("MainMenu"), 0.0) << "the panel's button sets the time scale to 1 so the fade ends";

@@ -196,9 +196,6 @@ def feedback_scene():
     for entry, keys in zip(buttons, (["Escape", "H", "GamepadEast"], ["Return", "Space", "R", "GamepadSouth"])):
         entry["components"][-1]["interactable"] = False  # enabled once the results are revealed
         entry["components"].append({"type": "KeyPress", "keys": keys})
-    # Keys for the two buttons (keyboard and gamepad), as in the other menus.
-    buttons[0]["components"].append({"type": "KeyPress", "keys": ["Escape", "H", "GamepadEast"]})
-    buttons[1]["components"].append({"type": "KeyPress", "keys": ["Return", "Space", "GamepadSouth"]})
     ui_root = canvas(c, [panel] + buttons)
     p = f"{c}/Panel"
     controller = {"name": "FeedbackController", "components": [

@@ -727,7 +727,7 @@ def panel(name, title, damaged):
     """A LevelCompleteAnimator panel, centred: backdrop, title, side pieces, optional damaged mark."""
     p = f"Canvas/{name}"
     children = [
-        ui("Background", [0, 0, 0], [image(PAPER, 0, "Panel", 22, touch=False), alpha(0, 0.92)], rect=rect(size=(980, 420))),
+        ui("Background", [0, 0, 0], [image(PAPER, 0, "Panel", 22, touch=False), alpha(0, 1)], rect=rect(size=(980, 420))),
         ui("Title", [0, 110, 0], [text(title, 72, INK, 0), alpha()], rect=rect(size=(900, 140))),
         ui("Left", [-1300, 0, 0], [image(ACCENT, 1, "Pill", 16, touch=False),
                                    {"type": "TweenPosition", "from": [-1300, 0, 0], "to": [-560, 0, 0], "duration": 0.5}],
@@ -783,19 +783,29 @@ def fixed_camera(name, position, rotation):
 CAMERA_VIEWS = [("Follow", "shoulder"), ("Blade", "plow"), ("Side", "close"), ("Top", "high")]
 
 
-def pause_panel(c):
+def pause_panel(c, reset=True):
+    """The pause panel; with `reset`, a button that puts a stuck dozer back at the level's start."""
     p = f"{c}/PausePanel"
+    panel = (p, "PausePanelController")
+    rows = [("Continue", "Continue", *panel, "Continue", None)]
+    if reset:
+        rows.append(("ResetDozer", "Reset dozer", *panel, "ResetDozer", None))
+    rows += [("Retry", "Retry", *panel, "Retry", None), ("Menu", "Main menu", *panel, "GoToScene", "MainMenu"),
+             ("Settings", "Settings", f"{c}/Settings", "SetActive", "True", None)]
+    top = 60 * (len(rows) - 2)
+    buttons = []
+    for i, (name, caption, target, component, operation, argument) in enumerate(rows):
+        accent = {"color": ACCENT, "text_color": [1, 1, 1], "font": 40} if i == 0 else {}
+        buttons.append(button(name, [0, top - 120 * i, 0], (460, 100), caption, target, component, operation,
+                              argument, **accent))
+    height = 200 + 120 * len(rows)
     return ui("PausePanel", [0, -1200, 0], [
         {"type": "TweenPosition", "from": [0, -1200, 0], "to": [0, 0, 0], "duration": 0.4},
         {"type": "PausePanelController"}, image(PAPER, 0.97, "Panel", 22)], [
-        ui("Title", [0, 250, 0], [text("Paused", 72, INK)], rect=rect(size=(600, 100))),
-        button("Continue", [0, 120, 0], (460, 100), "Continue", p, "PausePanelController", "Continue",
-               color=ACCENT, text_color=[1, 1, 1], font=40),
-        button("ResetDozer", [0, 0, 0], (460, 100), "Reset dozer", p, "PausePanelController", "ResetDozer"),
-        button("Retry", [0, -120, 0], (460, 100), "Retry", p, "PausePanelController", "Retry"),
-        button("Menu", [0, -240, 0], (460, 100), "Main menu", p, "PausePanelController", "GoToScene", "MainMenu"),
-        icon_button("Mute", [250, 270, 0], (90, 90), "IconSound", "AudioManager", "AudioManager", "ToggleMute"),
-    ], rect=rect(size=(640, 680)))
+        ui("Title", [0, top + 130, 0], [text("Paused", 72, INK)], rect=rect(size=(600, 100))),
+        *buttons,
+        icon_button("Mute", [250, top + 150, 0], (90, 90), "IconSound", "AudioManager", "AudioManager", "ToggleMute"),
+    ], rect=rect(size=(640, height)))
 
 
 HELP_TEXT = "\n".join([
@@ -836,6 +846,7 @@ def blade_gauge(c):
 
 
 def game_scene():
+    from settings_panel import settings_panel  # it builds on this file's pieces
     c = "Canvas"
     views = [button(f"{n}View", [-110, -170 - 80 * i, 0], (140, 64), n, "GameController", "CameraController",
                     "ChangeCamera", cam, anchor=(1, 1), font=26)
@@ -862,9 +873,10 @@ def game_scene():
            rect=rect(size=(1400, 160))),
         pause_panel(c),
         help_panel(),
+        settings_panel(c),
     ])
     dozer = {"prefab": "Dozer", "name": "Dozer", "position": [0, 1, 0], "children": [
-        fixed_camera("Plow Camera", [0, 2.2, 1.2], [25, 0, 0]),
+        fixed_camera("Plow Camera", [0, 2.6, 0.5], [42, 0, 0]),
         fixed_camera("Close Camera", [2.5, 2.0, -3.0], [15, -35, 0]),
         fixed_camera("High Camera", [0, 14, -8], [55, 0, 0]),
     ]}

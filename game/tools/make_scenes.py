@@ -17,6 +17,7 @@ from pathlib import Path
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ad_slots  # noqa: E402
 import make_game_content as content  # noqa: E402
+import settings_panel as settings  # noqa: E402
 from make_game_content import (ACCENT, DUSK, INK, PAPER, Level, alpha, audio_manager, button, canvas,  # noqa: E402
                                cube, icon_button, image, music_box, pause_panel, rect, scene_changer, stick,
                                stretch, text, ui)
@@ -141,13 +142,14 @@ def main_menu_scene():
         ui("Title", [120, -170, 0], [text("Tessvale", 150, INK) | {"alignment": 3}], rect=rect((0, 1), (900, 190), (0, 1))),
         ui("Tagline", [126, -350, 0], [text("Push, dig and grade your way through the dirt yard", 36, INK) |
                                        {"alignment": 3}], rect=rect((0, 1), (1000, 60), (0, 1))),
-        keys(button("Start", [120, -500, 0], (460, 120), "Start", "MainMenu", "MainMenuController",
+        keys(button("Start", [120, -490, 0], (460, 110), "Start", "MainMenu", "MainMenuController",
                     "StartButton_OnClick", anchor=(0, 1), color=ACCENT, text_color=WHITE, font=50),
              "Return", "Space", "GamepadSouth", "GamepadStart"),
-        keys(button("Tutorial", [120, -640, 0], (460, 110), "Tutorial", "MainMenu", "MainMenuController",
+        keys(button("Tutorial", [120, -610, 0], (460, 100), "Tutorial", "MainMenu", "MainMenuController",
                     "TutorialButton_OnClick", anchor=(0, 1), font=42), "T", "GamepadWest"),
-        keys(button("CreditsButton", [120, -770, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "Toggle",
+        keys(button("CreditsButton", [120, -725, 0], (460, 100), "Credits", f"{c}/Credits", "SetActive", "Toggle",
                     anchor=(0, 1), font=42), "C", "GamepadNorth"),
+        keys(settings.open_button(c, "SettingsButton", [120, -840, 0], (460, 100), anchor=(0, 1)), "O", "GamepadBack"),
         keys(icon_button("Mute", [-90, -90, 0], (110, 110), "IconSound", "AudioManager", "AudioManager", "ToggleMute",
                          anchor=(1, 1)), "M"),
         keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
@@ -158,9 +160,9 @@ def main_menu_scene():
     ]
     # The column hangs from the top under the title, so a short (wide) screen cannot slide it
     # up over the tagline.
-    for entry in menu[2:5]:
+    for entry in menu[2:6]:
         entry["components"][0]["pivot"] = [0, 0.5]
-    ui_root = canvas(c, menu + [credits_panel(c)])
+    ui_root = canvas(c, menu + [credits_panel(c), settings.settings_panel(c)])
     showroom = {"name": "Showroom Spot", "position": [1.2, 0, 2.0]}
     dozer = toy_dozer("Showroom Dozer", [9, 0, 9], -140, extra=[
         {"type": "TweenToTransformPosition", "to": "Showroom Spot", "duration": 2.4,
@@ -332,7 +334,8 @@ def tutorial_scene():
                                                       {"time": 1, "value": 0}]}}],
            [ui("Label", [0, 0, 0], [text("Great!", 100, [0.85, 0.45, 0.1])], rect=stretch())],
            rect=rect(size=(520, 170))),
-        pause_panel(c),
+        pause_panel(c),  # the reset puts the dozer back at the tutorial's start
+        settings.settings_panel(c),
     ])
     lessons = {"name": "Tutorial", "components": [
         {"type": "TutorialController", "leftStickTween": f"{c}/LeftHighlight", "rightStickTween": f"{c}/RightHighlight",

@@ -96,19 +96,32 @@ TEST_F(CubePlowDozerTest, CutsUntilFullDropsOnePileOnReverseAndThePileFillsTheHo
         }
     SpawnDozer({0, 0, 0});
     Step(25, kStep);
+    // What the player sees of the dirt: the load on the blade, the sprays, the dust.
+    Transform* load = dozer->transform()->Find("Blade Pivot/Blade/Load");
+    ASSERT_TRUE(load && plow->dirtAnimator && plow->bladeDropParticles_L && plow->digParticles.size() == 2);
+    EXPECT_FALSE(load->gameObject()->activeSelf()) << "an empty blade shows no load";
+    const float smallLoad = load->localScale().x;
     LowerBlade();
+    EXPECT_GT(plow->bladeDropParticles_L->particleCount(), 0) << "the lowered blade raised dust from the ground";
     const float originalSpeed = dozer->originalSpeed;
     ASSERT_GT(originalSpeed, 2.0f);
 
     Sticks(1.0f, 0.0f);
-    bool slowed = false;
+    bool slowed = false, sprayed = false;
+    float halfLoad = 0.0f;
     ASSERT_TRUE(StepUntil(20.0,
                           [&] {
                               slowed = slowed || (plow->digging && dozer->m_Topspeed == 2.0f);
+                              sprayed = sprayed || (plow->digging && plow->digParticles[0]->isPlaying());
+                              if (plow->dirtInBlade >= 50.0f && halfLoad == 0.0f) halfLoad = load->localScale().x;
                               return plow->dirtInBlade >= plow->maxDirtInBlade;
                           }))
         << "cut " << plow->dirtInBlade << " at z " << dozer->transform()->position().z;
     EXPECT_TRUE(slowed) << "cutting caps the top speed at 2";
+    EXPECT_TRUE(sprayed) << "dirt sprays from the blade while it cuts";
+    EXPECT_TRUE(load->gameObject()->activeSelf());
+    EXPECT_GT(halfLoad, smallLoad);
+    EXPECT_GT(load->localScale().x, halfLoad) << "the load grows with the dirt in the blade";
     EXPECT_EQ(plow->dirtInBlade, 100.0f);
     int dug = 0;
     for (SimpleTerrainVoxel* v : voxels) {
@@ -123,6 +136,7 @@ TEST_F(CubePlowDozerTest, CutsUntilFullDropsOnePileOnReverseAndThePileFillsTheHo
     Step(2, kStep);
     Sticks(0.0f, 0.0f);
     EXPECT_EQ(plow->dirtInBlade, 0.0f);
+    EXPECT_FALSE(load->gameObject()->activeSelf()) << "the load went with the drop";
     std::vector<PushableDirt*> piles;
     for (GameObject* o : GameObject::FindGameObjectsWithTag("spawnedLooseDirt"))
         if (auto* pile = o->GetComponent<PushableDirt>()) piles.push_back(pile);

@@ -38,8 +38,11 @@ bool PngChunksFit(std::string_view bytes) {
 // JPEG pass.
 bool JpegHuffmanTablesFit(std::string_view bytes) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (bytes.size() < 2 || byte(0) != 0xFF || byte(1) != 0xD8) return true;
-    std::size_t at = 2;
+    // The decoder takes any number of 0xFF fill bytes before the start-of-image marker.
+    std::size_t at = 0;
+    while (at < bytes.size() && byte(at) == 0xFF) ++at;
+    if (at == 0 || at >= bytes.size() || byte(at) != 0xD8) return true;
+    ++at;
     while (at + 1 < bytes.size()) {
         if (byte(at) != 0xFF) {  // entropy-coded data after a scan: look for the next marker
             ++at;
@@ -58,9 +61,11 @@ bool JpegHuffmanTablesFit(std::string_view bytes) {
         const std::size_t length = std::size_t(byte(at + 2)) << 8 | byte(at + 3);
         const std::size_t end = std::min(bytes.size(), at + 2 + length);
         if (marker == 0xC4) {
-            for (std::size_t table = at + 4; table + 17 <= end;) {
+            // A table cut short by the end of the bytes is still read: the decoder reads
+            // zeros past the end, so only the counts that are there add up.
+            for (std::size_t table = at + 4; table < end;) {
                 std::size_t codes = 0;
-                for (std::size_t i = 1; i <= 16; ++i) codes += byte(table + i);
+                for (std::size_t i = 1; i <= 16 && table + i < bytes.size(); ++i) codes += byte(table + i);
                 if (codes > 256) return false;
                 table += 17 + codes;
             }

@@ -66,6 +66,15 @@ TEST(TextureDecoder, PicturesDecodeAndHostileBytesAreRefusedWithAReason) {
          std::string("\xFF\xD8\xFF\xC4\x01\x14\x00", 7) + std::string(14, '\0') + "\xFF\x02" +
              std::string(257, '\x01') + "\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00\xFF\xD9",
          "a JPEG Huffman table holds more than 256 codes"},
+        // The same after fill bytes, which the decoder skips.
+        {"JPEG table after fill bytes",
+         std::string(12, '\xFF') + std::string("\xD8\xFF\xC4\x01\x00\x00", 6) + std::string(8, '\0') +
+             "\x3D\x31\x21\xFF\xFF\xFF",
+         "a JPEG Huffman table holds more than 256 codes"},
+        // The same, cut short: the decoder reads zeros past the end, the counts there add up.
+        {"JPEG table cut short",
+         std::string("\xFF\xD8\xFF\xFF\xC4\xC4\x01\x00\x00\x00\x00\x00\x00\x1E\xC4\xC4\xC4", 17),
+         "a JPEG Huffman table holds more than 256 codes"},
         // 19 bytes of TGA header claiming 4114 x 6186 pixels: hundreds of megabytes to fill.
         {"tiny file, huge picture",
          std::string("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x23\x00\x2a\x12\x10\x2a\x18\x10\x40\x28", 19),

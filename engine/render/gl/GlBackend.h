@@ -34,6 +34,7 @@ public:
     bool isNull() const override { return false; }
     WindowEvents PollEvents() override { return window_->PollEvents(nativeEventHook); }
     Vector2Int drawableSize() const override { return window_->drawableSize(); }
+    int displayRefreshRate() const override { return window_->displayRefreshRate(); }
     void Render(const RenderFrame& frame) override;
     void Present() override;
     FrameStats lastFrameStats() const override { return stats_; }
@@ -42,6 +43,8 @@ public:
     std::optional<Texture2D> ReadRenderTexture(const RenderTexture& target) override;
     void ClearRenderTexture(const RenderTexture& target, const Color& color) override;
     void SetOverlayText(std::string text) override { overlay_ = std::move(text); }
+    void SetFullscreen(bool fullscreen) override { window_->SetFullscreen(fullscreen); }
+    bool isFullscreen() const override { return window_->isFullscreen(); }
 
 private:
     struct GpuMesh {

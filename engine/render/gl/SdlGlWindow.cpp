@@ -96,6 +96,10 @@ WindowEvents SdlGlWindow::PollEvents(const std::function<void(const void*)>& hoo
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) events.quitRequested = true;
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) events.resized = true;
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    events.focusChanged = true;
+                    events.focused = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                }
                 break;
             case SDL_KEYDOWN:
                 if (event.key.repeat) break;
@@ -111,13 +115,24 @@ WindowEvents SdlGlWindow::PollEvents(const std::function<void(const void*)>& hoo
     return events;
 }
 
-void SdlGlWindow::ToggleFullscreen() {
-    fullscreen_ = !fullscreen_;
-    if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        Log::Warn("Fullscreen toggle failed: {}", SDL_GetError());
+void SdlGlWindow::ToggleFullscreen() { SetFullscreen(!fullscreen_); }
+
+void SdlGlWindow::SetFullscreen(bool fullscreen) {
+    if (fullscreen == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warn("Fullscreen switch failed: {}", SDL_GetError());
+        return;
+    }
+    fullscreen_ = fullscreen;
 }
 
 void SdlGlWindow::Swap() { SDL_GL_SwapWindow(window_); }
+
+int SdlGlWindow::displayRefreshRate() const {
+    SDL_DisplayMode mode;
+    if (!window_ || SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
 
 Vector2Int SdlGlWindow::drawableSize() const {
     int w = 0, h = 0;

@@ -22,8 +22,12 @@ public:
     WindowEvents PollEvents(const std::function<void(const void*)>& hook);
     void Swap();
     Vector2Int drawableSize() const;
+    // The refresh rate of the display the window is on, 0 when SDL does not know it.
+    int displayRefreshRate() const;
     bool isGles() const { return gles_; }
     void ToggleFullscreen();
+    void SetFullscreen(bool fullscreen);
+    bool isFullscreen() const { return fullscreen_; }
 
 private:
     SdlGlWindow() = default;

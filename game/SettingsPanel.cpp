@@ -1,0 +1,74 @@
+#include "game/SettingsPanel.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "game/AudioManager.h"
+#include "game/OverlayHooks.h"
+
+using namespace engine;
+
+namespace {
+
+std::string OnOff(bool on) { return on ? "On" : "Off"; }
+
+std::string Percent(int tenths) { return std::to_string(tenths * 100 / GameSettings::kVolumeSteps) + "%"; }
+
+void SetLabel(const Ref<Text>& label, std::string value) {
+    if (label) label->SetText(std::move(value));
+}
+
+}  // namespace
+
+void SettingsPanel::Reflect(FieldVisitor& v) {
+    v("musicText", musicText);
+    v("effectsText", effectsText);
+    v("muteText", muteText);
+    v("shadowsText", shadowsText);
+    v("fullscreenText", fullscreenText);
+    v("languageText", languageText);
+}
+
+void SettingsPanel::OnEnable() {
+    settings_ = GameSettings::Load();
+    ShowValues();
+}
+
+void SettingsPanel::Change(const std::string& what) {
+    settings_ = GameSettings::Load();  // the mute button elsewhere may have changed it
+    auto step = [](int& volume, int by) { volume = std::clamp(volume + by, 0, GameSettings::kVolumeSteps); };
+    if (what == "MusicDown") step(settings_.musicVolume, -1);
+    else if (what == "MusicUp") step(settings_.musicVolume, 1);
+    else if (what == "EffectsDown") step(settings_.effectsVolume, -1);
+    else if (what == "EffectsUp") step(settings_.effectsVolume, 1);
+    else if (what == "Mute") settings_.muted = !settings_.muted;
+    else if (what == "Shadows") settings_.shadows = !settings_.shadows;
+    else if (what == "Fullscreen") settings_.fullscreen = !settings_.fullscreen;
+    else if (what == "Language") {
+        int shown = settings_.language;
+        if (shown < 0) {
+            const auto* overlay = GameObject::FindObjectOfType<GameLanguageSwitch>();
+            shown = overlay ? overlay->languageIndex() : 0;
+        }
+        settings_.language = shown == 1 ? 0 : 1;
+    } else {
+        Log::Warn("Settings: no setting called \"{}\"", what);
+        return;
+    }
+    PlaySound("Button Press");
+    settings_.Save();
+    settings_.Apply();
+    ShowValues();
+}
+
+void SettingsPanel::ShowValues() {
+    SetLabel(musicText, "Music " + Percent(settings_.musicVolume));
+    SetLabel(effectsText, "Effects " + Percent(settings_.effectsVolume));
+    SetLabel(muteText, settings_.muted ? "Sound: Muted" : "Sound: On");
+    SetLabel(shadowsText, "Shadows: " + OnOff(settings_.shadows));
+    SetLabel(fullscreenText, "Fullscreen: " + OnOff(settings_.fullscreen));
+    int language = settings_.language;
+    if (language < 0)
+        if (const auto* overlay = GameObject::FindObjectOfType<GameLanguageSwitch>()) language = overlay->languageIndex();
+    SetLabel(languageText, language == 1 ? "Language: Español" : "Language: English");
+}
