@@ -49,7 +49,7 @@ TEST_F(DozerDriveTest, TemplateHasSixteenWheelsItsTreadsBladeEffectsAndCameraPoi
     EXPECT_TRUE(dozer->smokeParticles && dozer->smokeParticlesBurster && dozer->bangParticles);
     EXPECT_TRUE(dozer->landingParticlesLeft && dozer->landingParticlesRight && dozer->vibrator);
     EXPECT_TRUE(root->GetComponent<DozerAudio>());
-    GameObject* plow = root->transform()->Find("Blade Pivot/Plow")->gameObject();
+    GameObject* plow = root->transform()->Find("Blade Pivot/Blade Twist/Plow")->gameObject();
     EXPECT_TRUE(plow->CompareTag("Plow"));
     EXPECT_EQ(plow->layer(), kPlowLayer);
     EXPECT_TRUE(plow->GetComponent<BoxCollider>()->isTrigger());

@@ -10,6 +10,9 @@ namespace engine {
 void BuildUiDrawList(UiDrawList& list) {
     WalkUi([&list](const UiNode& node) {
         if (node.alpha <= 0.0f) return false;  // a faded-out group hides its whole subtree
+        // A subtree scaled to nothing (a button parked at scale 0) draws nothing: the text
+        // renderer would otherwise leave a dot of its smallest glyphs.
+        if (node.layout.scale == 0.0f) return false;
         for (Graphic* graphic : node.object->GetComponents<Graphic>()) {
             if (!graphic->enabled()) continue;
             const Color& c = graphic->color;

@@ -814,6 +814,7 @@ HELP_TEXT = "\n".join([
     "W / S    drive forward / back",
     "A / D    turn left / right",
     "E / Q  or  Down / Up    lower / raise the blade",
+    "Z / C    twist the blade",
     "1 - 4    camera views",
     "T    a dig block's target view",
     "Backspace    reset a stuck dozer (one damage)",

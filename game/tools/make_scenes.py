@@ -142,14 +142,14 @@ def main_menu_scene():
         ui("Title", [120, -170, 0], [text("Tessvale", 150, INK) | {"alignment": 3}], rect=rect((0, 1), (900, 190), (0, 1))),
         ui("Tagline", [126, -350, 0], [text("Push, dig and grade your way through the dirt yard", 36, INK) |
                                        {"alignment": 3}], rect=rect((0, 1), (1000, 60), (0, 1))),
-        keys(button("Start", [120, 40, 0], (460, 120), "Start", "MainMenu", "MainMenuController",
-                    "StartButton_OnClick", anchor=(0, 0.5), color=ACCENT, text_color=WHITE, font=50),
+        keys(button("Start", [120, -490, 0], (460, 110), "Start", "MainMenu", "MainMenuController",
+                    "StartButton_OnClick", anchor=(0, 1), color=ACCENT, text_color=WHITE, font=50),
              "Return", "Space", "GamepadSouth", "GamepadStart"),
-        keys(button("Tutorial", [120, -100, 0], (460, 110), "Tutorial", "MainMenu", "MainMenuController",
-                    "TutorialButton_OnClick", anchor=(0, 0.5), font=42), "T", "GamepadWest"),
-        keys(button("CreditsButton", [120, -230, 0], (460, 110), "Credits", f"{c}/Credits", "SetActive", "Toggle",
-                    anchor=(0, 0.5), font=42), "C", "GamepadNorth"),
-        keys(settings.open_button(c, "SettingsButton", [120, -360, 0], (460, 110), anchor=(0, 0.5)), "O", "GamepadBack"),
+        keys(button("Tutorial", [120, -610, 0], (460, 100), "Tutorial", "MainMenu", "MainMenuController",
+                    "TutorialButton_OnClick", anchor=(0, 1), font=42), "T", "GamepadWest"),
+        keys(button("CreditsButton", [120, -725, 0], (460, 100), "Credits", f"{c}/Credits", "SetActive", "Toggle",
+                    anchor=(0, 1), font=42), "C", "GamepadNorth"),
+        keys(settings.open_button(c, "SettingsButton", [120, -840, 0], (460, 100), anchor=(0, 1)), "O", "GamepadBack"),
         keys(icon_button("Mute", [-90, -90, 0], (110, 110), "IconSound", "AudioManager", "AudioManager", "ToggleMute",
                          anchor=(1, 1)), "M"),
         keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
@@ -158,6 +158,8 @@ def main_menu_scene():
         ad_slots.banner("AdSlot", "MenuAd_A", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
                         "Dozer deals near you: tap to see"),
     ]
+    # The column hangs from the top under the title, so a short (wide) screen cannot slide it
+    # up over the tagline.
     for entry in menu[2:6]:
         entry["components"][0]["pivot"] = [0, 0.5]
     ui_root = canvas(c, menu + [credits_panel(c), settings.settings_panel(c)])
@@ -218,13 +220,15 @@ def intro_scene():
             {"type": "SpriteRenderer", "sprite": "Textures/Guide0", "size": [1.4, 2.1]},
             {"type": "TextureAnimator", "isPlaying": True, "fps": 5,
              "spriteFrames": [f"Textures/Guide{i}" for i in range(4)]}]}]}
-    panel = ui("Panel", [-120, 0, 0], [{"type": "CanvasGroup", "alpha": 0}, alpha(0, 1, 0.6),
+    # Kept below the overlay's main button (top right).
+    panel = ui("Panel", [-120, -30, 0], [{"type": "CanvasGroup", "alpha": 0}, alpha(0, 1, 0.6),
                                        {"type": "DisableWhileInvisible"}, image(PAPER, 0.95, "Panel", 22, touch=False)], [
         ui("Body", [0, 40, 0], [text("", 40, INK) | {"alignment": 0}, alpha(0, 1, 0.8)], rect=rect((0, 0), (-90, -170),
                                                                                            anchor_max=(1, 1))),
-        ui("Tap", [0, 60, 0], [text("Tap anywhere to start", 40, [0.8, 0.42, 0.1], 0), alpha(0, 1, 0.5)],
-           rect=rect((0.5, 0), (700, 70))),
-    ], rect=rect((1, 0.5), (1000, 760), (1, 0.5)))
+        # A deep orange that reads on the light panel.
+        ui("Tap", [0, 56, 0], [text("Tap anywhere to start", 46, [0.62, 0.27, 0.02], 0), alpha(0, 1, 0.5)],
+           rect=rect((0.5, 0), (760, 76))),
+    ], rect=rect((1, 0.5), (1000, 720), (1, 0.5)))
     ui_root = canvas(c, [
         panel,
         keys(ui("ScreenButton", [0, 0, 0], [image(WHITE, 0), {"type": "Button", "onClick": [

@@ -396,11 +396,13 @@ def overlay():
     ], [
         ui("SafeArea", [0, 0, 0], [], rect_=stretch()),
         darkener("OverlayFade", "Darkener_OnTap", c),
-        banner, sign_in, menu, offline, badge, prompt, locked, make_sponsor_ads.sponsor_ads(c),
+        banner, sign_in, menu, offline, badge, prompt, locked,
+        # Over the sign-in and menu panels, under the ads and windows: nothing modal is covered by it.
+        main_button(c),
+        make_sponsor_ads.sponsor_ads(c),
         darkener("WindowFade", "WindowDarkener_OnTap", c),
         chickenbox, notice, permission, services_off, error,
         loading("MainOverlayLoadingPanel", c, "SigningIn", (520, 160)),
-        main_button(c),
         header,
     ], rect_=stretch())
 

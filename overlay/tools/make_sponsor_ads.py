@@ -65,11 +65,13 @@ def sponsor_ads(c):
     w = f"{p}/FullScreenAd_A"
     closer = o.ui("WindowCloser", [0, 0, 0], [o.image(o.WHITE, 0), {"type": "Button", "onClick": [
         o.binding(w, "DynamicPopupAd", "HideAd")]}], rect_=o.stretch(), active=False)
-    window = o.panel("FullScreenAd_A", (1400, 900), [
-        o.label("Heading", "FromOurSponsor", 32, o.TEAL, (0, 405), (1000, 50)),
-        o.ui("Picture", [0, 60, 0], [o.image(o.WHITE, 1, touch=False)], rect_=o.rect(size=(1280, 600))),
-        o.ui("Text", [0, -300, 0], [o.text("", 40, o.INK)], rect_=o.rect(size=(1280, 80))),
-        o.button("VisitButton", (0, -390), (420, 86), "VisitSponsor", [o.binding(w, "DynamicPopupAd", "Visit_OnClick")],
+    # Sized so that at 16:9 and wider its close button stays below the overlay's main button
+    # (top right of the screen); the main button is drawn under the ads besides.
+    window = o.panel("FullScreenAd_A", (1300, 840), [
+        o.label("Heading", "FromOurSponsor", 32, o.TEAL, (0, 378), (1000, 50)),
+        o.ui("Picture", [0, 50, 0], [o.image(o.WHITE, 1, touch=False)], rect_=o.rect(size=(1180, 540))),
+        o.ui("Text", [0, -268, 0], [o.text("", 40, o.INK)], rect_=o.rect(size=(1180, 80))),
+        o.button("VisitButton", (0, -362), (420, 86), "VisitSponsor", [o.binding(w, "DynamicPopupAd", "Visit_OnClick")],
                  color=o.ACCENT, text_color=o.WHITE),
         o.ui("CloseButton", [-60, -60, 0], [o.image(o.DUSK, 0.9, "Pill", 16), {"type": "Button", "onClick": [
             o.binding(w, "DynamicPopupAd", "HideAd")]}, KEYS_TO_CLOSE],
