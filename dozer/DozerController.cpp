@@ -6,6 +6,7 @@
 
 #include "dozer/DozerHooks.h"
 #include "dozer/DozerUserControl.h"
+#include "dozer/RotateControl.h"
 #include "dozer/SimpleBladeControl.h"
 #include "dozer/VibrateModel.h"
 #include "engine/core/Log.h"
@@ -186,6 +187,8 @@ Routine DozerController::ExhaustPuffRoutine() {
 
 void DozerController::ResetPlow() {
     if (auto* blade = bladeControl.Get()) blade->Reset();
+    // A twisting blade rig goes back to its start pose too.
+    if (auto* twist = GetComponentInChildren<RotateControl>()) twist->Reset();
     if (auto* plow = dynamic_cast<ResettablePlow*>(plowControl.Get())) plow->Reset();
     if (auto* body = m_Rigidbody.Get()) {
         body->SetVelocity(Vector3::Zero());
@@ -225,7 +228,7 @@ void DozerController::OnTriggerEnter(Collider* other) {
     if (!zone || !zone->CompareTag("FailCollider")) return;
     if (!failZoneContacts_.Begin(zone)) return;
     if (auto* controller = GameObject::FindObjectOfType<FailZoneReceiver>())
-        controller->FailZoneHit();
+        controller->FailZoneHit(zone->name());
     else
         Log::Warn("DozerController: entered fail zone '{}' but no game controller is listening", zone->name());
 }

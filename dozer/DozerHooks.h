@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // What the dozer reports to the rest of the game. The level object (damage), the game
 // controller (fail zones) and the blade's dirt volume (reset at a level's start) implement
 // these next to their component base; the dozer finds them with the engine's component
@@ -15,7 +17,8 @@ class FailZoneReceiver {
 public:
     virtual ~FailZoneReceiver() = default;
     // The dozer entered a fail zone.
-    virtual void FailZoneHit() = 0;
+    // `zoneName`: the trigger's object ("Drop-off" below the level, or a hole's "FailZone").
+    virtual void FailZoneHit(const std::string& zoneName) = 0;
 };
 
 class ResettablePlow {

@@ -37,9 +37,10 @@ void RotateControl::Update() {
         rotateRate = controlSpeed * dt;
     else if (Input::GetKey(KeyCode::Keypad2))
         rotateRate = -controlSpeed * dt;
-    if (Input::GetKey(KeyCode::Keypad4))
+    // Z and C twist as keypad 4 and 6 do, for keyboards without a keypad.
+    if (Input::GetKey(KeyCode::Keypad4) || Input::GetKey(KeyCode::Z))
         twistRate = controlSpeed * dt;
-    else if (Input::GetKey(KeyCode::Keypad6))
+    else if (Input::GetKey(KeyCode::Keypad6) || Input::GetKey(KeyCode::C))
         twistRate = -controlSpeed * dt;
 
     const float twisted = StepWithinLimits(currentTwistAmount, twistRate, 0.0f, twistMax);

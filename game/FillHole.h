@@ -21,4 +21,5 @@ public:
     void FixedUpdate() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
     void CalculateGrade() override { grade = completed ? Grade::Perfect : Grade::Failed; }
+    const char* summaryKey() const override { return "TaskFillHole"; }
 };

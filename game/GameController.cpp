@@ -16,6 +16,7 @@
 #include "game/PlowSound.h"
 #include "game/DozerSwitches.h"
 #include "game/GlobalData.h"
+#include "game/LevelBriefing.h"
 #include "game/MusicBox.h"
 #include "game/OverlayAccess.h"
 #include "game/PausePanelController.h"
@@ -41,6 +42,7 @@ void GameController::Reflect(FieldVisitor& v) {
     v("easyLevelNames", easyLevelNames);
     v("hardLevelNames", hardLevelNames);
     v("currentLevelText", currentLevelText);
+    v("levelTaskText", levelTaskText);
     v("dozer", dozer);
     v("gameUITween", gameUITween);
     v("startPanelTween", startPanelTween);
@@ -88,6 +90,7 @@ void GameController::Start() {
         captionMove_ = currentLevelText->GetComponent<TweenPosition>();
         captionScale_ = currentLevelText->GetComponent<TweenScale>();
     }
+    if (levelTaskText) taskAlpha_ = levelTaskText->GetComponent<TweenAlpha>();
     if (captionMove_) captionMove_->ResetToBeginning();
     if (captionScale_) captionScale_->ResetToBeginning();
 
@@ -122,7 +125,11 @@ Routine GameController::startRoutine() {
         if (gradePanel) co_await gradePanel->HidePanel();
 
         co_await loadLevel(levelNames[size_t(currentLevelIndex)]);
-        if (currentLevel) break;
+        if (currentLevel) {
+            if (levelTaskText) levelTaskText->SetText(LevelTaskLine(*currentLevel));
+            if (taskAlpha_) taskAlpha_->Play(true, true);
+            break;
+        }
         ReplaceUnplayableLevel();
         if (size_t(currentLevelIndex) >= levelNames.size()) {
             currentLevelIndex = 0;
@@ -209,6 +216,7 @@ Routine GameController::loadLevel(std::string name) {
 
 void GameController::StartLevel() {
     failZoneHit = false;
+    failReason_.clear();
     canFail = true;
     if (Dozer()) SetPlowSound(Dozer()->plowControl.Get(), true);
     hitEnd = false;
@@ -244,10 +252,12 @@ void GameController::EndPointHit() {
     EndLevel();
 }
 
-void GameController::FailZoneHit() {
+void GameController::FailZoneHit(const std::string& zoneName) {
     if (failZoneHit || !canFail) return;
     failZoneHit = true;
-    Log::Info("Level {} '{}': the dozer fell into a fail zone", currentLevelIndex + 1, levelNames[size_t(currentLevelIndex)]);
+    failReason_ = zoneName == "Drop-off" ? "FailFellOff" : "FailZone";
+    Log::Info("Level {} '{}': the dozer fell into a fail zone ({})", currentLevelIndex + 1,
+              levelNames[size_t(currentLevelIndex)], zoneName);
     SetCanDrive(Dozer(), false);
     HideGameUI();
     GlobalData::disablePause = true;
@@ -279,13 +289,14 @@ void GameController::EndLevel() {
               GradeName(g), damage);
     StartCoroutine(endLevelRoutine());
     if (g == Grade::Perfect) ++GlobalData::perfectScores;
-    if (gradePanel) gradePanel->Set(GradeName(g), damage > 0);
+    if (gradePanel) gradePanel->Set(GradeName(g), damage > 0, LevelGradeDetails(*currentLevel, failReason_));
 }
 
 Routine GameController::endLevelRoutine() {
     HideGameUI();
     if (currentLevel) currentLevel->PlayLevelHide();
     if (captionAlpha_) captionAlpha_->PlayReverse();
+    if (taskAlpha_) taskAlpha_->PlayReverse();
     PlaySound("Wind");
     co_await WaitForSecondsRealtime(0.8);
 

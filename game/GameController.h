@@ -31,6 +31,7 @@ public:
     engine::Ref<LevelBase> currentLevel;
     int currentLevelIndex = 0;
     engine::Ref<engine::Text> currentLevelText;
+    engine::Ref<engine::Text> levelTaskText;  // the level's ask, under the caption (with a TweenAlpha)
     engine::Ref<DozerController> dozer;
     engine::Ref<engine::TweenAlpha> gameUITween;
     engine::Ref<engine::TweenAlpha> startPanelTween;
@@ -49,7 +50,7 @@ public:
 
     void StartGame_OnClick();
     void EndPointHit();
-    void FailZoneHit() override;
+    void FailZoneHit(const std::string& zoneName) override;
 
 private:
     engine::Routine startRoutine();
@@ -65,6 +66,8 @@ private:
     DozerController* Dozer();
 
     engine::Ref<engine::TweenAlpha> captionAlpha_;
+    engine::Ref<engine::TweenAlpha> taskAlpha_;
+    std::string failReason_;  // a localization key, set when the level fails early
     engine::Ref<engine::TweenPosition> captionMove_;
     engine::Ref<engine::TweenScale> captionScale_;
     std::vector<std::string> spareEasy_;

@@ -12,6 +12,7 @@ class LevelCompleteAnimator final : public engine::Behaviour {
 public:
     engine::Ref<engine::TweenAlpha> background;
     engine::Ref<engine::TweenAlpha> text;  // its object also carries the title's Text
+    engine::Ref<engine::TweenAlpha> detail;  // each task's grade, or why the level failed (a Text too)
     engine::Ref<engine::TweenAlpha> damaged;
     engine::Ref<engine::TweenScale> damagedScale;
     engine::Ref<engine::TweenPosition> left;
@@ -20,7 +21,7 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
 
-    void Set(const std::string& title, bool damageDone);
+    void Set(const std::string& title, bool damageDone, const std::string& details = {});
     // Timed sequences; callers may co_await them or start them on their own.
     engine::Routine ShowPanel(bool loading);
     engine::Routine HidePanel();

@@ -33,4 +33,6 @@ public:
     virtual ~GameLanguageSwitch() = default;
     virtual int languageIndex() const = 0;
     virtual void SetLanguageIndex(int language) = 0;
+    // The text under `key` in the shown language (the overlay's table holds the game's texts too).
+    virtual std::string LocalizedText(const std::string& key) const = 0;
 };

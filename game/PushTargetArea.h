@@ -24,4 +24,5 @@ public:
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
     void CalculateGrade() override { grade = completed ? Grade::Perfect : Grade::Failed; }
+    const char* summaryKey() const override { return "TaskPushPile"; }
 };

@@ -19,4 +19,6 @@ public:
     Grade GetGrade() const { return grade; }
     // Sets `grade` from the task's state.
     virtual void CalculateGrade() = 0;
+    // The key of the task's one-line ask in the localization table ("TaskPushPile").
+    virtual const char* summaryKey() const = 0;
 };

@@ -59,6 +59,9 @@ public:
     // The game's settings screen switches the language through these.
     int languageIndex() const override { return int(ShownLanguage()); }
     void SetLanguageIndex(int language) override { SetGameLanguageIndex(language); }
+    std::string LocalizedText(const std::string& key) const override {
+        return (instance ? instance.Get() : this)->GetLocalizedValue(key);
+    }
     void SetGameLanguageSilently(Language language) { _shownLanguage = language; }  // no refresh
     void GetAllTextObjects();
 

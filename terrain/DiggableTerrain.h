@@ -22,6 +22,7 @@ public:
     void Update() override;
 
     void CalculateGrade() override;
+    const char* summaryKey() const override { return "TaskPaintField"; }
     int GetPixelsCorrect() const;
     int TargetPixelCount() const;
 };

@@ -19,6 +19,7 @@ public:
     void Update() override;
 
     void CalculateGrade() override;
+    const char* summaryKey() const override { return "TaskMatchTiles"; }
     // Share of the block's voxels whose presence matched the target state when the controller
     // last checked it (it does every frame); −1 before the block is built.
     float CurrentState() const;

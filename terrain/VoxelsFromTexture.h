@@ -32,6 +32,7 @@ public:
     void Start() override;
 
     void CalculateGrade() override;
+    const char* summaryKey() const override { return "TaskDigPattern"; }
     // Rebuilds the field and records its starting share of correct voxels.
     void CreateTerrain();
     void Generate();

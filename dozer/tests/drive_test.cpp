@@ -16,7 +16,7 @@ public:
     int damage = 0;
     int failZoneHits = 0;
     void AccrueDamage() override { ++damage; }
-    void FailZoneHit() override { ++failZoneHits; }
+    void FailZoneHit(const std::string&) override { ++failZoneHits; }
 };
 
 class DozerDriveTest : public DozerTest {
@@ -49,7 +49,7 @@ TEST_F(DozerDriveTest, TemplateHasSixteenWheelsItsTreadsBladeEffectsAndCameraPoi
     EXPECT_TRUE(dozer->smokeParticles && dozer->smokeParticlesBurster && dozer->bangParticles);
     EXPECT_TRUE(dozer->landingParticlesLeft && dozer->landingParticlesRight && dozer->vibrator);
     EXPECT_TRUE(root->GetComponent<DozerAudio>());
-    GameObject* plow = root->transform()->Find("Blade Pivot/Plow")->gameObject();
+    GameObject* plow = root->transform()->Find("Blade Pivot/Blade Twist/Plow")->gameObject();
     EXPECT_TRUE(plow->CompareTag("Plow"));
     EXPECT_EQ(plow->layer(), kPlowLayer);
     EXPECT_TRUE(plow->GetComponent<BoxCollider>()->isTrigger());

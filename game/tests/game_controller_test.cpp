@@ -62,7 +62,7 @@ TEST_F(GameControllerTest, EndPathsRecordALevelOnceAndAfterAFailZoneTheEndPointC
     for (const char* name : {"E1", "E2", "E3", "E4", "E5", "E6", "H1", "H2", "H3"}) WriteLevel(name, true);
     StartGame({"E1", "E2", "E3", "E4", "E5", "E6"}, {"H1", "H2", "H3"});
 
-    controller->FailZoneHit();  // before the level opens: counts for nothing
+    controller->FailZoneHit("Drop-off");  // before the level opens: counts for nothing
     for (int i = 0; i < 200000 && !controller->currentLevel; ++i) headless->Step(1, 0.02);
     ASSERT_TRUE(controller->currentLevel) << "the first level is arriving";
     controller->EndPointHit();
@@ -70,10 +70,10 @@ TEST_F(GameControllerTest, EndPathsRecordALevelOnceAndAfterAFailZoneTheEndPointC
     EXPECT_TRUE(controller->levelGrades.empty()) << "an end point before the level opens counts for nothing";
     EXPECT_FALSE(controller->failZoneHit);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
-    controller->FailZoneHit();
+    controller->FailZoneHit("Drop-off");
     headless->StepSeconds(1.0, 0.02);
     controller->EndPointHit();  // the dozer's blade reaches the end point while it falls
-    controller->FailZoneHit();
+    controller->FailZoneHit("Drop-off");
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "time runs on while the dozer falls";
     StepUntilRecorded(1);
     headless->StepSeconds(1.0, 0.02);
@@ -84,7 +84,7 @@ TEST_F(GameControllerTest, EndPathsRecordALevelOnceAndAfterAFailZoneTheEndPointC
     ASSERT_TRUE(StepUntilOpen());
     controller->EndPointHit();
     controller->EndPointHit();
-    controller->FailZoneHit();
+    controller->FailZoneHit("Drop-off");
     headless->StepSeconds(3.0, 0.02);
     EXPECT_EQ(controller->levelGrades.size(), 2u);
     EXPECT_FALSE(controller->failZoneHit);

@@ -3,6 +3,7 @@
 #include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
 #include "dozer/Joystick.h"
+#include "dozer/RotateControl.h"
 #include "dozer/SimpleBladeControl.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -164,6 +165,14 @@ TEST_F(GameUiTest, KeysWorkTheBladeShowTheHelpAndResetTheDozerForOneDamage) {
     EXPECT_LT(fill->sizeDelta.y, upHeight);
     key(KeyCode::Q);
     EXPECT_FALSE(dozer->bladeControl->bladeDown) << "Q raises it again";
+    auto* twist = dozer->GetComponentInChildren<RotateControl>();
+    ASSERT_TRUE(twist);
+    const float straight = twist->currentTwistAmount;
+    key(KeyCode::Z, 10);
+    EXPECT_GT(twist->currentTwistAmount, straight) << "Z twists the blade one way";
+    key(KeyCode::C, 30);
+    EXPECT_LT(twist->currentTwistAmount, straight) << "C the other";
+    EXPECT_GE(twist->currentTwistAmount, 0.0f);
 
     const int damage = level->GetDamage();
     const Vector3 start = level->dozerStartPos->position();

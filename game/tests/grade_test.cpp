@@ -15,6 +15,7 @@ class FixedTask final : public TaskBase {
 public:
     Grade onEnd = Grade::Failed;
     void CalculateGrade() override { grade = onEnd; }
+    const char* summaryKey() const override { return "TaskFixed"; }
 };
 
 using G = Grade;

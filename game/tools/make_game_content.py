@@ -110,7 +110,7 @@ class Level:
                               "components": [task,
                                              {"type": "BoxCollider", "isTrigger": True, "center": [0, 0, -0.5],
                                               "size": [size, size, 1.0]},
-                                             {"type": "SpriteRenderer", "sprite": "Textures/TargetMarker",
+                                             {"type": "SpriteRenderer", "sprite": "Textures/TargetArea",
                                               "size": [size, size]}],
                               "children": [cube("Marker", [0, 0, -2.0], [0.3, 0.3, 0.6], "Materials/Orange")]})
 
@@ -445,12 +445,13 @@ def main():
     level.bot_deliver(11, 12.8, heading=(1, 0), side=-0.95, lane=1.2, short=1.3, past=2.0)
     level.write()
 
-    # Easy: a narrow causeway with drops on both sides, pile to the end.
+    # Easy: a narrow causeway with drops on both sides: leave the pile in its area at one side
+    # of the road, then squeeze past it to the flag at the far end.
     level = straight_with_path("EasyCauseway", 22, width=4.5)
     pile = level.pile(0, 6)
-    level.target_area(0, 18, pile)
-    level.end(0, 18)
-    level.bot_deliver(0, 18, lane=1.0, line_up=7, past=2.5)   # the lane keeps the tracks on the causeway
+    level.target_area(0, 15, pile)
+    level.end(0, 21)
+    level.bot_deliver(0, 15, lane=1.0, line_up=5, past=6.5)   # the lane keeps the tracks on the causeway
     level.write()
 
     # Easy: two piles side by side into one area (any pile, four detectors).
@@ -729,6 +730,7 @@ def panel(name, title, damaged):
     children = [
         ui("Background", [0, 0, 0], [image(PAPER, 0, "Panel", 22, touch=False), alpha(0, 1)], rect=rect(size=(980, 420))),
         ui("Title", [0, 110, 0], [text(title, 72, INK, 0), alpha()], rect=rect(size=(900, 140))),
+        ui("Detail", [0, -10, 0], [text("", 34, INK, 0), alpha()], rect=rect(size=(900, 130))),
         ui("Left", [-1300, 0, 0], [image(ACCENT, 1, "Pill", 16, touch=False),
                                    {"type": "TweenPosition", "from": [-1300, 0, 0], "to": [-560, 0, 0], "duration": 0.5}],
            rect=rect(size=(60, 300))),
@@ -736,10 +738,10 @@ def panel(name, title, damaged):
                                    {"type": "TweenPosition", "from": [1300, 0, 0], "to": [560, 0, 0], "duration": 0.5}],
            rect=rect(size=(60, 300))),
     ]
-    animator = {"type": "LevelCompleteAnimator", "background": f"{p}/Background", "text": f"{p}/Title",
+    animator = {"type": "LevelCompleteAnimator", "background": f"{p}/Background", "text": f"{p}/Title", "detail": f"{p}/Detail",
                 "left": f"{p}/Left", "right": f"{p}/Right"}
     if damaged:
-        children.append(ui("Damaged", [0, -110, 0], [text("Damaged", 48, [0.85, 0.3, 0.25], 0), alpha(),
+        children.append(ui("Damaged", [0, -130, 0], [text("Damaged", 44, [0.85, 0.3, 0.25], 0), alpha(),
                                                      {"type": "TweenScale", "from": [2, 2, 2], "to": [1, 1, 1], "duration": 0.4}],
                            rect=rect(size=(600, 80))))
         animator.update({"damaged": f"{p}/Damaged", "damagedScale": f"{p}/Damaged"})
@@ -812,6 +814,7 @@ HELP_TEXT = "\n".join([
     "W / S    drive forward / back",
     "A / D    turn left / right",
     "E / Q  or  Down / Up    lower / raise the blade",
+    "Z / C    twist the blade",
     "1 - 4    camera views",
     "T    a dig block's target view",
     "Backspace    reset a stuck dozer (one damage)",
@@ -870,7 +873,8 @@ def game_scene():
         ui("LevelCaption", [0, 0, 0], [text("", 110, INK, 0), alpha(0, 1, 0.5),
                                        {"type": "TweenPosition", "from": [0, 0, 0], "to": [0, 460, 0], "duration": 0.6},
                                        {"type": "TweenScale", "from": [1, 1, 1], "to": [0.6, 0.6, 0.6], "duration": 0.6}],
-           rect=rect(size=(1400, 160))),
+           rect=rect(size=(1400, 160)),
+           children=[ui("LevelTask", [0, -120, 0], [text("", 48, INK, 0), alpha(0, 1, 0.5)], rect=rect(size=(1700, 80)))]),
         pause_panel(c),
         help_panel(),
         settings_panel(c),
@@ -887,7 +891,7 @@ def game_scene():
          "dragDetector": f"{c}/DragSurface"}]}
     controller = {"name": "GameController", "components": [
         {"type": "GameController", "easyLevelNames": EASY + DIG, "hardLevelNames": HARD,
-         "currentLevelText": f"{c}/LevelCaption", "dozer": "Dozer", "gameUITween": f"{c}/GameUI",
+         "currentLevelText": f"{c}/LevelCaption", "levelTaskText": f"{c}/LevelCaption/LevelTask", "dozer": "Dozer", "gameUITween": f"{c}/GameUI",
          "startPanelTween": f"{c}/StartPanel", "gradePanel": f"{c}/GradePanel", "loadingPanel": f"{c}/LoadingPanel",
          "cameraController": "Main Camera"},
         {"type": "CameraController", "shoulderCam": "Main Camera", "plowCam": "Dozer/Plow Camera",

@@ -33,6 +33,7 @@ import make_sponsor_ads  # noqa: E402
 # The interface pieces the game's scenes are written with.
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "game" / "tools"))
 from make_game_content import image, rect, stretch  # noqa: E402
+import game_texts  # noqa: E402
 
 ASSETS = Path(__file__).resolve().parents[2] / "assets"
 OUT = ASSETS / "Resources" / "Overlay"
@@ -443,9 +444,10 @@ def bronze_badge(size=128):
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     TEXTS.update(make_sponsor_ads.TEXTS)
+    TEXTS.update(game_texts.TEXTS)
     tree = overlay()
     (OUT / "KestravaOverlay.prefab.json").write_text(json.dumps(tree, indent=1, ensure_ascii=False) + "\n")
-    named = keys_named(tree, set()) | {"Email1", "Email2", "Hello", "SignIn?", "Welcome", "Offline"}
+    named = keys_named(tree, set()) | {"Email1", "Email2", "Hello", "SignIn?", "Welcome", "Offline"} | game_texts.TEXTS.keys()
     missing = named - TEXTS.keys()
     assert not missing, f"keys without texts: {sorted(missing)}"
     items = [{"Key": k, "English": e, "Spanish": s} for k, (e, s) in TEXTS.items() if k in named]

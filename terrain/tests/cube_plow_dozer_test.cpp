@@ -97,7 +97,7 @@ TEST_F(CubePlowDozerTest, CutsUntilFullDropsOnePileOnReverseAndThePileFillsTheHo
     SpawnDozer({0, 0, 0});
     Step(25, kStep);
     // What the player sees of the dirt: the load on the blade, the sprays, the dust.
-    Transform* load = dozer->transform()->Find("Blade Pivot/Blade/Load");
+    Transform* load = dozer->transform()->Find("Blade Pivot/Blade Twist/Blade/Load");
     ASSERT_TRUE(load && plow->dirtAnimator && plow->bladeDropParticles_L && plow->digParticles.size() == 2);
     EXPECT_FALSE(load->gameObject()->activeSelf()) << "an empty blade shows no load";
     const float smallLoad = load->localScale().x;

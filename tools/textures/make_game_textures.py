@@ -224,6 +224,30 @@ def dig_hatch(size=64):
     return picture(size, shade)
 
 
+def target_area(size=128):
+    """A pile's target area, told apart without colour: a bold frame with a dark rim, four
+    arrow heads pointing in from the sides and a checker inside (dig targets are hatched
+    diagonally instead)."""
+    half = size / 2
+
+    def shade(x, y):
+        u, v = (x - half) / half, (y - half) / half   # -1..1 (x, y are pixel centres)
+        edge = max(abs(u), abs(v))
+        if 0.80 <= edge <= 0.94:
+            return (1.0, 1.0, 1.0, 1.0)                          # the frame
+        if 0.76 <= edge < 0.80 or 0.94 < edge <= 0.98:
+            return (0.08, 0.08, 0.08, 0.9)                       # its dark rim
+        # Arrow heads: triangles from the frame's middles toward the centre.
+        for a, b in ((u, v), (-u, v), (v, u), (-v, u)):
+            depth = 0.76 - a                                     # 0 at the frame, growing inwards
+            if a < 0.76 and depth <= 0.3 and abs(b) <= 0.3 - depth:
+                return (1.0, 1.0, 1.0, 0.95)
+        checker = (int((u + 1) * 4) + int((v + 1) * 4)) % 2 == 0
+        return (1.0, 1.0, 1.0, 0.42 if checker else 0.1)
+
+    return picture(size, shade)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "Resources", "Textures")
     folder = sys.argv[1] if len(sys.argv) > 1 else root
@@ -234,6 +258,7 @@ def main():
     made["Tread"] = (64, tread())
     made["TargetView"] = (128, target_view())
     made["TargetDig"] = (64, dig_hatch())
+    made["TargetArea"] = (128, target_area())
     made["UIPanel"] = (64, panel())
     made["Button"] = (64, button((1.0, 0.78, 0.18)))
     made["ButtonPressed"] = (64, button((0.86, 0.62, 0.1)))

@@ -16,6 +16,16 @@ void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
+// The decoder library also reads Photoshop, Radiance HDR, Softimage PIC and PNM files, which no
+// picture of ours is: they are refused before it sees them (less to trust; its PNM header
+// reader overflows on long numbers).
+bool OtherFormat(std::string_view bytes) {
+    for (std::string_view magic : {std::string_view("8BPS"), std::string_view("#?RADIANCE"), std::string_view("#?RGBE"),
+                                   std::string_view("\x53\x80\xF6\x34"), std::string_view("P5"), std::string_view("P6")})
+        if (bytes.starts_with(magic)) return true;
+    return false;
+}
+
 // False when a PNG's chunks claim more bytes than there are: the decoder would first grow its
 // buffer to the claimed size (gigabytes, from a hundred-byte file) and only then find the data
 // missing. Bytes that are not a PNG pass.
@@ -23,10 +33,13 @@ bool PngChunksFit(std::string_view bytes) {
     constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
     if (!bytes.starts_with(kSignature)) return true;
     std::size_t at = kSignature.size();
-    while (at + 12 <= bytes.size()) {  // length, type, data, CRC
+    // Each chunk: length, type, data, CRC. The decoder sizes its buffer as soon as it has read
+    // a chunk's length and type, so a chunk whose data is not there is refused even when the
+    // bytes end right after its type.
+    while (at + 8 <= bytes.size()) {
         std::uint32_t length = 0;
         for (int i = 0; i < 4; ++i) length = (length << 8) | static_cast<unsigned char>(bytes[at + std::size_t(i)]);
-        if (length > bytes.size() - at - 12) return false;
+        if (length > bytes.size() - at - 8) return false;
         if (bytes.substr(at + 4, 4) == "IEND") return true;
         at += 12 + std::size_t(length);
     }
@@ -90,6 +103,10 @@ std::optional<Texture2D> DecodeTexture(std::string_view bytes, std::string name,
     const int size = int(bytes.size());
 
     // The decoder trusts these: checked before it reads even the header.
+    if (OtherFormat(bytes)) {
+        SetError(error, "not a picture of a supported format (PNG, JPEG, BMP, GIF, TGA)");
+        return std::nullopt;
+    }
     if (!JpegHuffmanTablesFit(bytes)) {
         SetError(error, "a JPEG Huffman table holds more than 256 codes (damaged?)");
         return std::nullopt;

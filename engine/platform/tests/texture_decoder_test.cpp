@@ -59,6 +59,9 @@ TEST(TextureDecoder, PicturesDecodeAndHostileBytesAreRefusedWithAReason) {
     } refused[] = {
         {"empty", "", "empty body"},
         {"not a picture", "<html>502</html>", "not a picture"},
+        // A PNM header whose width overflows the library's reader; PNM is not ours to read anyway.
+        {"PNM", "P5" + std::string(60, '5') + "B4S", "not a picture of a supported format"},
+        {"Photoshop", std::string("8BPS\x00\x01", 6), "not a picture of a supported format"},
         {"cut short", Png(3, 2, 200).substr(0, 40), "does not decode"},
         {"too wide", Png(9000, 1, 0), "outside the supported size"},
         // A Huffman table counting 257 codes: the decoder would write past its 257-entry tables.
@@ -84,6 +87,10 @@ TEST(TextureDecoder, PicturesDecodeAndHostileBytesAreRefusedWithAReason) {
     std::string claims = Png(3, 2, 200);
     const size_t idat = claims.find("IDAT") - 4;
     claims.replace(idat, 4, std::string("\x80\x00\x00\x00", 4));
+    EXPECT_FALSE(DecodeTexture(claims, "claims", &error));
+    EXPECT_NE(error.find("a PNG chunk claims more bytes than the picture has"), std::string::npos) << error;
+    // The same with the bytes ending right after that chunk's length and type.
+    claims.resize(idat + 8);
     EXPECT_FALSE(DecodeTexture(claims, "claims", &error));
     EXPECT_NE(error.find("a PNG chunk claims more bytes than the picture has"), std::string::npos) << error;
 
