@@ -220,15 +220,15 @@ def intro_scene():
             {"type": "SpriteRenderer", "sprite": "Textures/Guide0", "size": [1.4, 2.1]},
             {"type": "TextureAnimator", "isPlaying": True, "fps": 5,
              "spriteFrames": [f"Textures/Guide{i}" for i in range(4)]}]}]}
-    # Kept below the overlay's main button (top right).
-    panel = ui("Panel", [-120, -30, 0], [{"type": "CanvasGroup", "alpha": 0}, alpha(0, 1, 0.6),
+    # Hung from the top, below the overlay's main button (top right) at any window shape.
+    panel = ui("Panel", [-120, -190, 0], [{"type": "CanvasGroup", "alpha": 0}, alpha(0, 1, 0.6),
                                        {"type": "DisableWhileInvisible"}, image(PAPER, 0.95, "Panel", 22, touch=False)], [
         ui("Body", [0, 40, 0], [text("", 40, INK) | {"alignment": 0}, alpha(0, 1, 0.8)], rect=rect((0, 0), (-90, -170),
                                                                                            anchor_max=(1, 1))),
         # A deep orange that reads on the light panel.
         ui("Tap", [0, 56, 0], [text("Tap anywhere to start", 46, [0.62, 0.27, 0.02], 0), alpha(0, 1, 0.5)],
            rect=rect((0.5, 0), (760, 76))),
-    ], rect=rect((1, 0.5), (1000, 720), (1, 0.5)))
+    ], rect=rect((1, 1), (1000, 720), (1, 1)))
     ui_root = canvas(c, [
         panel,
         keys(ui("ScreenButton", [0, 0, 0], [image(WHITE, 0), {"type": "Button", "onClick": [
