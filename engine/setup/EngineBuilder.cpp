@@ -20,9 +20,11 @@
 namespace engine {
 
 EngineHost::~EngineHost() {
-    // The engine's teardown may still touch input; the window's bridge goes after it.
-    engine_.reset();
+    // The window's bridge unhooks itself from the input system as it goes, so it goes while
+    // the engine (which owns the input system) lives; window events that arrive during the
+    // engine's teardown find no bridge and are dropped.
     inputBridge_.reset();
+    engine_.reset();
 }
 
 std::string EngineHost::StateHashNow() const { return hasher_ ? hasher_->Compute() : std::string(); }
