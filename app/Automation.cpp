@@ -1,7 +1,7 @@
 #include "app/Automation.h"
 
-#include <cstdio>
 #include <fmt/format.h>
+#include <cstdio>
 
 #include "engine/automation/ScriptRunner.h"
 #include "engine/core/AtomicFile.h"
@@ -55,7 +55,8 @@ int FinishAutomation(const AppOptions& options, EngineHost& host) {
             std::fprintf(stderr, "tessvale: script failed at %s\n", result.message.c_str());
             exitCode = 1;
         } else if (result.state == ScriptResult::State::Running) {
-            std::fprintf(stderr, "tessvale: the run stopped before the script %s ended\n", script->script().name.c_str());
+            std::fprintf(stderr, "tessvale: the run stopped before the script %s ended\n",
+                         script->script().name.c_str());
             exitCode = 1;
         }
     }
@@ -73,9 +74,10 @@ int FinishAutomation(const AppOptions& options, EngineHost& host) {
         if (frames != recorded.frames || state != recorded.stateHash) {
             const std::string what =
                 sameVersion ? fmt::format("the replay of {} did not reproduce", options.replay)
-                            : fmt::format("the replay of {} is refused: it was recorded by version {} and does not "
-                                          "reproduce on {}",
-                                          options.replay, recorded.version, TESSVALE_VERSION);
+                            : fmt::format(
+                                  "the replay of {} is refused: it was recorded by version {} and does not "
+                                  "reproduce on {}",
+                                  options.replay, recorded.version, TESSVALE_VERSION);
             std::fprintf(stderr, "tessvale: %s (state %s after %llu frames; recorded %s after %llu)\n", what.c_str(),
                          state.c_str(), static_cast<unsigned long long>(frames), recorded.stateHash.c_str(),
                          static_cast<unsigned long long>(recorded.frames));

@@ -11,6 +11,7 @@ double FramePacer::CapFor(double requested, int displayRefreshRate) {
 
 void FramePacer::Wait(std::chrono::steady_clock::time_point frameStart) const {
     if (maxFps_ <= 0.0) return;
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / maxFps_));
+    const auto period =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / maxFps_));
     std::this_thread::sleep_until(frameStart + period);
 }

@@ -23,7 +23,8 @@ void HashGameState(StateHash& hash) {
         }
     }
     for (CubePlow* plow : GameObject::FindObjectsOfType<CubePlow>(true)) hash.Add(plow->dirtInBlade);
-    for (CollisionPainter* painter : GameObject::FindObjectsOfType<CollisionPainter>(true)) hash.Add(painter->dirtInBlade);
+    for (CollisionPainter* painter : GameObject::FindObjectsOfType<CollisionPainter>(true))
+        hash.Add(painter->dirtInBlade);
     // Voxels in the order the engine holds them (the order they were made in).
     for (TerrainVoxel* voxel : GameObject::FindObjectsOfType<TerrainVoxel>(true)) {
         hash.Add(voxel->myIndex);
@@ -57,6 +58,7 @@ void LevelStateLog::LateUpdate() {
         const std::string name = index < controller->levelNames.size() ? controller->levelNames[index] : "?";
         const std::string value = hasher ? hasher->Compute() : std::string("-");
         hashes.push_back(value);
-        Log::Info("State hash after level {} ({}) at frame {}: {}", index + 1, name, Engine::Current().time().frameCount, value);
+        Log::Info("State hash after level {} ({}) at frame {}: {}", index + 1, name,
+                  Engine::Current().time().frameCount, value);
     }
 }

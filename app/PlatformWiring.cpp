@@ -24,7 +24,8 @@ fs::path FindWebViewProgram(const char* argv0) {
     std::error_code ec;
     const fs::path exe = fs::weakly_canonical(fs::read_symlink("/proc/self/exe", ec), ec);
     const fs::path dir = (ec || exe.empty() ? fs::weakly_canonical(fs::path(argv0), ec) : exe).parent_path();
-    for (const fs::path& candidate : {dir / "tessvale-webview", dir.parent_path() / "tools" / "webview" / "tessvale-webview"})
+    for (const fs::path& candidate :
+         {dir / "tessvale-webview", dir.parent_path() / "tools" / "webview" / "tessvale-webview"})
         if (fs::exists(candidate, ec)) return candidate;
     return {};
 }

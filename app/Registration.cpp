@@ -12,8 +12,8 @@
 #include "net/NetRegistration.h"
 #include "overlay/OverlayRegistration.h"
 #include "presentation/PresentationRegistration.h"
-#include "terrain/TerrainRegistration.h"
 #include "tasks/Task.h"
+#include "terrain/TerrainRegistration.h"
 
 void RegisterAllComponents(engine::ComponentRegistry& registry) {
     engine::RegisterAudioComponents(registry);

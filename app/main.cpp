@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
     const auto processStart = std::chrono::steady_clock::now();
     // Without any display SDL cannot open a window: say how to run instead of failing later.
     if (!options.headless && !DisplayAvailable()) {
-        std::fprintf(stderr, "tessvale: no display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): "
-                             "run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n");
+        std::fprintf(stderr,
+                     "tessvale: no display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset): "
+                     "run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n");
         return 2;
     }
     EngineSetup setup = SetupFor(options, argv[0]);
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto host = BuildEngine(std::move(setup), error);
     if (!host) {
-        std::fprintf(stderr, "tessvale: %s: run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n",
+        std::fprintf(stderr,
+                     "tessvale: %s: run with --headless, or with SDL_VIDEODRIVER=offscreen for an off-screen window\n",
                      error.c_str());
         return 2;
     }
@@ -120,13 +122,15 @@ int main(int argc, char** argv) {
     std::vector<double> frameMs;
     uint64_t frame = 0;
     while (!gStop && !engine.quitRequested() && (!options.frames || frame < *options.frames)) {
-        if (!options.screenshot.empty() && options.frames && frame + 1 == *options.frames) render.RequestScreenCapture();
+        if (!options.screenshot.empty() && options.frames && frame + 1 == *options.frames)
+            render.RequestScreenCapture();
         const auto start = std::chrono::steady_clock::now();
         engine.Tick();
         const auto end = std::chrono::steady_clock::now();
         if (options.stats) frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         if (frame == 0)
-            Log::Info("First frame done {:.0f} ms after start", std::chrono::duration<double, std::milli>(end - processStart).count());
+            Log::Info("First frame done {:.0f} ms after start",
+                      std::chrono::duration<double, std::milli>(end - processStart).count());
         ++frame;
         if (wallClock && options.headless) std::this_thread::sleep_until(start + framePace);
         if (wallClock && !options.headless) pacer.Wait(start);
@@ -139,7 +143,8 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) {
         auto picture = render.CaptureScreen();
         if (!picture) {
-            Log::Error("No screenshot: {}", options.headless ? "a headless run draws nothing" : "the last frame was not drawn");
+            Log::Error("No screenshot: {}",
+                       options.headless ? "a headless run draws nothing" : "the last frame was not drawn");
             exitCode = 1;
         } else if (!WritePng(*picture, options.screenshot, error)) {
             Log::Error("Screenshot not written: {}", error);
@@ -154,8 +159,9 @@ int main(int argc, char** argv) {
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
         std::fflush(stderr);
-        std::printf("frames=%llu median_frame_ms=%.2f draw_calls=%d state_hash=%s\n", static_cast<unsigned long long>(frame),
-                    median, render.lastFrameStats().drawCalls, host->StateHashNow().c_str());
+        std::printf("frames=%llu median_frame_ms=%.2f draw_calls=%d state_hash=%s\n",
+                    static_cast<unsigned long long>(frame), median, render.lastFrameStats().drawCalls,
+                    host->StateHashNow().c_str());
         std::fflush(stdout);
     }
     return exitCode;

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "dozer/DozerController.h"
 #include "app/GameSetup.h"
+#include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"

@@ -75,7 +75,8 @@ void BM_VoxelField64x64x4(benchmark::State& state) {
     for (int y = 0; y < 4; ++y)
         for (int z = 0; z < 64; ++z)
             for (int x = 0; x < 64; ++x) {
-                GameObject* cube = Shape("Cube", layers[std::min(y, 2)], {float(x) - 32.0f, float(y), float(z) - 32.0f}, Vector3::One());
+                GameObject* cube = Shape("Cube", layers[std::min(y, 2)], {float(x) - 32.0f, float(y), float(z) - 32.0f},
+                                         Vector3::One());
                 auto* renderer = cube->GetComponent<MeshRenderer>();
                 renderer->voxel = true;
                 voxels.push_back(renderer);

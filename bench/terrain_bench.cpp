@@ -67,8 +67,8 @@ using namespace engine;
 constexpr int kSide = 64, kDepth = 8;
 constexpr float kCutCell = 0.4f;  // the cut grid's voxel size
 constexpr int kStartRows = 16;
-constexpr int kMetreStartRows = 7;  // the same 6-7 m run-up on the 1 m grid
-constexpr float kSunkGround = -0.4f;    // rows of the cut grid's top layer left out for the start
+constexpr int kMetreStartRows = 7;    // the same 6-7 m run-up on the 1 m grid
+constexpr float kSunkGround = -0.4f;  // rows of the cut grid's top layer left out for the start
 
 // A scratch assets folder holding the level's terrain file.
 struct TerrainAssets {
@@ -177,8 +177,6 @@ void BM_TerrainSave(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainSave)->Unit(benchmark::kMillisecond);
 
-
-
 // Marks the time in the frame where it was added: at the frame's start, and at the physics
 // step of the subsystems (before the physics world when added before it, after it otherwise).
 struct StepProbe final : EngineSubsystem {
@@ -198,7 +196,9 @@ std::filesystem::path SourceAssetsPath() {
 
 // The cut grid with the dozer on its start rows, blade down, driving forward until it cuts.
 struct CutScene {
-    explicit CutScene(bool sunk) : ground(sunk ? kSunkGround : 0.0f) { error = Build(sunk ? "Cut64Sunk" : "Cut64", false); }
+    explicit CutScene(bool sunk) : ground(sunk ? kSunkGround : 0.0f) {
+        error = Build(sunk ? "Cut64Sunk" : "Cut64", false);
+    }
     // The 1 m grid, drawn through the GL backend with the game's look.
     struct Drawn {};
     explicit CutScene(Drawn) { error = Build("Cut64Metre", true); }
@@ -238,7 +238,8 @@ struct CutScene {
         generator->bedrockObjectPrefab.Set(engine->resources().Load<Prefab>("Levels/Parts/Bedrock"));
         if (drawn) {
             for (int j = 0; j < 4; ++j)
-                generator->layerTextures.emplace_back().Set(engine->resources().Load<Texture>("Textures/DirtLayer" + std::to_string(j)));
+                generator->layerTextures.emplace_back().Set(
+                    engine->resources().Load<Texture>("Textures/DirtLayer" + std::to_string(j)));
             // The game's light and camera: a soft-shadowing sun and a camera behind the dozer.
             GameObject* sun = GameObject::Create("Sun");
             sun->transform()->SetEulerAngles({45, -120, 0});
@@ -256,7 +257,8 @@ struct CutScene {
         if (!generator->LoadTerrainFile(grid)) return "the cut grid was not built";
 
         auto prefab = engine->resources().Load<Prefab>("Dozer");
-        GameObject* root = prefab ? Instantiate(*prefab, Vector3(0, ground + 0.75f, 2.5f), Quaternion::Identity()) : nullptr;
+        GameObject* root =
+            prefab ? Instantiate(*prefab, Vector3(0, ground + 0.75f, 2.5f), Quaternion::Identity()) : nullptr;
         if (!root) return "the Dozer template did not load";
         dozer = root->GetComponent<DozerController>();
         plow = dozer ? dynamic_cast<CubePlow*>(dozer->plowControl.Get()) : nullptr;
@@ -400,7 +402,13 @@ void BM_TerrainCutStep(benchmark::State& state) {
     state.counters["cutting_steps"] = double(cuttingSteps) / double(step.size());
     state.counters["driven_m"] = endZ - startZ;
 }
-BENCHMARK(BM_TerrainCutStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kCutSteps)->ArgName("sunk")->Arg(0)->Arg(1);
+BENCHMARK(BM_TerrainCutStep)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kCutSteps)
+    ->ArgName("sunk")
+    ->Arg(0)
+    ->Arg(1);
 
 // 300 frames, 6 s of driving: still on the 64 m grid at the cutting speed.
 constexpr int kDrawnFrames = 300;

@@ -30,7 +30,8 @@ void DozerAudio::StartSound() {
     RemoveChannels();
 
     m_DozerController = GetComponent<DozerController>();
-    if (!m_DozerController) Log::Error("DozerAudio on '{}': no DozerController on the object; the engine stays idle", gameObject()->name());
+    if (!m_DozerController)
+        Log::Error("DozerAudio on '{}': no DozerController on the object; the engine stays idle", gameObject()->name());
     m_source_drive = AddSilentLoopChannel(gameObject(), accelClip.shared(), maxRolloffDistance);
     m_source_idle = AddSilentLoopChannel(gameObject(), idleClip.shared(), maxRolloffDistance);
     AudioSource* oneShot = AddSilentLoopChannel(gameObject(), startDriveClip.shared(), maxRolloffDistance);

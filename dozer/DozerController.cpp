@@ -52,11 +52,14 @@ void DozerController::SetUp() {
     for (const auto& wheel : m_WheelColliders)
         if (wheel) wheel->wheelDampingRate = m_WheelDamping;
 
-    Rigidbody* body0 = !m_WheelColliders.empty() && m_WheelColliders[0] ? m_WheelColliders[0]->attachedRigidbody() : nullptr;
+    Rigidbody* body0 =
+        !m_WheelColliders.empty() && m_WheelColliders[0] ? m_WheelColliders[0]->attachedRigidbody() : nullptr;
     m_Rigidbody = GetComponent<Rigidbody>();
     if (!body0) body0 = m_Rigidbody.Get();
     if (body0) body0->SetCenterOfMass(m_CentreOfMassOffset);
-    if (!m_Rigidbody) Log::Error("DozerController on '{}': no Rigidbody on the object; the dozer will not move", gameObject()->name());
+    if (!m_Rigidbody)
+        Log::Error("DozerController on '{}': no Rigidbody on the object; the dozer will not move",
+                   gameObject()->name());
 
     m_MaxHandbrakeTorque = std::numeric_limits<float>::max();
     m_CurrentTorque = m_FullTorqueOverAllWheels - m_TractionControl * m_FullTorqueOverAllWheels;
@@ -137,9 +140,14 @@ void DozerController::CapSpeed() {
     if (!body) return;
     float factor = 0.0f;
     switch (m_SpeedType) {
-        case SpeedType::MPH: factor = kMetresPerSecondToMph; break;
-        case SpeedType::KPH: factor = kMetresPerSecondToKph; break;
-        default: return;  // an unknown unit caps nothing
+        case SpeedType::MPH:
+            factor = kMetresPerSecondToMph;
+            break;
+        case SpeedType::KPH:
+            factor = kMetresPerSecondToKph;
+            break;
+        default:
+            return;  // an unknown unit caps nothing
     }
     const Vector3 velocity = body->velocity();
     const float speed = velocity.Magnitude();
@@ -147,7 +155,8 @@ void DozerController::CapSpeed() {
 }
 
 void DozerController::AddDownforce() {
-    Rigidbody* body = !m_WheelColliders.empty() && m_WheelColliders[0] ? m_WheelColliders[0]->attachedRigidbody() : nullptr;
+    Rigidbody* body =
+        !m_WheelColliders.empty() && m_WheelColliders[0] ? m_WheelColliders[0]->attachedRigidbody() : nullptr;
     if (!body) body = m_Rigidbody.Get();
     if (!body) return;
     body->AddForce(-transform()->up() * m_Downforce * body->velocity().Magnitude());

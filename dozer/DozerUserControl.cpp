@@ -21,7 +21,8 @@ void DozerUserControl::Reflect(FieldVisitor& v) {
 void DozerUserControl::Awake() {
     m_Dozer = GetComponent<DozerController>();
     if (!m_Dozer) {
-        Log::Error("DozerUserControl on '{}': no DozerController on the object; nothing to drive", gameObject()->name());
+        Log::Error("DozerUserControl on '{}': no DozerController on the object; nothing to drive",
+                   gameObject()->name());
         return;
     }
     m_Dozer->maxAccelInput = driveSpeed;

@@ -34,5 +34,6 @@ void ObjectContacts::End(GameObject* other) {
 }
 
 bool ObjectContacts::Touching(const GameObject* other) const {
-    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.object.Get() == other && e.pairs > 0; });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.object.Get() == other && e.pairs > 0; });
 }

@@ -9,7 +9,7 @@ class VibrateModel final : public engine::Behaviour {
     TESSVALE_COMPONENT(VibrateModel)
 
 public:
-    float speed = 20.0f;  // shakes per second
+    float speed = 20.0f;                                // shakes per second
     engine::Vector3 vibrateScale{0.01f, 0.01f, 0.01f};  // largest offset on each local axis
     engine::Vector3 originalPos;
     float timer = 0.0f;  // seconds since the last shake

@@ -12,9 +12,7 @@
 
 namespace fuzz {
 
-inline std::string_view Text(const uint8_t* data, size_t size) {
-    return {reinterpret_cast<const char*>(data), size};
-}
+inline std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 // Log lines would drown the fuzzer's own output; they are still formatted and masked.
 inline void QuietLog() { engine::Log::SetLevel(engine::LogLevel::Off); }

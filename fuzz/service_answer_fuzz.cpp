@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Byte 0: which call the answer is for, and whether it timed out; bytes 1-2: the status.
     const std::string hash = "fuzzhash00";
-    std::string* slots[] = {&WebComms::authHash,   &WebComms::profileHash, &WebComms::registerHash,
-                            &WebComms::eventHash,  &WebComms::gameDataHash, &WebComms::refreshHash,
+    std::string* slots[] = {&WebComms::authHash,       &WebComms::profileHash,  &WebComms::registerHash,
+                            &WebComms::eventHash,      &WebComms::gameDataHash, &WebComms::refreshHash,
                             &WebComms::certificateHash};
     const unsigned slot = data[0] % 8;
     if (slot < 7)

@@ -37,7 +37,7 @@ public:
 
     std::vector<Sound> sounds;
     bool muted = false;
-    std::string mutedSprite;     // resource paths of the mute button's two looks
+    std::string mutedSprite;  // resource paths of the mute button's two looks
     std::string notMutedSprite;
     engine::Ref<engine::Image> muteImage;
 

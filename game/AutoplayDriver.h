@@ -39,7 +39,7 @@ public:
     float backOffDistance = 2.5f;   // how far the dozer backs away from a dropped pile
     float bladePushSeconds = 0.3f;  // how long the blade stick is pushed down at a level's start
     std::string quitInScene;
-    int games = 1;               // games to play before quitting in quitInScene
+    int games = 1;                // games to play before quitting in quitInScene
     float stallSeconds = 300.0f;  // unscaled seconds without progress before the run is given up
 
     static constexpr int kStalledExitCode = 3;

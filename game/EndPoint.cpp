@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/AudioManager.h"
 #include "game/GameController.h"
 #include "game/TutorialController.h"
-#include "engine/core/Log.h"
 
 void EndPoint::OnTriggerEnter(engine::Collider* other) {
     if (!other || !other->gameObject()->CompareTag("Plow")) return;
@@ -22,8 +22,7 @@ void EndPoint::OnTriggerEnter(engine::Collider* other) {
             lessons->EndPointHit();
         else
             engine::Log::Warn("End point reached in tutorial mode, but the scene has no tutorial controller");
-    }
-    else if (GameController* controller = GameController::instance.Get())
+    } else if (GameController* controller = GameController::instance.Get())
         controller->EndPointHit();
 }
 

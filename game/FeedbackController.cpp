@@ -55,9 +55,9 @@ void FeedbackController::Reflect(FieldVisitor& v) {
 }
 
 void FeedbackController::Start() {
-    for (Component* element : std::initializer_list<Component*>{panel.Get(), feedbackText.Get(), gradeText.Get(),
-                                                                 leftLine.Get(), titleText.Get(), rightLine.Get(),
-                                                                 damageText.Get()})
+    for (Component* element :
+         std::initializer_list<Component*>{panel.Get(), feedbackText.Get(), gradeText.Get(), leftLine.Get(),
+                                           titleText.Get(), rightLine.Get(), damageText.Get()})
         SetShown(element, false);
     SetShown(levelList.Get(), false);
     DisplayButtons(false);
@@ -107,7 +107,8 @@ void FeedbackController::SetBadges() {
 void FeedbackController::FillLevelList() {
     const auto& results = GlobalData::levelResults;
     if (!levelRows.empty() && results.size() > levelRows.size())
-        Log::Warn("FeedbackController: {} levels played, the list shows the first {}", results.size(), levelRows.size());
+        Log::Warn("FeedbackController: {} levels played, the list shows the first {}", results.size(),
+                  levelRows.size());
     for (size_t i = 0; i < levelRows.size(); ++i) {
         FeedbackLevelRow& row = levelRows[i];
         const bool played = i < results.size();
@@ -130,7 +131,7 @@ Routine FeedbackController::reveal() {
 
     PlaySound(isGood ? "GuideGood" : "GuideBad");
     for (Component* element : std::initializer_list<Component*>{panel.Get(), feedbackText.Get(), leftLine.Get(),
-                                                                 titleText.Get(), rightLine.Get()})
+                                                                titleText.Get(), rightLine.Get()})
         SetShown(element, true);
     co_await WaitForSeconds(0.3);
 

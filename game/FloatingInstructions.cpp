@@ -23,8 +23,8 @@ void FloatingInstructions::Update() {
         Vector3 facing = transform()->position() - camera->transform()->position();
         facing.y = 0.0f;
         if (facing.SqrMagnitude() > 1e-6f)
-            transform()->SetRotation(
-                Quaternion::Slerp(transform()->rotation(), Quaternion::LookRotation(facing), Time::deltaTime() * damping));
+            transform()->SetRotation(Quaternion::Slerp(transform()->rotation(), Quaternion::LookRotation(facing),
+                                                       Time::deltaTime() * damping));
     }
     if (followTarget) {
         const Vector3 target = followTarget->position();

@@ -10,7 +10,7 @@
 class FloatingInstructions final : public engine::Behaviour {
     TESSVALE_COMPONENT(FloatingInstructions)
 public:
-    float damping = 0.6f;  // turn rate toward the camera, per second
+    float damping = 0.6f;                       // turn rate toward the camera, per second
     engine::Ref<engine::TweenScale> showTween;  // from the same object at start
     engine::Ref<engine::Transform> followTarget;
 

@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <numeric>
 
+#include "dozer/DozerController.h"
+#include "dozer/DozerUserControl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Random.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 #include "game/AudioManager.h"
-#include "dozer/DozerController.h"
-#include "dozer/DozerUserControl.h"
-#include "game/PlowSound.h"
 #include "game/DozerSwitches.h"
 #include "game/GlobalData.h"
 #include "game/LevelBriefing.h"
 #include "game/MusicBox.h"
 #include "game/OverlayAccess.h"
 #include "game/PausePanelController.h"
+#include "game/PlowSound.h"
 #include "game/SceneChanger.h"
 #include "game/SlowTime.h"
 #include "tasks/Task.h"
@@ -187,11 +187,13 @@ void GameController::ReplaceUnplayableLevel() {
     if (!spare.empty()) {
         levelNames[size_t(currentLevelIndex)] = spare.front();
         spare.erase(spare.begin());
-        Log::Error("GameController: level '{}' cannot be played; taking '{}' instead", failed, levelNames[size_t(currentLevelIndex)]);
+        Log::Error("GameController: level '{}' cannot be played; taking '{}' instead", failed,
+                   levelNames[size_t(currentLevelIndex)]);
     } else {
         levelNames.erase(levelNames.begin() + currentLevelIndex);
-        Log::Error("GameController: level '{}' cannot be played and its pool has no other; the game goes on with {} levels",
-                   failed, levelNames.size());
+        Log::Error(
+            "GameController: level '{}' cannot be played and its pool has no other; the game goes on with {} levels",
+            failed, levelNames.size());
     }
 }
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "dozer/DozerHooks.h"
 #include "engine/core/Behaviour.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Tween.h"
-#include "dozer/DozerHooks.h"
 #include "game/Grade.h"
 #include "game/LevelBase.h"
 #include "game/LevelCompleteAnimator.h"

@@ -33,8 +33,10 @@ void GameKeys::Update() {
         RescueDozer();
     }
     if (cameras) {
-        const std::pair<KeyCode, const char*> views[] = {
-            {KeyCode::Alpha1, "shoulder"}, {KeyCode::Alpha2, "plow"}, {KeyCode::Alpha3, "close"}, {KeyCode::Alpha4, "high"}};
+        const std::pair<KeyCode, const char*> views[] = {{KeyCode::Alpha1, "shoulder"},
+                                                         {KeyCode::Alpha2, "plow"},
+                                                         {KeyCode::Alpha3, "close"},
+                                                         {KeyCode::Alpha4, "high"}};
         for (const auto& [key, view] : views)
             if (Input::GetKeyDown(key)) cameras->ChangeCamera(view);
     }
@@ -42,7 +44,8 @@ void GameKeys::Update() {
     if (Input::GetKeyDown(KeyCode::T))
         if (GameObject* view = GameObject::Find("Target View"))
             if (Transform* toggle = view->transform()->Find("Toggle"))
-                if (auto* button = toggle->GetComponent<Button>(); button && button->IsActiveAndEnabled()) button->Press();
+                if (auto* button = toggle->GetComponent<Button>(); button && button->IsActiveAndEnabled())
+                    button->Press();
     if (Input::GetKeyDown(KeyCode::M))
         if (AudioManager* audio = AudioManager::instance.Get()) audio->ToggleMute();
     if (GameObject* help = helpPanel.Get(); help && Input::GetKeyDown(KeyCode::H)) help->SetActive(!help->activeSelf());

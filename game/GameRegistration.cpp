@@ -19,11 +19,11 @@
 #include "game/MapTester.h"
 #include "game/MusicBox.h"
 #include "game/PausePanelController.h"
-#include "game/SettingsPanel.h"
 #include "game/PushTargetArea.h"
 #include "game/PushableDirt.h"
 #include "game/ReloadScene.h"
 #include "game/SceneChanger.h"
+#include "game/SettingsPanel.h"
 #include "game/TutorialController.h"
 
 void RegisterGameComponents(engine::ComponentRegistry& registry) {

@@ -19,8 +19,9 @@ void GameReportRecorder::LateUpdate() {
     // Only the levels already recorded: the names of the levels still to come stay out.
     levelGrades = controller->levelGrades;
     levelDamages = controller->levelDamages;
-    levelNames.assign(controller->levelNames.begin(),
-                      controller->levelNames.begin() + long(std::min(levelGrades.size(), controller->levelNames.size())));
+    levelNames.assign(
+        controller->levelNames.begin(),
+        controller->levelNames.begin() + long(std::min(levelGrades.size(), controller->levelNames.size())));
 }
 
 std::string GameReportRecorder::ToJson() const {

@@ -14,7 +14,7 @@ struct GameSettings {
     bool muted = false;
     bool shadows = true;
     bool fullscreen = false;
-    int language = -1;       // -1: the overlay's own choice (the device's); 0 English, 1 Spanish
+    int language = -1;  // -1: the overlay's own choice (the device's); 0 English, 1 Spanish
 
     // The stored settings; values out of range come back clamped, missing ones at their defaults.
     static GameSettings Load();

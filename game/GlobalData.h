@@ -9,7 +9,7 @@
 
 // One played level as the results scene lists it.
 struct LevelResult {
-    std::string name;  // the level template's name ("EasyCrates")
+    std::string name;             // the level template's name ("EasyCrates")
     Grade grade = Grade::Failed;  // after the damage penalty
     int damage = 0;
 };
@@ -20,7 +20,7 @@ public:
     static int finalDamage;
     static int perfectScores;
     static bool disablePause;
-    static bool sawAdThisGame;  // since the application started; Reset leaves it
+    static bool sawAdThisGame;                     // since the application started; Reset leaves it
     static std::vector<LevelResult> levelResults;  // in the order played
 
     static void Reset();

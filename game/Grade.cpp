@@ -2,11 +2,16 @@
 
 const char* GradeName(Grade grade) {
     switch (grade) {
-        case Grade::Failed: return "Failed";
-        case Grade::OK: return "OK";
-        case Grade::Good: return "Good";
-        case Grade::Great: return "Great";
-        case Grade::Perfect: return "Perfect";
+        case Grade::Failed:
+            return "Failed";
+        case Grade::OK:
+            return "OK";
+        case Grade::Good:
+            return "Good";
+        case Grade::Great:
+            return "Great";
+        case Grade::Perfect:
+            return "Perfect";
     }
     return "Failed";
 }

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/core/Behaviour.h"
 #include "dozer/DozerHooks.h"
+#include "engine/core/Behaviour.h"
 #include "engine/ui/Tween.h"
 #include "game/Grade.h"
 #include "game/TaskBase.h"

@@ -53,8 +53,8 @@ std::string LevelGradeDetails(const LevelBase& level, const std::string& failRea
         std::string grades;
         for (const TaskBase* task : tasks) {
             const bool undelivered = key == "TaskPushPile" && !task->GetCompletion();
-            grades += (grades.empty() ? "" : ", ") +
-                      (undelivered ? texts->LocalizedText("FailNotDelivered") : std::string(GradeName(task->GetGrade())));
+            grades += (grades.empty() ? "" : ", ") + (undelivered ? texts->LocalizedText("FailNotDelivered")
+                                                                  : std::string(GradeName(task->GetGrade())));
         }
         details += (details.empty() ? "" : "\n") + texts->LocalizedText(key) + ": " + grades;
     }

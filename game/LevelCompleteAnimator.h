@@ -11,7 +11,7 @@ class LevelCompleteAnimator final : public engine::Behaviour {
     TESSVALE_COMPONENT(LevelCompleteAnimator)
 public:
     engine::Ref<engine::TweenAlpha> background;
-    engine::Ref<engine::TweenAlpha> text;  // its object also carries the title's Text
+    engine::Ref<engine::TweenAlpha> text;    // its object also carries the title's Text
     engine::Ref<engine::TweenAlpha> detail;  // each task's grade, or why the level failed (a Text too)
     engine::Ref<engine::TweenAlpha> damaged;
     engine::Ref<engine::TweenScale> damagedScale;

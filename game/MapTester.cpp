@@ -31,7 +31,8 @@ LevelBase* MapTester::PutTemplateInPlace(const std::string& name) {
     GameObject* root = Instantiate(*prefab);
     LevelBase* level = root ? root->GetComponent<LevelBase>() : nullptr;
     if (!level) {
-        Log::Error("Map tester: level template 'Levels/{}' has no LevelBase at its root; testing the scene's own level", name);
+        Log::Error("Map tester: level template 'Levels/{}' has no LevelBase at its root; testing the scene's own level",
+                   name);
         if (root) engine::Destroy(root);
         return nullptr;
     }

@@ -37,7 +37,8 @@ void PushTargetArea::OnTriggerEnter(Collider* other) {
 
 void PushTargetArea::OnTriggerExit(Collider* other) {
     GameObject* gone = other ? other->gameObject() : nullptr;
-    auto it = std::find_if(collisions.begin(), collisions.end(), [&](const Ref<GameObject>& c) { return c.Get() == gone; });
+    auto it =
+        std::find_if(collisions.begin(), collisions.end(), [&](const Ref<GameObject>& c) { return c.Get() == gone; });
     if (gone && it != collisions.end()) collisions.erase(it);
 }
 

@@ -45,13 +45,20 @@ void SettingsPanel::OnEnable() {
 void SettingsPanel::Change(const std::string& what) {
     settings_ = GameSettings::Load();  // the mute button elsewhere may have changed it
     auto step = [](int& volume, int by) { volume = std::clamp(volume + by, 0, GameSettings::kVolumeSteps); };
-    if (what == "MusicDown") step(settings_.musicVolume, -1);
-    else if (what == "MusicUp") step(settings_.musicVolume, 1);
-    else if (what == "EffectsDown") step(settings_.effectsVolume, -1);
-    else if (what == "EffectsUp") step(settings_.effectsVolume, 1);
-    else if (what == "Mute") settings_.muted = !settings_.muted;
-    else if (what == "Shadows") settings_.shadows = !settings_.shadows;
-    else if (what == "Fullscreen") settings_.fullscreen = !settings_.fullscreen;
+    if (what == "MusicDown")
+        step(settings_.musicVolume, -1);
+    else if (what == "MusicUp")
+        step(settings_.musicVolume, 1);
+    else if (what == "EffectsDown")
+        step(settings_.effectsVolume, -1);
+    else if (what == "EffectsUp")
+        step(settings_.effectsVolume, 1);
+    else if (what == "Mute")
+        settings_.muted = !settings_.muted;
+    else if (what == "Shadows")
+        settings_.shadows = !settings_.shadows;
+    else if (what == "Fullscreen")
+        settings_.fullscreen = !settings_.fullscreen;
     else if (what == "Language") {
         int shown = settings_.language;
         if (shown < 0) {
@@ -74,12 +81,14 @@ void SettingsPanel::ShowValues() {
     SetLabel(closeText, Label("SettingsClose", "Close"));
     SetLabel(musicText, Label("SettingsMusic", "Music") + " " + Percent(settings_.musicVolume));
     SetLabel(effectsText, Label("SettingsEffects", "Effects") + " " + Percent(settings_.effectsVolume));
-    SetLabel(muteText, settings_.muted ? Label("SettingsMuted", "Sound: Muted") : Label("SettingsSoundOn", "Sound: On"));
+    SetLabel(muteText,
+             settings_.muted ? Label("SettingsMuted", "Sound: Muted") : Label("SettingsSoundOn", "Sound: On"));
     SetLabel(shadowsText, Label("SettingsShadows", "Shadows") + ": " + OnOff(settings_.shadows));
     SetLabel(fullscreenText, Label("SettingsFullscreen", "Fullscreen") + ": " + OnOff(settings_.fullscreen));
     int language = settings_.language;
     if (language < 0)
-        if (const auto* overlay = GameObject::FindObjectOfType<GameLanguageSwitch>()) language = overlay->languageIndex();
+        if (const auto* overlay = GameObject::FindObjectOfType<GameLanguageSwitch>())
+            language = overlay->languageIndex();
     // Each language by its own name, so a player can find theirs whatever is shown.
     SetLabel(languageText, Label("SettingsLanguage", "Language") + (language == 1 ? ": Español" : ": English"));
 }

@@ -75,33 +75,33 @@ Routine TutorialController::StartSequence() {
 void TutorialController::Update() {
     if (!registered_) return;
     switch (currentStep) {
-    case TutStage::Intro:
-        if (!introStarted_) {
-            introStarted_ = true;
-            StartCoroutine(IntroLesson());
+        case TutStage::Intro:
+            if (!introStarted_) {
+                introStarted_ = true;
+                StartCoroutine(IntroLesson());
+            }
+            break;
+        case TutStage::LeftStick:
+            if (dozer && dozer->TotalAccelInput() != 0.0f) timeOfDriving += Time::deltaTime();
+            if (timeOfDriving > 1.0f && !leftEndingStarted_) {
+                leftEndingStarted_ = true;
+                StartCoroutine(LeftStickEnding());
+            }
+            break;
+        case TutStage::RightStick: {
+            const bool bladeDown = dozer && dozer->bladeControl && dozer->bladeControl->bladeDown;
+            if (bladeDown)
+                down = true;
+            else if (down)
+                up = true;
+            if (up && down) {
+                currentStep = TutStage::Done;
+                StartCoroutine(ClosingLesson());
+            }
+            break;
         }
-        break;
-    case TutStage::LeftStick:
-        if (dozer && dozer->TotalAccelInput() != 0.0f) timeOfDriving += Time::deltaTime();
-        if (timeOfDriving > 1.0f && !leftEndingStarted_) {
-            leftEndingStarted_ = true;
-            StartCoroutine(LeftStickEnding());
-        }
-        break;
-    case TutStage::RightStick: {
-        const bool bladeDown = dozer && dozer->bladeControl && dozer->bladeControl->bladeDown;
-        if (bladeDown)
-            down = true;
-        else if (down)
-            up = true;
-        if (up && down) {
-            currentStep = TutStage::Done;
-            StartCoroutine(ClosingLesson());
-        }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 

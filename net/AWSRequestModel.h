@@ -17,18 +17,18 @@ public:
     std::string apiUrl;         // path below the root URL, beginning with "/"
     std::string apiParameters;  // appended after the path (a query part), often empty
     HeaderTable apiHeader;
-    std::string apiPayload;     // body text
-    std::string apiMethod;      // "GET" sends a GET; anything else a POST
-    bool isCached = false;      // a failed send goes to the request cache
-    std::string apiHeaderShadow;  // apiHeader as JSON text, filled before serialising
-    std::string shadowHash;       // the call's hash, set at the first send
+    std::string apiPayload;           // body text
+    std::string apiMethod;            // "GET" sends a GET; anything else a POST
+    bool isCached = false;            // a failed send goes to the request cache
+    std::string apiHeaderShadow;      // apiHeader as JSON text, filled before serialising
+    std::string shadowHash;           // the call's hash, set at the first send
     std::string basicGETOverrideURL;  // a full URL replacing root, path and parameters on the first send
 
     AWSRequestModel() = default;
     // The header table is copied, so headers the client adds never reach the caller's table.
-    AWSRequestModel(std::string api_url, std::string api_parameters,
-                    const std::optional<HeaderTable::Map>& api_header, std::string api_payload,
-                    std::string api_method, bool is_cached = false, std::string _basicGETOverrideURL = "");
+    AWSRequestModel(std::string api_url, std::string api_parameters, const std::optional<HeaderTable::Map>& api_header,
+                    std::string api_payload, std::string api_method, bool is_cached = false,
+                    std::string _basicGETOverrideURL = "");
 
     // Serialisation hooks.
     void OnBeforeSerialize();

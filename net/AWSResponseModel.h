@@ -12,8 +12,8 @@ using ResponseHeaders = std::map<std::string, std::string>;
 
 class AWSResponseModel {
 public:
-    bool isTimeout = false;  // no answer came: timed out or never went through
-    std::string apiHash;     // the hash ApiCall returned for the call
+    bool isTimeout = false;                    // no answer came: timed out or never went through
+    std::string apiHash;                       // the hash ApiCall returned for the call
     std::optional<ResponseHeaders> apiHeader;  // none when isTimeout
     std::string apiResponse;                   // the body; "" when isTimeout
     bool isCached = false;                     // the request's isCached flag

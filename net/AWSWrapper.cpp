@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
-#include "engine/core/AtomicFile.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/http/HttpClient.h"
 #include "engine/platform/http/HttpHeaders.h"
@@ -196,8 +196,12 @@ Routine AWSWrapper::Transfer(std::string url, const AWSRequestModel& request, bo
         ~AbandonGuard() {
             if (transfer && !transfer->isDone()) transfer->Abandon();
         }
-    } guard{client->Send({.method = method, .url = url, .headers = std::move(requestHeaders),
-                          .body = std::move(body), .timeoutSeconds = 0.0, .onComplete = {},
+    } guard{client->Send({.method = method,
+                          .url = url,
+                          .headers = std::move(requestHeaders),
+                          .body = std::move(body),
+                          .timeoutSeconds = 0.0,
+                          .onComplete = {},
                           // The body may hold a password and the headers the API key: a redirect
                           // answer comes back as it is and is never followed.
                           .redirects = engine::RedirectPolicy::None})};
@@ -333,7 +337,8 @@ void AWSWrapper::CacheRequest(AWSRequestModel request) {
     if (!isCache) return;
     const std::string& path = CachePath();
     if (path.empty()) {
-        engine::Log::Error("AWSWrapper: no persistent data folder; request with hash {} not cached", request.shadowHash);
+        engine::Log::Error("AWSWrapper: no persistent data folder; request with hash {} not cached",
+                           request.shadowHash);
         return;
     }
     // The key is added again when the request is resent; it is never written to disk.

@@ -74,7 +74,7 @@ public:
 
     // Host state.
     std::deque<std::pair<std::string, AWSRequestModel>> apiQueue;
-    engine::RoutineId apiRoutine;    // the queued call in flight; none when idle
+    engine::RoutineId apiRoutine;  // the queued call in flight; none when idle
     std::string cacheFilePath;
     float currentRetryTime = 1.0f;
     engine::RoutineId cacheRoutine;  // the resend sequence; none when not running

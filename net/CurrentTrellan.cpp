@@ -30,9 +30,12 @@ std::string FirstLetter(const std::string& name) {
     if (name.empty()) return "";
     const auto lead = static_cast<unsigned char>(name[0]);
     size_t length = 1;
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
     std::string letter = name.substr(0, length);
     if (length == 1 && letter[0] >= 'a' && letter[0] <= 'z') letter[0] = char(letter[0] - 'a' + 'A');
     return letter;

@@ -35,7 +35,8 @@ std::string GetZipCode::RequestTemplate() {
     return settings.geocodeUrl + "?latlng={lat},{long}&key=" + settings.geocodeKey;
 }
 
-std::string GetZipCode::FillTemplate(std::string_view urlTemplate, std::string_view latText, std::string_view longText) {
+std::string GetZipCode::FillTemplate(std::string_view urlTemplate, std::string_view latText,
+                                     std::string_view longText) {
     std::string filled(urlTemplate);
     ReplaceAll(filled, "{lat}", latText);
     ReplaceAll(filled, "{long}", longText);

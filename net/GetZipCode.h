@@ -15,7 +15,7 @@ class GetZipCode : public engine::Behaviour {
 public:
     static inline engine::Ref<GetZipCode> instance;
 
-    std::string lat;    // coordinates of the last request, as text
+    std::string lat;  // coordinates of the last request, as text
     std::string longi;
     // "-1" until a lookup succeeds; "" when the address found has no postal code.
     std::string zipCodeFromLocationServices = "-1";

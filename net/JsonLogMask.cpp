@@ -19,7 +19,9 @@ constexpr std::array<std::string_view, 15> kMaskedKeys = {
     // a geocoding answer: the address and where it is
     "formatted_address", "long_name", "short_name", "compound_code", "global_code", "lat", "lng", "place_id"};
 
-bool Masked(std::string_view key) { return std::find(kMaskedKeys.begin(), kMaskedKeys.end(), key) != kMaskedKeys.end(); }
+bool Masked(std::string_view key) {
+    return std::find(kMaskedKeys.begin(), kMaskedKeys.end(), key) != kMaskedKeys.end();
+}
 
 bool IsEmpty(const nlohmann::ordered_json& value) {
     return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
@@ -48,8 +50,8 @@ bool MaskIn(nlohmann::ordered_json& json) {
 std::string MaskJsonForLog(std::string_view text) {
     auto json = engine::ParseOrderedJson(text);
     if (json.is_discarded()) return text.empty() ? std::string() : fmt::format("<{} bytes, not JSON>", text.size());
-    std::string shown = MaskIn(json) ? json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                                     : std::string(text);
+    std::string shown =
+        MaskIn(json) ? json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) : std::string(text);
     if (shown.size() > kMaxLoggedJson) {
         shown.resize(kMaxLoggedJson);
         shown += fmt::format("... ({} bytes)", text.size());

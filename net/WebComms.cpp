@@ -275,7 +275,8 @@ void WebComms::OnAPICallFinishedCallback(const AWSResponseModel& response) {
         } else {
             eventCode = code;
             if (code == 10800) {
-                if (auto* callbacks = Callbacks("the event answer")) callbacks->ParseEventReturnData(response.apiResponse);
+                if (auto* callbacks = Callbacks("the event answer"))
+                    callbacks->ParseEventReturnData(response.apiResponse);
             } else {
                 LogCodeMessage(code);
             }

@@ -35,8 +35,8 @@ bool ExampleOfRendererBasedAd::HitsThis(engine::Vector2 screenPoint) const {
 void ExampleOfRendererBasedAd::Update() {
     for (int i = 0; i < engine::Input::touchCount(); ++i) {
         const engine::Touch touch = engine::Input::GetTouch(i);
-        auto pressed = std::find_if(pressed_.begin(), pressed_.end(),
-                                    [&](const auto& p) { return p.first == touch.fingerId; });
+        auto pressed =
+            std::find_if(pressed_.begin(), pressed_.end(), [&](const auto& p) { return p.first == touch.fingerId; });
         if (touch.phase == engine::TouchPhase::Began) {
             if (HitsThis(touch.position)) pressed_.emplace_back(touch.fingerId, touch.position);
         } else if (pressed != pressed_.end() &&

@@ -46,9 +46,10 @@ void BadgeController::CreateInstance() {
     host->AddComponent<BadgeController>();
 }
 
-void BadgeController::AddNewBadge(std::string _title, std::string _desc, std::string _title_sp,
-                                  std::string _desc_sp, std::string imageURL) {
-    auto badge = std::make_shared<Badge>(std::move(_title), std::move(_desc), std::move(_title_sp), std::move(_desc_sp));
+void BadgeController::AddNewBadge(std::string _title, std::string _desc, std::string _title_sp, std::string _desc_sp,
+                                  std::string imageURL) {
+    auto badge =
+        std::make_shared<Badge>(std::move(_title), std::move(_desc), std::move(_title_sp), std::move(_desc_sp));
     CreateInstance();
     instance->StartCoroutine(instance->LoadBadge(std::move(badge), std::move(imageURL)));
 }

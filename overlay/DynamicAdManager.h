@@ -30,7 +30,7 @@ public:
 
     std::vector<engine::Ref<DynamicAd>> ads;  // the slots of the current scene
     std::vector<engine::Ref<DynamicPopupAd>> fullscreenWindows;
-    std::vector<std::string> adIds;  // every id seen since start, once each
+    std::vector<std::string> adIds;                // every id seen since start, once each
     std::map<std::string, nlohmann::json> adData;  // the last answer per id
     engine::Ref<KVAdPopup> adWindow;
     bool findingAds = false;

@@ -27,7 +27,8 @@ void DynamicPopupAd::Start() {
 }
 
 void DynamicPopupAd::Update() {
-    if (windowCloser && IsVisible() && BadgePopupShowing() && !windowCloser->activeSelf()) windowCloser->SetActive(true);
+    if (windowCloser && IsVisible() && BadgePopupShowing() && !windowCloser->activeSelf())
+        windowCloser->SetActive(true);
 }
 
 bool DynamicPopupAd::IsVisible() const {

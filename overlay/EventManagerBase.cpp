@@ -118,7 +118,8 @@ void EventManagerBase::ParseEventReturnData(std::string_view jsonData) {
     for (const Json& entry : *data) {
         const auto badge = entry.is_object() ? entry.find("badge") : entry.end();
         if (!entry.is_object() || badge == entry.end() || !badge->is_object()) {
-            engine::Log::Warn("Badge data entry without a \"badge\" object skipped: {}", entry.dump(-1, ' ', false, Json::error_handler_t::replace));
+            engine::Log::Warn("Badge data entry without a \"badge\" object skipped: {}",
+                              entry.dump(-1, ' ', false, Json::error_handler_t::replace));
             continue;
         }
         BadgeController::AddNewBadge(Text(*badge, "title"), Text(*badge, "description"), Text(*badge, "title_sp"),

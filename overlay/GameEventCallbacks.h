@@ -13,7 +13,9 @@ namespace Orvane::Kestrava {
 class GameEventCallbacks : public Net::PlatformCallbacks {
 public:
     void SendBadgeEvent() override { EventManagerBase::SendBadgeEvent(); }
-    void ParseEventReturnData(const std::string& jsonData) override { EventManagerBase::ParseEventReturnData(jsonData); }
+    void ParseEventReturnData(const std::string& jsonData) override {
+        EventManagerBase::ParseEventReturnData(jsonData);
+    }
 };
 
 }  // namespace Orvane::Kestrava

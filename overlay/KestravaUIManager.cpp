@@ -12,9 +12,9 @@
 #include "net/GenerateUUID.h"
 #include "net/WebComms.h"
 #include "overlay/BadgeController.h"
+#include "overlay/DynamicAdManager.h"
 #include "overlay/EventManagerBase.h"
 #include "overlay/KestravaOverlayScene.h"
-#include "overlay/DynamicAdManager.h"
 #include "overlay/StoredSignIn.h"
 #include "overlay/WebViewController.h"
 
@@ -54,9 +54,7 @@ std::shared_ptr<engine::Texture2D> LoadPicture(const std::string& path) {
 
 }  // namespace
 
-bool KestravaUIManager::ServiceAvailable() {
-    return engine::PlatformServices::Get().settings().HasPlatformService();
-}
+bool KestravaUIManager::ServiceAvailable() { return engine::PlatformServices::Get().settings().HasPlatformService(); }
 
 void KestravaUIManager::Reflect(engine::FieldVisitor& v) {
     Behaviour::Reflect(v);
@@ -136,7 +134,8 @@ void KestravaUIManager::Start() {
     if (profileWebLink.empty()) profileWebLink = settings.profileUrl;
     if (!profileWebLink.empty() && !profileWebLink.ends_with('/')) profileWebLink += '/';
     if (gamesWebLink.empty()) gamesWebLink = settings.gamesUrl;
-    if (badgeQueryString.empty()) badgeQueryString = std::string("?browser=plugin&game=orvanegames.") + GameIdentifiers::gameID;
+    if (badgeQueryString.empty())
+        badgeQueryString = std::string("?browser=plugin&game=orvanegames.") + GameIdentifiers::gameID;
 
     WebComms::Init();
     Net::GenerateUUID::Init();
@@ -185,7 +184,8 @@ engine::Routine KestravaUIManager::InitialSceneLoad() {
     else
         ShowSignedOutBanner();
     co_await engine::WaitForSeconds(delayBeforeHidingBanner);
-    if (!Showing(signInPanel) && !Showing(mainMenuPanel) && !Showing(offlinePanel) && messageBanner) messageBanner->Hide();
+    if (!Showing(signInPanel) && !Showing(mainMenuPanel) && !Showing(offlinePanel) && messageBanner)
+        messageBanner->Hide();
     showingMainButtonSequence = false;
     if (suppressMainButton) {
         HideMainButton();

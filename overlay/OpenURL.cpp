@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/platform/WebView.h"
 #include "engine/platform/http/HttpClient.h"
 #include "net/CurrentTrellan.h"

@@ -17,7 +17,8 @@ void MovePlainValue(std::string_view key) {
     if (!plain.empty() && !Store().Set(key, plain)) return;  // kept where it is rather than lost
     prefs.DeleteKey(key);
     prefs.Save();
-    if (!plain.empty()) engine::Log::Info("Moved the stored \"{}\" out of the preferences into {}", key, Store().Describe());
+    if (!plain.empty())
+        engine::Log::Info("Moved the stored \"{}\" out of the preferences into {}", key, Store().Describe());
 }
 
 }  // namespace

@@ -134,9 +134,10 @@ void EnsureDemoAccount(Platform& platform, PlatformService& service) {
         return;
     }
     // Shown this once, on the terminal only (never in the request log).
-    std::printf("\nA demo account was created (this password is shown only now):\n"
-                "    e-mail:   %s\n    password: %s\n\n",
-                kDemoEmail, password.c_str());
+    std::printf(
+        "\nA demo account was created (this password is shown only now):\n"
+        "    e-mail:   %s\n    password: %s\n\n",
+        kDemoEmail, password.c_str());
 }
 
 int Serve(Platform& platform, const std::string& address, int port, const std::string& publicUrl, unsigned workers,

@@ -41,7 +41,8 @@ void OnDragDetector::Update() {
         if (finger_ || touch.phase != TouchPhase::Began || screen.x <= 0 || screen.y <= 0) continue;
         if (EventSystem::Current() && EventSystem::Raycast(touch.position)) continue;  // a stick or button takes it
         const float u = touch.position.x / float(screen.x), w = touch.position.y / float(screen.y);
-        if (u >= screenArea.x && u <= screenArea.x + screenArea.z && w >= screenArea.y && w <= screenArea.y + screenArea.w) {
+        if (u >= screenArea.x && u <= screenArea.x + screenArea.z && w >= screenArea.y &&
+            w <= screenArea.y + screenArea.w) {
             finger_ = touch.fingerId;
             fingerDown = true;
             event.pointerId = touch.fingerId;

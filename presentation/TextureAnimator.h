@@ -20,12 +20,12 @@ public:
 
     bool isPlaying = false;  // set in the scene to play from the start
     float fps = 0.0f;
-    Frames textureFrames;    // for a mesh renderer
-    Frames spriteFrames;     // for a sprite renderer or an interface image
-    bool randomize = false;  // the frame rate varies by -1, 0 or +1 per frame
-    bool reverse = false;    // play the frames last to first
-    bool stopOnEnd = false;  // hold the last frame (for the current play)
-    bool killOnEnd = false;  // destroy the parent object when the last frame is reached
+    Frames textureFrames;           // for a mesh renderer
+    Frames spriteFrames;            // for a sprite renderer or an interface image
+    bool randomize = false;         // the frame rate varies by -1, 0 or +1 per frame
+    bool reverse = false;           // play the frames last to first
+    bool stopOnEnd = false;         // hold the last frame (for the current play)
+    bool killOnEnd = false;         // destroy the parent object when the last frame is reached
     bool useThisStopOnEnd = false;  // stopOnEnd when the animation starts by itself
 
     int _pos = 0;

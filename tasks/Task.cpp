@@ -100,9 +100,11 @@ Task::Task(Routine routine, std::function<void()> onFinish, bool ignoreSceneChan
 
 Task::Task(Routine routine, bool ignoreSceneChange, bool autoStart)
     : Task(std::move(routine), FinishedHandler{}, ignoreSceneChange, autoStart) {}
-Task::Task(Routine routine, bool ignoreSceneChange) : Task(std::move(routine), FinishedHandler{}, ignoreSceneChange, true) {}
+Task::Task(Routine routine, bool ignoreSceneChange)
+    : Task(std::move(routine), FinishedHandler{}, ignoreSceneChange, true) {}
 Task::Task(Routine routine, FinishedHandler onFinish) : Task(std::move(routine), std::move(onFinish), false, true) {}
-Task::Task(Routine routine, std::function<void()> onFinish) : Task(std::move(routine), std::move(onFinish), false, true) {}
+Task::Task(Routine routine, std::function<void()> onFinish)
+    : Task(std::move(routine), std::move(onFinish), false, true) {}
 Task::Task(Routine routine) : Task(std::move(routine), FinishedHandler{}, false, true) {}
 
 void Task::Start() { data_->_task->Start(data_); }

@@ -52,8 +52,8 @@ void SetDigParticles(const std::vector<Ref<ParticleSystem>>& effects, bool on) {
 }
 
 bool OverFillHole(const Vector3& origin) {
-    const auto hit = Physics::Raycast(origin, Vector3::Down(), Mathf::Infinity, kAllLayers,
-                                      QueryTriggerInteraction::Ignore);
+    const auto hit =
+        Physics::Raycast(origin, Vector3::Down(), Mathf::Infinity, kAllLayers, QueryTriggerInteraction::Ignore);
     return hit && hit->collider && hit->collider->gameObject()->CompareTag("FillHole");
 }
 

@@ -109,7 +109,8 @@ void CollisionPainter::Cut() {
     }
     for (const auto& point : raycastPoints) {
         if (!point) continue;
-        if (auto hit = Physics::Raycast(point->position(), point->forward(), kRayLength, mask)) triggerHitPoint = hit->point;
+        if (auto hit = Physics::Raycast(point->position(), point->forward(), kRayLength, mask))
+            triggerHitPoint = hit->point;
         target->Paint(brush, triggerHitPoint);
         dirtInBlade += Time::fixedDeltaTime() * DriveInput(dozer.Get()) * buildUpRate;
         SetDigParticles(true);
@@ -169,7 +170,8 @@ void CollisionPainter::DropDirt(bool fillHole) {
     const float capacity = maxDirtInBlade;
     if (!looseDirtPrefab) {
         if (!warnedNoPrefab_)
-            Log::Error("CollisionPainter on '{}': no looseDirtPrefab; {} dirt dropped without a pile", gameObject()->name(), load);
+            Log::Error("CollisionPainter on '{}': no looseDirtPrefab; {} dirt dropped without a pile",
+                       gameObject()->name(), load);
         warnedNoPrefab_ = true;
     } else if (GameObject* made = Instantiate(*looseDirtPrefab.Get())) {
         auto* dirt = made->GetComponent<PushableDirt>();

@@ -22,8 +22,8 @@ class CollisionPainter final : public engine::Behaviour, public ResettablePlow {
 
 public:
     PaintBrush brush;
-    int wait = 3;       // contact steps between two contact paintings
-    int waitCount = 0;  // never advanced: contact painting only runs with wait 0
+    int wait = 3;                           // contact steps between two contact paintings
+    int waitCount = 0;                      // never advanced: contact painting only runs with wait 0
     engine::Ref<engine::Component> canvas;  // the paint canvas (a BrushCanvas) in the trigger
     bool inTrigger = false;
     engine::Vector3 triggerHitPoint;

@@ -33,7 +33,7 @@ public:
     std::vector<engine::Ref<engine::ParticleSystem>> digParticles;
     engine::Ref<engine::ParticleSystem> bladeDropParticles_R;
     engine::Ref<engine::ParticleSystem> bladeDropParticles_L;
-    engine::Ref<engine::ParticleSystem> scoopParticles;  // a burst as a pile goes into the blade (may be unset)
+    engine::Ref<engine::ParticleSystem> scoopParticles;         // a burst as a pile goes into the blade (may be unset)
     std::vector<engine::Ref<engine::Transform>> raycastPoints;  // [0]: the hole probe
     engine::Ref<engine::GameObject> digInstructionsObject;
     engine::AssetRef<engine::AudioClip> startDigClip;

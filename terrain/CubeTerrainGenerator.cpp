@@ -19,9 +19,10 @@ namespace {
 void ApplyFlags(const std::vector<Ref<TerrainVoxel>>& voxels, const std::vector<bool>& flags, size_t expected,
                 const char* arrayName) {
     if (flags.size() < expected)
-        Log::Warn("CubeTerrainGenerator: terrain '{}' has {} entries, the grid needs {}; the missing voxels are "
-                  "present",
-                  arrayName, flags.size(), expected);
+        Log::Warn(
+            "CubeTerrainGenerator: terrain '{}' has {} entries, the grid needs {}; the missing voxels are "
+            "present",
+            arrayName, flags.size(), expected);
     for (size_t n = 0; n < voxels.size(); ++n) {
         TerrainVoxel* voxel = voxels[n].Get();
         if (!voxel) continue;
@@ -122,8 +123,8 @@ void CubeTerrainGenerator::GenerateGrid() {
     const TerrainData& data = terrainData;
     const int W = data.VoxelsWide(), L = data.VoxelsLong(), D = data.VoxelsDeep();
     if (data.VoxelCount() > kMaxVoxels) {
-        Log::Error("CubeTerrainGenerator: a grid of {} x {} x {} voxels is more than the {} allowed; no terrain built", W,
-                   L, D, kMaxVoxels);
+        Log::Error("CubeTerrainGenerator: a grid of {} x {} x {} voxels is more than the {} allowed; no terrain built",
+                   W, L, D, kMaxVoxels);
         return;
     }
     std::shared_ptr<Prefab> voxelTemplate = terrainObjectPrefab.shared();
@@ -210,7 +211,8 @@ bool CubeTerrainGenerator::SaveCurrentTerrainAsset() {
     terrainData.cubes = capture(cubes);
     terrainData.targetState = capture(targetCubes);
     std::vector<Vector3> piles;
-    for (GameObject* pile : GameObject::FindGameObjectsWithTag("looseDirt")) piles.push_back(pile->transform()->position());
+    for (GameObject* pile : GameObject::FindGameObjectsWithTag("looseDirt"))
+        piles.push_back(pile->transform()->position());
     terrainData.looseDirtObjectPositions = std::move(piles);
 
     std::string error;

@@ -31,7 +31,8 @@ void Deformable::Start() {
     _meshCollider = GetComponent<MeshCollider>();
     std::shared_ptr<Mesh> mesh = _meshFilter ? _meshFilter->mesh() : nullptr;
     if (!mesh) {
-        Log::Error("Deformable on '{}': no MeshFilter with a mesh on the object; nothing to deform", gameObject()->name());
+        Log::Error("Deformable on '{}': no MeshFilter with a mesh on the object; nothing to deform",
+                   gameObject()->name());
         return;
     }
     const size_t count = mesh->vertices().size();
@@ -68,8 +69,9 @@ void Deformable::Start() {
     colliderIndices_.assign(_bTriangles.begin(), _bTriangles.end());
     if (!hasNormals) {
         _useDynamicNormal = true;
-        Log::Warn("Missing vertex normals, dynamic normal will be used. Either assign a value to the dynamic normal or "
-                  "runtime normals will apply.");
+        Log::Warn(
+            "Missing vertex normals, dynamic normal will be used. Either assign a value to the dynamic normal or "
+            "runtime normals will apply.");
     }
     if (_updateCollider && _meshCollider) GiveColliderMesh(_bVertices);
 }
@@ -96,7 +98,8 @@ bool Deformable::Pass(std::vector<Vector3>& vertices, std::vector<Color>& colors
     if (dynamic) dynNormal = self->InverseTransformDirection(_dynamicNormal);
     if (_localDeformerPosition.size() != _deformers.size()) _localDeformerPosition.resize(_deformers.size());
     for (size_t k = 0; k < _deformers.size(); ++k)
-        if (const Deformer* d = _deformers[k].Get()) _localDeformerPosition[k] = self->InverseTransformPoint(d->transform()->position());
+        if (const Deformer* d = _deformers[k].Get())
+            _localDeformerPosition[k] = self->InverseTransformPoint(d->transform()->position());
 
     const float dt = Time::deltaTime();
     const bool dynamicFromDeformer = _dynamicNormal == Vector3::Zero();

@@ -12,8 +12,8 @@ class Plow final : public engine::Behaviour {
 
 public:
     engine::Ref<PlowCollider> plowCollider;
-    float digAmount = 0.1f;       // metres below the dig point
-    float width = 1.5f;           // crater size, metres
+    float digAmount = 0.1f;        // metres below the dig point
+    float width = 1.5f;            // crater size, metres
     float forceRequired = 500.0f;  // impulse of one contact step
     engine::Ref<engine::Transform> digPoint;
 

@@ -76,7 +76,7 @@ void TerrainController::Start() {
         std::filesystem::path(Application::streamingAssetsPath()) / (currentTerrainFilename + ".xml");
     std::error_code ec;
     Log::Debug("TerrainController: terrain file {} exists: {}", path.string(),
-              std::filesystem::exists(path, ec) ? "True" : "False");
+               std::filesystem::exists(path, ec) ? "True" : "False");
     std::string error;
     auto data = TerrainFile::Read(path, error);
     if (!data) {

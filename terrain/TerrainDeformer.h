@@ -39,7 +39,8 @@ public:
     void DeformTerrain(const engine::Vector3& pos, float craterSizeInMeters, float deformAmount);
     void TextureDeformation(const engine::Vector3& pos, float craterSizeInMeters);
 
-    static engine::Vector3 GetNormalizedPositionRelativeToTerrain(const engine::Vector3& pos, const engine::Terrain& terrain);
+    static engine::Vector3 GetNormalizedPositionRelativeToTerrain(const engine::Vector3& pos,
+                                                                  const engine::Terrain& terrain);
     static engine::Vector3 GetRelativeTerrainPositionFromPos(const engine::Vector3& pos, const engine::Terrain& terrain,
                                                              int mapWidth, int mapHeight);
 

@@ -33,7 +33,8 @@ public:
         Object* target = field.Get();
         if (target == &owner_) {
             out_.emplace_back(VoxelBlueprint::OwnRef{-1});
-        } else if (auto* component = dynamic_cast<Component*>(target); component && component->gameObject() == &owner_) {
+        } else if (auto* component = dynamic_cast<Component*>(target);
+                   component && component->gameObject() == &owner_) {
             out_.emplace_back(VoxelBlueprint::OwnRef{owner_.IndexOfComponent(component)});
         } else {
             out_.emplace_back(Ref<Object>(target));

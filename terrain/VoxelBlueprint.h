@@ -34,10 +34,9 @@ public:
     struct OwnRef {
         int component = -1;
     };
-    using Value = std::variant<bool, int, float, double, std::string, engine::Vector2, engine::Vector3,
-                               engine::Vector4, engine::Quaternion, engine::Color, engine::Vector2Int,
-                               engine::Vector3Int, OwnRef, engine::Ref<engine::Object>,
-                               std::shared_ptr<engine::Asset>, size_t>;
+    using Value = std::variant<bool, int, float, double, std::string, engine::Vector2, engine::Vector3, engine::Vector4,
+                               engine::Quaternion, engine::Color, engine::Vector2Int, engine::Vector3Int, OwnRef,
+                               engine::Ref<engine::Object>, std::shared_ptr<engine::Asset>, size_t>;
 
 private:
     struct ComponentRecord {
@@ -45,7 +44,7 @@ private:
         bool enabled = true;
         std::vector<Value> values;
     };
-    engine::GameObject* holder_ = nullptr;     // inactive parent of the prototype
+    engine::GameObject* holder_ = nullptr;  // inactive parent of the prototype
     engine::GameObject* prototype_ = nullptr;
     bool inCode_ = false;
     std::string name_, tag_;

@@ -41,14 +41,16 @@ std::vector<Ref<TerrainVoxel>> LayVoxels(const TerrainData& data, const VoxelBlu
     for (int i = 0; i < L; ++i)
         for (int j = 0; j < D; ++j)
             for (int k = 0; k < W; ++k) {
-                GameObject* object = blueprint.Make(origin, {cellL * float(i), -cellD * float(j), cellW * float(k)}, scale);
+                GameObject* object =
+                    blueprint.Make(origin, {cellL * float(i), -cellD * float(j), cellW * float(k)}, scale);
                 TerrainVoxel* voxel = object ? object->GetComponent<TerrainVoxel>() : nullptr;
                 if (voxel) {
                     voxel->x = k;
                     voxel->y = j;
                     voxel->z = i;
                     voxel->myIndex = data.IndexOf(k, j, i);
-                    MeshRenderer* renderer = voxel->mainRenderer ? voxel->mainRenderer.Get() : object->GetComponent<MeshRenderer>();
+                    MeshRenderer* renderer =
+                        voxel->mainRenderer ? voxel->mainRenderer.Get() : object->GetComponent<MeshRenderer>();
                     if (renderer) {
                         renderer->voxel = true;  // drawn inside the face-culled chunk meshes
                         if (size_t(j) < looks.size() && looks[size_t(j)]) renderer->SetSharedMaterial(looks[size_t(j)]);

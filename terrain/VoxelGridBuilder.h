@@ -22,10 +22,9 @@ namespace VoxelGridBuilder {
 
 // The main texture per depth layer as shared materials made from the voxel template's. A
 // list shorter than the layers is logged as `owner` (also an empty one when `warnWhenEmpty`).
-std::vector<std::shared_ptr<engine::Material>> LayerLooks(const std::shared_ptr<engine::Material>& base,
-                                                          const std::vector<engine::AssetRef<engine::Texture>>& textures,
-                                                          int depth, std::string_view owner, std::string_view listName,
-                                                          bool warnWhenEmpty);
+std::vector<std::shared_ptr<engine::Material>> LayerLooks(
+    const std::shared_ptr<engine::Material>& base, const std::vector<engine::AssetRef<engine::Texture>>& textures,
+    int depth, std::string_view owner, std::string_view listName, bool warnWhenEmpty);
 
 // The template's first material: the base of every layer look.
 std::shared_ptr<engine::Material> BaseMaterial(const VoxelBlueprint& blueprint);
@@ -39,10 +38,11 @@ std::vector<engine::Ref<TerrainVoxel>> LayVoxels(const TerrainData& data, const 
                                                  const std::function<void(TerrainVoxel&)>& prepare, bool& missingVoxel);
 
 // The bedrock slab under the grid; null when the template could not be made.
-engine::GameObject* PlaceBedrock(const TerrainData& data, const engine::Prefab& bedrockTemplate, engine::Transform* origin);
+engine::GameObject* PlaceBedrock(const TerrainData& data, const engine::Prefab& bedrockTemplate,
+                                 engine::Transform* origin);
 
 // The loose dirt piles the file lists; logged as `owner` when there is no pile template.
-void PlacePiles(const std::optional<std::vector<engine::Vector3>>& positions, const engine::AssetRef<engine::Prefab>& pile,
-                std::string_view owner);
+void PlacePiles(const std::optional<std::vector<engine::Vector3>>& positions,
+                const engine::AssetRef<engine::Prefab>& pile, std::string_view owner);
 
 }  // namespace VoxelGridBuilder

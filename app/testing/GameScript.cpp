@@ -15,7 +15,8 @@ GameRun RunGame(const GameRunOptions& options) {
     setup.assets = engine::testing::ProjectAssetsPath();
     setup.frameDt = options.frameDt;
     setup.seed = options.seed;
-    if (!options.dataDir.empty()) setup.folders = engine::AppFolderOverrides{options.dataDir, std::filesystem::path(options.dataDir) / "config"};
+    if (!options.dataDir.empty())
+        setup.folders = engine::AppFolderOverrides{options.dataDir, std::filesystem::path(options.dataDir) / "config"};
     std::string scene = options.scene;
     if (!options.script.empty()) {
         ScriptParseError error;
@@ -77,8 +78,9 @@ GameRun RunGame(const GameRunOptions& options) {
     }
     if (InputReplayer* replayer = host.replayer()) {
         run.passed = run.frames == replayer->recording().frames && run.stateHash == replayer->recording().stateHash;
-        if (!run.passed) run.message = "the replay did not reproduce: state " + run.stateHash + ", recorded " +
-                                       replayer->recording().stateHash;
+        if (!run.passed)
+            run.message = "the replay did not reproduce: state " + run.stateHash + ", recorded " +
+                          replayer->recording().stateHash;
     }
     if (ScriptRunner* runner = host.script()) {
         const ScriptResult& result = runner->result();

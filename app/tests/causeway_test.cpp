@@ -27,6 +27,7 @@ stick left 0 1 for 12s
 wait text Canvas/GradePanel/Detail "Push the pile onto its marked area: pile not delivered" timeout 10s
 expect text Canvas/GradePanel/Title "Failed"
 quit
-)", options);
+)",
+                                      options);
     EXPECT_TRUE(run.passed) << run.message;
 }

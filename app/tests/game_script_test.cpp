@@ -43,8 +43,9 @@ TEST(GameScript, TapsThatCannotLandFailWithTheirLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tap);
-        const std::string script = std::string("# the first level\n"
-                                               "wait tappable Canvas/GameUI/PauseButton timeout 30s\n") +
+        const std::string script = std::string(
+                                       "# the first level\n"
+                                       "wait tappable Canvas/GameUI/PauseButton timeout 30s\n") +
                                    c.tap + "\nquit\n";
         const GameRun run = RunGameScript(script);
         EXPECT_FALSE(run.passed);

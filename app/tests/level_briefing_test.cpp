@@ -24,7 +24,8 @@ TEST(LevelBriefing, TheTaskLineSaysWhatThePushLevelAsks) {
 expect text Canvas/LevelCaption "Level 1 of 1"
 expect text Canvas/LevelCaption/LevelTask "Push the pile onto its marked area, then reach the orange flag"
 quit
-)", OneLevel("EasyStraightPush"));
+)",
+                                      OneLevel("EasyStraightPush"));
     EXPECT_TRUE(run.passed) << run.message;
 }
 
@@ -34,7 +35,8 @@ stick left 1 0.6 for 4s
 wait text Canvas/GradePanel/Detail "The dozer fell off the level" timeout 15s
 expect text Canvas/GradePanel/Title "Failed"
 quit
-)", OneLevel("EasyCauseway"));
+)",
+                                      OneLevel("EasyCauseway"));
     EXPECT_TRUE(run.passed) << run.message;
 }
 
@@ -50,13 +52,15 @@ wait tappable Canvas/Settings/Language timeout 5s
 tap Canvas/Settings/Language
 wait text Canvas/Settings/Language/Label "Idioma: Español" timeout 2s
 quit
-)", menu);
+)",
+                                         menu);
     ASSERT_TRUE(choose.passed) << choose.message;
 
     const GameRun run = RunGameScript(std::string(kLevelOpens) + R"(
 expect text Canvas/LevelCaption/LevelTask "Empuja el montón hasta su zona marcada, y luego llega a la bandera naranja"
 quit
-)", OneLevel("EasyStraightPush", data.Path().string()));
+)",
+                                      OneLevel("EasyStraightPush", data.Path().string()));
     EXPECT_TRUE(run.passed) << run.message;
 }
 

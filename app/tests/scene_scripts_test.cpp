@@ -147,7 +147,8 @@ TEST(TutorialScript, TheEndPointIsIgnoredBeforeTheLessonsAreDone) {
         wait 3s
         expect scene Tutorial
         quit
-    )", options);
+    )",
+                                      options);
     EXPECT_TRUE(run.passed) << run.message;
 }
 

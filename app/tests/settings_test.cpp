@@ -51,7 +51,8 @@ wait text Canvas/Settings/Mute/Label "Sonido: silenciado" timeout 2s
 tap Canvas/Settings/Close
 wait tappable Canvas/Start timeout 2s
 quit
-)", InMainMenu(dataDir));
+)",
+                                        InMainMenu(dataDir));
     ASSERT_TRUE(first.passed) << first.message;
     EXPECT_FLOAT_EQ(AudioListener::mixVolume(AudioMix::Music), 0.7f);
     EXPECT_FLOAT_EQ(AudioListener::mixVolume(AudioMix::Effects), 0.9f);
@@ -68,7 +69,8 @@ expect text Canvas/Settings/Shadows/Label "Sombras: No"
 expect text Canvas/Settings/Language/Label "Idioma: Español"
 expect text Canvas/Settings/Mute/Label "Sonido: silenciado"
 quit
-)", InMainMenu(dataDir));
+)",
+                                         InMainMenu(dataDir));
     ASSERT_TRUE(second.passed) << second.message;
     EXPECT_FLOAT_EQ(AudioListener::mixVolume(AudioMix::Music), 0.7f);
     EXPECT_FLOAT_EQ(AudioListener::mixVolume(AudioMix::Effects), 0.9f);

@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
         if (!drain) {
             if (frame % 20 == 0) AWSWrapper::rootUrl = random() % 2 ? up : down;
             if (frame % 5 == 0) {
-                AWSRequestModel request("/req", "", {}, nlohmann::json{{"id", run + "-" + std::to_string(sent++)}}.dump(),
-                                        "POST", true);
+                AWSRequestModel request(
+                    "/req", "", {}, nlohmann::json{{"id", run + "-" + std::to_string(sent++)}}.dump(), "POST", true);
                 AWSWrapper::ApiCall(std::move(request));
             }
         }

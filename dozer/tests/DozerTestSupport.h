@@ -48,7 +48,8 @@ protected:
     void StepPhysicsSeconds(double seconds) { StepPhysics(int(seconds / kStep + 0.5)); }
 
     // The "Dozer" template at `position` (its wheels' contact level), facing `rotation`.
-    GameObject* SpawnDozer(const Vector3& groundPoint = Vector3::Zero(), const Quaternion& rotation = Quaternion::Identity()) {
+    GameObject* SpawnDozer(const Vector3& groundPoint = Vector3::Zero(),
+                           const Quaternion& rotation = Quaternion::Identity()) {
         auto prefab = engine().resources().Load<Prefab>("Dozer");
         if (!prefab) return nullptr;
         GameObject* root = Instantiate(*prefab, groundPoint + rotation * Vector3(0, kRideHeight, 0), rotation);

@@ -28,7 +28,9 @@ protected:
 };
 
 TEST_F(DozerAudioTest, DriveLoopPitchFollowsTheMeanTrackInput) {
-    struct Case { float turn, drive, pitch; };
+    struct Case {
+        float turn, drive, pitch;
+    };
     // A full turn drives each track at the template's turn speed (at most full input).
     const float spin = 1 + 5 * std::min(1.0f, controls->turnSpeed);
     const Case cases[] = {{0, 0, 1.0f}, {0, 0.5f, 3.5f}, {0, 1, 6.0f}, {1, 0, spin}, {0, -1, 6.0f}};

@@ -30,12 +30,16 @@ protected:
 };
 
 TEST_F(ControlsTest, StickAndKeysBecomeTrackInputs) {
-    struct Case { float turn, drive; std::initializer_list<KeyCode> keys; float right, left, leftTreadRate; };
+    struct Case {
+        float turn, drive;
+        std::initializer_list<KeyCode> keys;
+        float right, left, leftTreadRate;
+    };
     const Case cases[] = {
-        {0.5f, -1.0f, {}, -0.75f, -1.0f, -1.25f * 1.5f},  // reversing mirrors the turn; -1.25 is clamped
-        {0.05f, 0.6f, {}, 0.6f, 0.6f, 0.9f},             // turn inside the dead zone: straight
-        {1.0f, 0.0f, {}, -0.5f, 0.5f, 0.75f},            // positive turn: left forward, right back
-        {0.0f, 0.05f, {}, 0.0f, 0.0f, 0.0f},             // all inside the dead zone
+        {0.5f, -1.0f, {}, -0.75f, -1.0f, -1.25f * 1.5f},              // reversing mirrors the turn; -1.25 is clamped
+        {0.05f, 0.6f, {}, 0.6f, 0.6f, 0.9f},                          // turn inside the dead zone: straight
+        {1.0f, 0.0f, {}, -0.5f, 0.5f, 0.75f},                         // positive turn: left forward, right back
+        {0.0f, 0.05f, {}, 0.0f, 0.0f, 0.0f},                          // all inside the dead zone
         {0.0f, 0.0f, {KeyCode::W, KeyCode::S}, -1.0f, -1.0f, -1.5f},  // S wins: reverse
         {0.0f, 0.0f, {KeyCode::A, KeyCode::D}, -0.5f, 0.5f, 0.75f},   // D wins: turn right
         {-1.0f, 1.0f, {KeyCode::D}, 0.5f, 1.0f, 2.25f},               // keys override the stick

@@ -24,10 +24,10 @@ struct MoveCase {
 
 TEST_F(DriveModelTest, MoveSetsTorquesBrakesAndInputsPerTrack) {
     const MoveCase cases[] = {
-        {0, 0, 0, 0, 0, 0, true, false},             // both held by the full brake
-        {1, -1, 0, 1, -1, 0, false, true},           // turn on the spot: no brakes
-        {2.5f, -7, 0.5f, 1, -1, 0, false, true},     // clamped; a positive footbrake reads 0
-        {0.5f, 0, -0.5f, 0.5f, 0, 0.5f, true, true}, // one track idle counts as idling
+        {0, 0, 0, 0, 0, 0, true, false},              // both held by the full brake
+        {1, -1, 0, 1, -1, 0, false, true},            // turn on the spot: no brakes
+        {2.5f, -7, 0.5f, 1, -1, 0, false, true},      // clamped; a positive footbrake reads 0
+        {0.5f, 0, -0.5f, 0.5f, 0, 0.5f, true, true},  // one track idle counts as idling
         {0, 0, -3, 0, 0, 1, true, false},
     };
     for (const MoveCase& c : cases) {
@@ -54,12 +54,16 @@ TEST_F(DriveModelTest, MoveSetsTorquesBrakesAndInputsPerTrack) {
 }
 
 TEST_F(DriveModelTest, SpeedCapDependsOnTheUnit) {
-    struct Case { int unit; float topspeed; float expected; };
+    struct Case {
+        int unit;
+        float topspeed;
+        float expected;
+    };
     const Case cases[] = {
         {int(SpeedType::MPH), 2.0f, 2.0f / 2.23693629f},  // about 0.89 m/s
         {int(SpeedType::KPH), 2.0f, 2.0f / 3.6f},
-        {int(SpeedType::MPH), 50.0f, 5.0f},               // slower than the cap: untouched
-        {7, 2.0f, 5.0f},                                   // an unknown unit caps nothing
+        {int(SpeedType::MPH), 50.0f, 5.0f},  // slower than the cap: untouched
+        {7, 2.0f, 5.0f},                     // an unknown unit caps nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "unit " << c.unit << " top " << c.topspeed);
@@ -92,7 +96,7 @@ TEST_F(DriveModelTest, OppositeTracksMakeNoSmokeAndTheVisualWheelsSitOnTheCollid
     dozer->Move(1, -1, 0, 0);
     EXPECT_FALSE(dozer->smokeParticles->isPlaying());  // no net input: not straining
     dozer->Move(1, 1, 0, 0);
-    EXPECT_TRUE(dozer->smokeParticles->isPlaying());   // at rest with net input
+    EXPECT_TRUE(dozer->smokeParticles->isPlaying());  // at rest with net input
     for (size_t i = 0; i < 16; ++i) {
         Vector3 p;
         Quaternion q;

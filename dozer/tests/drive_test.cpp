@@ -41,7 +41,8 @@ TEST_F(DozerDriveTest, TemplateHasSixteenWheelsItsTreadsBladeEffectsAndCameraPoi
         ASSERT_TRUE(dozer->m_WheelMeshes[size_t(i)]) << i;
         EXPECT_EQ(dozer->m_WheelColliders[size_t(i)]->attachedRigidbody(), body) << i;
         // 0-7 under the right track, 8-15 under the left.
-        const float x = root->transform()->InverseTransformPoint(dozer->m_WheelColliders[size_t(i)]->transform()->position()).x;
+        const float x =
+            root->transform()->InverseTransformPoint(dozer->m_WheelColliders[size_t(i)]->transform()->position()).x;
         EXPECT_EQ(x > 0.0f, i < 8) << i;
     }
     EXPECT_TRUE(controls->leftTread && controls->rightTread);
@@ -165,7 +166,9 @@ TEST_P(DozerSteeringTest, ATurnReachesItsRateWithinHalfASecondAndKeepsIt) {
     SetStick(c.turn, c.drive);
     const float start = Heading(dozer->transform());
     // Degrees turned towards the stick's side.
-    auto turned = [&] { return std::copysign(1.0f, c.turn) * std::remainder(Heading(dozer->transform()) - start, 360.0f); };
+    auto turned = [&] {
+        return std::copysign(1.0f, c.turn) * std::remainder(Heading(dozer->transform()) - start, 360.0f);
+    };
     StepPhysicsSeconds(0.5);
     const float atHalf = turned();
     StepPhysicsSeconds(0.5);

@@ -26,7 +26,7 @@ struct AnimatorState {
     std::string clip;    // name of a clip of the animator
     float speed = 1.0f;  // 0 holds the state where it was put
     bool loop = false;
-    std::string next;    // entered when a non-looping state ends; empty = stay at the end
+    std::string next;  // entered when a non-looping state ends; empty = stay at the end
     std::vector<AnimatorTransition> transitions;
     void Reflect(FieldVisitor& v) {
         v("name", name);

@@ -28,7 +28,7 @@ struct VoiceParams {
     bool loop = false;
     bool spatial = false;  // false: heard flat, whatever the position
     Vector3 position;
-    Vector3 velocity;      // already scaled by the source's Doppler level, relative to the listener
+    Vector3 velocity;  // already scaled by the source's Doppler level, relative to the listener
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
 };

@@ -19,7 +19,8 @@ uint16_t Read16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]
 
 }  // namespace
 
-bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency, std::string& error) {
+bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency,
+               std::string& error) {
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
         error = "not a WAV file";
         return false;
@@ -48,7 +49,10 @@ bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& chann
             if (channels <= 0 || frequency <= 0) return error = "WAV format has no channels or rate", false;
             const bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
             const bool ieee = format == 3 && bits == 32;
-            if (!pcm && !ieee) return error = "unsupported WAV encoding (format " + std::to_string(format) + ", " + std::to_string(bits) + " bits)", false;
+            if (!pcm && !ieee)
+                return error = "unsupported WAV encoding (format " + std::to_string(format) + ", " +
+                               std::to_string(bits) + " bits)",
+                       false;
             const size_t width = size_t(bits / 8);
             const size_t count = size / width;
             samples.resize(count);
@@ -64,7 +68,8 @@ bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& chann
                     v = float(int16_t(Read16(bytes, p))) / 32768.0f;
                 } else if (bits == 24) {
                     int32_t s = int32_t(uint32_t(uint8_t(bytes[p])) << 8 | uint32_t(uint8_t(bytes[p + 1])) << 16 |
-                                        uint32_t(uint8_t(bytes[p + 2])) << 24) >> 8;
+                                        uint32_t(uint8_t(bytes[p + 2])) << 24) >>
+                                8;
                     v = float(s) / 8388608.0f;
                 } else {
                     v = float(int32_t(Read32(bytes, p))) / 2147483648.0f;
@@ -79,7 +84,8 @@ bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& chann
     return false;
 }
 
-bool DecodeOgg(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency, std::string& error) {
+bool DecodeOgg(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency,
+               std::string& error) {
     int vorbisError = 0;
     stb_vorbis* vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
                                                 &vorbisError, nullptr);
@@ -108,7 +114,8 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string bytes, const std::strin
     return Create(std::filesystem::path(file).stem().string(), std::move(samples), channels, frequency);
 }
 
-std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int channels, int frequency) {
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int channels,
+                                             int frequency) {
     auto clip = std::make_shared<AudioClip>();
     clip->name_ = std::move(name);
     clip->samples_ = std::move(samples);

@@ -33,7 +33,9 @@ private:
 };
 
 // Decoders, exposed for tests. They return false with `error` set on bad data.
-bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency, std::string& error);
-bool DecodeOgg(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency, std::string& error);
+bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency,
+               std::string& error);
+bool DecodeOgg(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency,
+               std::string& error);
 
 }  // namespace engine

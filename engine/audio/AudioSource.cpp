@@ -106,7 +106,7 @@ void AudioSource::Advance(double seconds) {
 namespace {
 float gListenerVolume = 1.0f;
 float gMixVolumes[2] = {1.0f, 1.0f};
-}
+}  // namespace
 
 float AudioListener::volume() { return gListenerVolume; }
 void AudioListener::SetVolume(float value) { gListenerVolume = std::clamp(value, 0.0f, 1.0f); }

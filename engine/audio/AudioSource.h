@@ -82,7 +82,7 @@ private:
     AudioSystem* system_ = nullptr;  // set while an AudioSystem tracks this source
     bool deviceTimed_ = false;       // a device plays the main clip and keeps its time
     uint32_t commandSerial_ = 0;
-    uint32_t stopSerial_ = 0;        // counts Stop calls (they silence the one-shots too)
+    uint32_t stopSerial_ = 0;  // counts Stop calls (they silence the one-shots too)
 };
 
 // The listener's master volume (0 mutes every source).

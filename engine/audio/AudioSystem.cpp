@@ -36,7 +36,9 @@ AudioSystem::~AudioSystem() {
     for (PooledVoice& pooled : pool_) backend_->DestroyVoice(pooled.voice);
 }
 
-AudioSystem* AudioSystem::Find() { return Engine::HasCurrent() ? Engine::Current().GetSubsystem<AudioSystem>() : nullptr; }
+AudioSystem* AudioSystem::Find() {
+    return Engine::HasCurrent() ? Engine::Current().GetSubsystem<AudioSystem>() : nullptr;
+}
 
 void AudioSystem::Track(AudioSource* source) {
     if (!source || source->system_ == this) return;
@@ -66,7 +68,8 @@ void AudioSystem::Untrack(AudioSource* source) {
             pooled.Release();
         }
     }
-    auto it = std::find_if(bindings_.begin(), bindings_.end(), [source](const Binding& b) { return b.source == source; });
+    auto it =
+        std::find_if(bindings_.begin(), bindings_.end(), [source](const Binding& b) { return b.source == source; });
     if (it == bindings_.end()) return;
     if (it->voice) backend_->DestroyVoice(it->voice);
     *it = std::move(bindings_.back());
@@ -94,7 +97,8 @@ ListenerPose AudioSystem::CurrentListener(double dt) {
         pose.forward = transform->forward();
         pose.up = transform->up();
     }
-    listenerVelocity_ = hasListenerPosition_ && dt > 0.0 ? (pose.position - lastListenerPosition_) / float(dt) : Vector3{};
+    listenerVelocity_ =
+        hasListenerPosition_ && dt > 0.0 ? (pose.position - lastListenerPosition_) / float(dt) : Vector3{};
     lastListenerPosition_ = pose.position;
     hasListenerPosition_ = true;
     return pose;
@@ -103,7 +107,9 @@ ListenerPose AudioSystem::CurrentListener(double dt) {
 VoiceParams AudioSystem::ParamsFor(Binding& binding, double dt) {
     const AudioSource& source = *binding.source;
     VoiceParams params;
-    params.gain = source.mute ? 0.0f : std::max(0.0f, source.volume) * AudioListener::volume() * AudioListener::mixVolume(source.mix);
+    params.gain = source.mute
+                      ? 0.0f
+                      : std::max(0.0f, source.volume) * AudioListener::volume() * AudioListener::mixVolume(source.mix);
     params.pitch = std::max(0.0f, source.pitch);
     params.loop = source.loop;
     params.spatial = source.spatialBlend >= 0.5f;

@@ -38,7 +38,7 @@ public:
     void Track(AudioSource* source);
     void Untrack(AudioSource* source);
 
-    size_t voiceCount() const;          // voices held by sources
+    size_t voiceCount() const;  // voices held by sources
     size_t oneShotVoicesInUse() const;
 
     void LateFrame() override;
@@ -51,7 +51,7 @@ private:
         std::shared_ptr<AudioClip> clip;  // what the voice holds
         bool mono = false;
         uint32_t serial = 0;
-        bool fresh = true;                // no command applied yet
+        bool fresh = true;  // no command applied yet
         Vector3 lastPosition;
         bool hasLastPosition = false;
     };

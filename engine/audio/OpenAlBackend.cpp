@@ -57,7 +57,8 @@ public:
     OpenAlBackend(ALCdevice* device, ALCcontext* context, bool loopback, int frequency)
         : device_(device), context_(context), loopback_(loopback), frequency_(frequency) {
         if (loopback_)
-            renderSamples_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device_, "alcRenderSamplesSOFT"));
+            renderSamples_ =
+                reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device_, "alcRenderSamplesSOFT"));
         Bind();
         SetDistanceModel(DistanceModel::InverseClamped);
         // Doppler comes from the velocities the system hands over, already scaled per source.
@@ -204,7 +205,8 @@ public:
 
     void SetDistanceModel(DistanceModel model) override {
         Bind();
-        alDistanceModel(model == DistanceModel::LinearClamped ? AL_LINEAR_DISTANCE_CLAMPED : AL_INVERSE_DISTANCE_CLAMPED);
+        alDistanceModel(model == DistanceModel::LinearClamped ? AL_LINEAR_DISTANCE_CLAMPED
+                                                              : AL_INVERSE_DISTANCE_CLAMPED);
     }
 
     void EndFrame() override {
@@ -274,7 +276,8 @@ private:
         alBufferData(buffer, stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
                      ALsizei(pcm.size() * sizeof(int16_t)), clip->frequency());
         if (const ALenum error = alGetError(); error != AL_NO_ERROR) {
-            Log::Error("Sound '{}' not uploaded to the sound device (OpenAL error 0x{:x})", clip->name(), unsigned(error));
+            Log::Error("Sound '{}' not uploaded to the sound device (OpenAL error 0x{:x})", clip->name(),
+                       unsigned(error));
             if (alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
             buffer = 0;
         }
@@ -298,8 +301,8 @@ private:
 };
 
 // Makes a context on `device` (closed on failure); HRTF off so that every machine mixes alike.
-std::unique_ptr<AudioBackend> MakeBackend(ALCdevice* device, bool loopback, int frequency, std::vector<ALCint> attributes,
-                                          std::string& error) {
+std::unique_ptr<AudioBackend> MakeBackend(ALCdevice* device, bool loopback, int frequency,
+                                          std::vector<ALCint> attributes, std::string& error) {
     if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) {
         attributes.push_back(ALC_HRTF_SOFT);
         attributes.push_back(ALC_FALSE);
@@ -343,14 +346,15 @@ std::unique_ptr<AudioBackend> CreateLoopbackAudioBackend(int frequency, std::str
         error = "OpenAL has no loopback extension";
         return nullptr;
     }
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     ALCdevice* device = openLoopback ? openLoopback(nullptr) : nullptr;
     if (!device) {
         error = "no loopback device";
         return nullptr;
     }
-    std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                      ALC_FREQUENCY, frequency};
+    std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                      ALC_FLOAT_SOFT,           ALC_FREQUENCY,   frequency};
     return MakeBackend(device, true, frequency, std::move(attributes), error);
 }
 

@@ -1,7 +1,7 @@
 #include "engine/automation/InputRecording.h"
 
-#include <charconv>
 #include <fmt/format.h>
+#include <charconv>
 #include <map>
 #include <sstream>
 
@@ -17,10 +17,14 @@ namespace {
 std::string Quote(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\', out += c;
-        else if (c == '\n') out += "\\n";
-        else if (c == '\b') out += "\\b";
-        else out += c;
+        if (c == '"' || c == '\\')
+            out += '\\', out += c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\b')
+            out += "\\b";
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -199,7 +203,9 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
                     if (!Number(w[1], format) || format != kFormat)
                         return fail(fmt::format("format {} is not known (this build reads format {})", w[1], kFormat));
                     break;
-                case 2: r.version = w[1]; break;
+                case 2:
+                    r.version = w[1];
+                    break;
                 case 3:
                     if (!Number(w[1], r.seed)) return fail("the seed is not a number");
                     break;
@@ -210,12 +216,15 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
                         r.frameDt = dt;
                     }
                     break;
-                case 5: r.scene = w[1]; break;
+                case 5:
+                    r.scene = w[1];
+                    break;
             }
             continue;
         }
         if (w[0] == "end") {
-            if (w.size() != 4 || w[2] != "state" || !Number(w[1], r.frames)) return fail("expected 'end FRAMES state HASH'");
+            if (w.size() != 4 || w[2] != "state" || !Number(w[1], r.frames))
+                return fail("expected 'end FRAMES state HASH'");
             r.stateHash = w[3] == "-" ? "" : w[3];
             ended = true;
             continue;

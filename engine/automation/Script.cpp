@@ -1,8 +1,8 @@
 #include "engine/automation/Script.h"
 
+#include <fmt/format.h>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace engine {
 
@@ -74,9 +74,7 @@ public:
             return Fail(fmt::format("{} '{}' is not a number", what, word));
         return true;
     }
-    bool Point(const char* what, Vector2& out) {
-        return Number(what, out.x) && Number(what, out.y);
-    }
+    bool Point(const char* what, Vector2& out) { return Number(what, out.x) && Number(what, out.y); }
     // "2s", "0.5s" (game-clock seconds) or "30f" (frames).
     bool Duration(const char* what, ScriptDuration& out) {
         std::string word;
@@ -166,11 +164,16 @@ bool ParseStep(LineParser& p, ScriptStep& s) {
     if (command == "key") {
         std::string action;
         if (!p.Word("press, down, up or hold", action)) return false;
-        if (action == "press") s.kind = Kind::KeyPress;
-        else if (action == "down") s.kind = Kind::KeyDown;
-        else if (action == "up") s.kind = Kind::KeyUp;
-        else if (action == "hold") s.kind = Kind::KeyHold;
-        else return p.Fail(fmt::format("key '{}': expected press, down, up or hold", action));
+        if (action == "press")
+            s.kind = Kind::KeyPress;
+        else if (action == "down")
+            s.kind = Kind::KeyDown;
+        else if (action == "up")
+            s.kind = Kind::KeyUp;
+        else if (action == "hold")
+            s.kind = Kind::KeyHold;
+        else
+            return p.Fail(fmt::format("key '{}': expected press, down, up or hold", action));
         if (!p.Key(s.key)) return false;
         if (s.kind == Kind::KeyHold) {
             ScriptDuration d;
@@ -202,7 +205,8 @@ bool ParseStep(LineParser& p, ScriptStep& s) {
     if (command == "drag") {
         s.kind = Kind::Drag;
         ScriptDuration d;
-        if (!p.Point("the start", s.from) || !p.Point("the end", s.to) || !p.Duration("the drag's length", d)) return false;
+        if (!p.Point("the start", s.from) || !p.Point("the end", s.to) || !p.Duration("the drag's length", d))
+            return false;
         s.duration = d;
         return p.End();
     }

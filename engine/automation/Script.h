@@ -43,10 +43,29 @@ struct ScriptDuration {
 
 struct ScriptStep {
     enum class Kind {
-        Wait, WaitScene, WaitLoad, WaitActive, WaitText, WaitTappable,
-        Tap, Type, KeyPress, KeyDown, KeyUp, KeyHold, Axis, Stick, Touch, Drag, Pinch,
-        ExpectText, ExpectScene, ExpectObject, ExpectNoObject,
-        Screenshot, Quit
+        Wait,
+        WaitScene,
+        WaitLoad,
+        WaitActive,
+        WaitText,
+        WaitTappable,
+        Tap,
+        Type,
+        KeyPress,
+        KeyDown,
+        KeyUp,
+        KeyHold,
+        Axis,
+        Stick,
+        Touch,
+        Drag,
+        Pinch,
+        ExpectText,
+        ExpectScene,
+        ExpectObject,
+        ExpectNoObject,
+        Screenshot,
+        Quit
     };
     Kind kind = Kind::Wait;
     int line = 0;
@@ -55,9 +74,9 @@ struct ScriptStep {
     std::string text;    // text to type or look for
     KeyCode key = KeyCode::None;
     bool rightStick = false;
-    Vector2 from, to;       // points (touch, drag); pinch: the centre in `from`
-    float value = 0.0f;     // axis value; pinch: start spread
-    float value2 = 0.0f;    // pinch: end spread
+    Vector2 from, to;     // points (touch, drag); pinch: the centre in `from`
+    float value = 0.0f;   // axis value; pinch: start spread
+    float value2 = 0.0f;  // pinch: end spread
     std::optional<ScriptDuration> duration;
     ScriptDuration timeout{10.0, false};
 };

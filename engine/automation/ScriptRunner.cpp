@@ -1,7 +1,7 @@
 #include "engine/automation/ScriptRunner.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "engine/automation/UiLocator.h"
 #include "engine/core/GameObject.h"
@@ -139,8 +139,8 @@ bool ScriptRunner::Gesture(const ScriptStep& step) {
     InputSystem& input = *Input_();
     const ScriptDuration& length = *step.duration;
     const float t = length.amount <= 0.0 ? 1.0f
-                    : length.frames     ? float(double(InputFrame() - stepStartFrame_) / length.amount)
-                                        : float(Elapsed() / length.amount);
+                    : length.frames      ? float(double(InputFrame() - stepStartFrame_) / length.amount)
+                                         : float(Elapsed() / length.amount);
     const float k = std::clamp(t, 0.0f, 1.0f);
     auto fingers = [&](float at, bool down) {
         if (step.kind == Kind::Drag) {
@@ -191,7 +191,8 @@ bool ScriptRunner::Run(const ScriptStep& step) {
         case Kind::WaitActive: {
             GameObject* object = FindObjectByPath(step.target);
             if (object && object->activeInHierarchy()) return true;
-            TimedOut(step, fmt::format("'{}' to be active ({})", step.target, object ? "it is inactive" : "it does not exist"));
+            TimedOut(step, fmt::format("'{}' to be active ({})", step.target,
+                                       object ? "it is inactive" : "it does not exist"));
             return false;
         }
         case Kind::WaitTappable: {
@@ -205,7 +206,9 @@ bool ScriptRunner::Run(const ScriptStep& step) {
             const std::string* text = object ? ShownText(*object) : nullptr;
             if (text && text->find(step.text) != std::string::npos) return true;
             TimedOut(step, fmt::format("'{}' to show \"{}\" (it shows {})", step.target, step.text,
-                                       text ? "\"" + *text + "\"" : object ? "no text" : "nothing: no such object"));
+                                       text     ? "\"" + *text + "\""
+                                       : object ? "no text"
+                                                : "nothing: no such object"));
             return false;
         }
         case Kind::Tap:
@@ -284,9 +287,10 @@ bool ScriptRunner::Run(const ScriptStep& step) {
         case Kind::Screenshot: {
             RenderSystem* render = RenderSystem::Current();
             if (!render || render->isHeadless()) {
-                Log::Warn("Script {}:{}: no screenshot '{}': a headless run draws nothing (run in a window, or with "
-                          "SDL_VIDEODRIVER=offscreen)",
-                          script_.name, step.line, step.target);
+                Log::Warn(
+                    "Script {}:{}: no screenshot '{}': a headless run draws nothing (run in a window, or with "
+                    "SDL_VIDEODRIVER=offscreen)",
+                    script_.name, step.line, step.target);
                 return true;
             }
             if (phase_ == 0) {

@@ -1,7 +1,7 @@
 #include "engine/automation/StateHash.h"
 
-#include <bit>
 #include <fmt/format.h>
+#include <bit>
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/automation/UiLocator.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -79,7 +79,8 @@ TapTarget LocateTapTarget(std::string_view path) {
         out.reason = fmt::format("'{}' is not interactable (a canvas group turns it off)", path);
         return out;
     }
-    if (auto* selectable = object->GetComponent<Selectable>(); selectable && (!selectable->enabled() || !selectable->IsInteractable())) {
+    if (auto* selectable = object->GetComponent<Selectable>();
+        selectable && (!selectable->enabled() || !selectable->IsInteractable())) {
         out.reason = fmt::format("'{}' is not interactable", path);
         return out;
     }
@@ -97,11 +98,13 @@ TapTarget LocateTapTarget(std::string_view path) {
     // What a finger there would press: the element itself or one of its children.
     GameObject* hit = EventSystem::Raycast(out.point);
     if (!hit) {
-        out.reason = fmt::format("'{}' takes no touches (no touch target at {:.0f},{:.0f})", path, out.point.x, out.point.y);
+        out.reason =
+            fmt::format("'{}' takes no touches (no touch target at {:.0f},{:.0f})", path, out.point.x, out.point.y);
         return out;
     }
     if (!hit->transform()->IsChildOf(object->transform())) {
-        out.reason = fmt::format("'{}' is covered by '{}' at {:.0f},{:.0f}", path, PathOf(*hit), out.point.x, out.point.y);
+        out.reason =
+            fmt::format("'{}' is covered by '{}' at {:.0f},{:.0f}", path, PathOf(*hit), out.point.x, out.point.y);
         return out;
     }
     out.ok = true;

@@ -11,8 +11,7 @@ namespace engine {
 // one, even after a crash: writes a temporary file beside the target, fsyncs it and renames it
 // over the target. On failure logs the step and reason, removes the temporary file, leaves the
 // old file untouched, fills `error` (when given) and returns false. The parent folder must exist.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents,
-                         std::string* error = nullptr);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr);
 
 // Reads a whole regular file. Returns nullopt and fills `error` when the file is missing,
 // unreadable or not a regular file (a FIFO or a device in its place is refused at once, never

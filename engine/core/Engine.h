@@ -31,11 +31,11 @@ class SceneManager;
 class EngineSubsystem {
 public:
     virtual ~EngineSubsystem() = default;
-    virtual void BeginFrame() {}             // before any update: input, finished loads
-    virtual void FixedStep(double dt) {}     // after FixedUpdate: physics and contacts
-    virtual void LateFrame() {}              // after LateUpdate: rendering, audio
-    virtual void EndFrame() {}               // after destroys and scene loads
-    virtual void OnSceneUnloading() {}       // before the old scene's objects go
+    virtual void BeginFrame() {}          // before any update: input, finished loads
+    virtual void FixedStep(double dt) {}  // after FixedUpdate: physics and contacts
+    virtual void LateFrame() {}           // after LateUpdate: rendering, audio
+    virtual void EndFrame() {}            // after destroys and scene loads
+    virtual void OnSceneUnloading() {}    // before the old scene's objects go
 };
 
 struct EngineOptions {
@@ -62,8 +62,10 @@ public:
     ComponentRegistry& componentRegistry() { return *registry_; }
 
     // Subsystems, looked up by type.
-    template <class T, class... Args> T& AddSubsystem(Args&&... args);
-    template <class T> T* GetSubsystem() const;
+    template <class T, class... Args>
+    T& AddSubsystem(Args&&... args);
+    template <class T>
+    T* GetSubsystem() const;
 
     // Frames.
     void SetClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }

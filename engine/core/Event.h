@@ -20,7 +20,9 @@ public:
         handlers_.push_back({token, std::move(handler)});
         return token;
     }
-    void Remove(Token token) { std::erase_if(handlers_, [&](const auto& h) { return h.first == token; }); }
+    void Remove(Token token) {
+        std::erase_if(handlers_, [&](const auto& h) { return h.first == token; });
+    }
     void Clear() { handlers_.clear(); }
     bool HasSubscribers() const { return !handlers_.empty(); }
     size_t SubscriberCount() const { return handlers_.size(); }

@@ -16,16 +16,34 @@ public:
     bool IsLoading() const override { return true; }
     bool found = false;
 
-    void Visit(std::string_view n, bool& v) override { if (Hit(n)) v = value_.x > 0.5f; }
-    void Visit(std::string_view n, int& v) override { if (Hit(n)) v = int(std::lround(value_.x)); }
-    void Visit(std::string_view n, float& v) override { if (Hit(n)) v = value_.x; }
-    void Visit(std::string_view n, double& v) override { if (Hit(n)) v = value_.x; }
+    void Visit(std::string_view n, bool& v) override {
+        if (Hit(n)) v = value_.x > 0.5f;
+    }
+    void Visit(std::string_view n, int& v) override {
+        if (Hit(n)) v = int(std::lround(value_.x));
+    }
+    void Visit(std::string_view n, float& v) override {
+        if (Hit(n)) v = value_.x;
+    }
+    void Visit(std::string_view n, double& v) override {
+        if (Hit(n)) v = value_.x;
+    }
     void Visit(std::string_view, std::string&) override {}
-    void Visit(std::string_view n, Vector2& v) override { if (Hit(n)) v = Vector2(value_.x, value_.y); }
-    void Visit(std::string_view n, Vector3& v) override { if (Hit(n)) v = Vector3(value_.x, value_.y, value_.z); }
-    void Visit(std::string_view n, Vector4& v) override { if (Hit(n)) v = value_; }
-    void Visit(std::string_view n, Quaternion& v) override { if (Hit(n)) v = Quaternion::Euler(value_.x, value_.y, value_.z); }
-    void Visit(std::string_view n, Color& v) override { if (Hit(n)) v = Color(value_); }
+    void Visit(std::string_view n, Vector2& v) override {
+        if (Hit(n)) v = Vector2(value_.x, value_.y);
+    }
+    void Visit(std::string_view n, Vector3& v) override {
+        if (Hit(n)) v = Vector3(value_.x, value_.y, value_.z);
+    }
+    void Visit(std::string_view n, Vector4& v) override {
+        if (Hit(n)) v = value_;
+    }
+    void Visit(std::string_view n, Quaternion& v) override {
+        if (Hit(n)) v = Quaternion::Euler(value_.x, value_.y, value_.z);
+    }
+    void Visit(std::string_view n, Color& v) override {
+        if (Hit(n)) v = Color(value_);
+    }
     void Visit(std::string_view, Vector2Int&) override {}
     void Visit(std::string_view, Vector3Int&) override {}
     void VisitRef(std::string_view, RefField&) override {}

@@ -75,7 +75,9 @@ public:
 };
 
 template <class T>
-concept Reflectable = requires(T& t, FieldVisitor& v) { t.Reflect(v); };
+concept Reflectable = requires(T& t, FieldVisitor& v) {
+    t.Reflect(v);
+};
 
 class FieldVisitor {
 public:
@@ -190,7 +192,11 @@ void FieldVisitor::operator()(std::string_view name, T& value) {
     } else if constexpr (requires { value.MakeField(); }) {
         auto field = value.MakeField();  // AssetRef<T>
         VisitAsset(name, field);
-    } else if constexpr (requires { value.size(); value.resize(0); typename T::value_type; } &&
+    } else if constexpr (requires {
+                             value.size();
+                             value.resize(0);
+                             typename T::value_type;
+                         } &&
                          !std::is_same_v<T, std::string>) {
         detail::ArrayFieldOf<typename T::value_type> field(value);
         VisitArray(name, field);

@@ -13,8 +13,8 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -34,7 +34,6 @@ private:
     friend class Resources;
     std::string path_;
 };
-
 
 // A background load. isDone() turns true on the first frame after the request (that frame
 // waits for the decode if it has not finished); asset() is then the result (null when the

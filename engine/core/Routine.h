@@ -51,7 +51,9 @@ public:
     Routine() = default;
     Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     Routine& operator=(Routine&& other) noexcept;
-    ~Routine() { if (handle_) handle_.destroy(); }
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
 
     bool Valid() const { return bool(handle_); }
     bool Done() const { return !handle_ || handle_.done(); }
@@ -95,7 +97,9 @@ inline detail::InstructionAwaiter WaitForSeconds(double seconds) {
 inline detail::InstructionAwaiter WaitForSecondsRealtime(double seconds) {
     return {WaitInstruction::Of(WaitInstruction::Kind::UnscaledSeconds, seconds)};
 }
-inline detail::InstructionAwaiter WaitForFixedUpdate() { return {WaitInstruction::Of(WaitInstruction::Kind::FixedStep)}; }
+inline detail::InstructionAwaiter WaitForFixedUpdate() {
+    return {WaitInstruction::Of(WaitInstruction::Kind::FixedStep)};
+}
 inline detail::InstructionAwaiter WaitUntil(std::function<bool()> condition) {
     WaitInstruction wait = WaitInstruction::Of(WaitInstruction::Kind::Until);
     wait.condition = std::move(condition);

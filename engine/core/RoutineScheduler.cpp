@@ -52,8 +52,7 @@ void RoutineScheduler::Advance(Entry& entry) {
             if (!top->Error().empty()) {
                 Component* host = entry.host.Get();
                 Log::Error("Routine on '{}' ended by an exception: {}",
-                           host && host->gameObject() ? host->gameObject()->name() : std::string("?"),
-                           top->Error());
+                           host && host->gameObject() ? host->gameObject()->name() : std::string("?"), top->Error());
             }
             entry.stack.pop_back();
             continue;  // resume the routine that awaited this one
@@ -77,21 +76,25 @@ void RoutineScheduler::Advance(Entry& entry) {
 
 bool RoutineScheduler::Ready(const Entry& entry) const {
     using Kind = WaitInstruction::Kind;
-    if (entry.kind == Kind::FixedStep) return false;  // resumed by TickFixedStep only
+    if (entry.kind == Kind::FixedStep) return false;         // resumed by TickFixedStep only
     if (time_.frameCount <= entry.startFrame) return false;  // never within the same frame
     switch (entry.kind) {
-        case Kind::NextFrame: return true;
-        case Kind::ScaledSeconds: return time_.time - entry.startTime >= entry.seconds;
-        case Kind::UnscaledSeconds: return time_.unscaledTime - entry.startUnscaledTime >= entry.seconds;
-        case Kind::Until: return !entry.condition || entry.condition();
-        default: return false;
+        case Kind::NextFrame:
+            return true;
+        case Kind::ScaledSeconds:
+            return time_.time - entry.startTime >= entry.seconds;
+        case Kind::UnscaledSeconds:
+            return time_.unscaledTime - entry.startUnscaledTime >= entry.seconds;
+        case Kind::Until:
+            return !entry.condition || entry.condition();
+        default:
+            return false;
     }
 }
 
 bool RoutineScheduler::HostAlive(const Entry& entry) const {
     Component* host = entry.host.Get();
-    return host && host->gameObject() && !host->gameObject()->IsDestroyed() &&
-           host->gameObject()->activeInHierarchy();
+    return host && host->gameObject() && !host->gameObject()->IsDestroyed() && host->gameObject()->activeInHierarchy();
 }
 
 void RoutineScheduler::TickFrame() {
@@ -140,8 +143,7 @@ void RoutineScheduler::StopAll(const Component* host) {
 }
 
 bool RoutineScheduler::IsRunning(RoutineId id) const {
-    return std::any_of(entries_.begin(), entries_.end(),
-                       [&](const auto& e) { return e->id == id && !e->finished; });
+    return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e->id == id && !e->finished; });
 }
 
 size_t RoutineScheduler::RunningCount() const {

@@ -32,9 +32,9 @@ public:
     void StopAll(const Component* host);
     bool IsRunning(RoutineId id) const;
 
-    void TickFrame();       // once per frame, after the per-frame updates
-    void TickFixedStep();   // after each physics step
-    void Clear();           // drops every routine (scene teardown, shutdown)
+    void TickFrame();      // once per frame, after the per-frame updates
+    void TickFixedStep();  // after each physics step
+    void Clear();          // drops every routine (scene teardown, shutdown)
 
     size_t RunningCount() const;
 

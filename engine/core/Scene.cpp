@@ -61,8 +61,7 @@ void SceneManager::LoadScene(std::string_view name) { pending_ = std::string(nam
 
 void SceneManager::LoadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= int(buildList_.size())) {
-        Log::Error("Scene with build index {} not loaded: the build list has {} scenes", buildIndex,
-                   buildList_.size());
+        Log::Error("Scene with build index {} not loaded: the build list has {} scenes", buildIndex, buildList_.size());
         return;
     }
     pending_ = buildList_[size_t(buildIndex)];
@@ -77,7 +76,8 @@ void SceneManager::ProcessPendingLoad() {
 
 bool SceneManager::LoadSceneNow(std::string_view name) {
     const int index = BuildIndexOf(name);
-    const bool development = std::find(developmentScenes_.begin(), developmentScenes_.end(), name) != developmentScenes_.end();
+    const bool development =
+        std::find(developmentScenes_.begin(), developmentScenes_.end(), name) != developmentScenes_.end();
     if (index < 0 && !development) {
         Log::Error("Scene '{}' not loaded: it is not in the build list", name);
         return false;

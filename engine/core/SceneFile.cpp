@@ -1,9 +1,9 @@
 #include "engine/core/SceneFile.h"
 
 #include <charconv>
-#include <set>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <unordered_map>
 
 #include "engine/core/ComponentRegistry.h"
@@ -85,9 +85,9 @@ bool ReadRotation(const json& value, Quaternion& rotation) {
 // Objects created from one document, for resolving its references.
 struct Scope {
     std::string source;
-    const CloneAssets* assets = nullptr;  // "&n" asset names of a clone document
-    std::vector<GameObject*> order;                        // document order
-    std::unordered_map<std::string, GameObject*> paths;    // first object with each path
+    const CloneAssets* assets = nullptr;                 // "&n" asset names of a clone document
+    std::vector<GameObject*> order;                      // document order
+    std::unordered_map<std::string, GameObject*> paths;  // first object with each path
     struct Pending {
         Component* component;
         const json* fields;
@@ -146,26 +146,71 @@ struct Scope {
 
 class JsonReader final : public FieldVisitor {
 public:
-    JsonReader(const json& node, const Scope& scope, std::string where)
-        : scope_(scope), where_(std::move(where)) {
+    JsonReader(const json& node, const Scope& scope, std::string where) : scope_(scope), where_(std::move(where)) {
         stack_.push_back(&node);
     }
     bool IsLoading() const override { return true; }
     // Names the component declared at its top level (to tell which keys of the file it ignores).
     const std::set<std::string, std::less<>>& declared() const { return declared_; }
 
-    void Visit(std::string_view name, bool& v) override { Read(name, v, "a boolean", [](const json& j, bool& o) { return j.is_boolean() ? (o = j.get<bool>(), true) : false; }); }
+    void Visit(std::string_view name, bool& v) override {
+        Read(name, v, "a boolean",
+             [](const json& j, bool& o) { return j.is_boolean() ? (o = j.get<bool>(), true) : false; });
+    }
     void Visit(std::string_view name, int& v) override { Read(name, v, "an integer", ReadInt); }
-    void Visit(std::string_view name, float& v) override { Read(name, v, "a number", [](const json& j, float& o) { return j.is_number() ? (o = j.get<float>(), true) : false; }); }
-    void Visit(std::string_view name, double& v) override { Read(name, v, "a number", [](const json& j, double& o) { return j.is_number() ? (o = j.get<double>(), true) : false; }); }
-    void Visit(std::string_view name, std::string& v) override { Read(name, v, "a string", [](const json& j, std::string& o) { return j.is_string() ? (o = j.get<std::string>(), true) : false; }); }
-    void Visit(std::string_view name, Vector2& v) override { Read(name, v, "[x, y]", [](const json& j, Vector2& o) { float f[2]; size_t n; return ReadFloats(j, f, 2, 2, n) ? (o = {f[0], f[1]}, true) : false; }); }
-    void Visit(std::string_view name, Vector3& v) override { Read(name, v, "[x, y, z]", [](const json& j, Vector3& o) { float f[3]; size_t n; return ReadFloats(j, f, 3, 3, n) ? (o = {f[0], f[1], f[2]}, true) : false; }); }
-    void Visit(std::string_view name, Vector4& v) override { Read(name, v, "[x, y, z, w]", [](const json& j, Vector4& o) { float f[4]; size_t n; return ReadFloats(j, f, 4, 4, n) ? (o = Vector4(f[0], f[1], f[2], f[3]), true) : false; }); }
-    void Visit(std::string_view name, Quaternion& v) override { Read(name, v, "Euler angles or a quaternion", ReadRotation); }
+    void Visit(std::string_view name, float& v) override {
+        Read(name, v, "a number",
+             [](const json& j, float& o) { return j.is_number() ? (o = j.get<float>(), true) : false; });
+    }
+    void Visit(std::string_view name, double& v) override {
+        Read(name, v, "a number",
+             [](const json& j, double& o) { return j.is_number() ? (o = j.get<double>(), true) : false; });
+    }
+    void Visit(std::string_view name, std::string& v) override {
+        Read(name, v, "a string",
+             [](const json& j, std::string& o) { return j.is_string() ? (o = j.get<std::string>(), true) : false; });
+    }
+    void Visit(std::string_view name, Vector2& v) override {
+        Read(name, v, "[x, y]", [](const json& j, Vector2& o) {
+            float f[2];
+            size_t n;
+            return ReadFloats(j, f, 2, 2, n) ? (o = {f[0], f[1]}, true) : false;
+        });
+    }
+    void Visit(std::string_view name, Vector3& v) override {
+        Read(name, v, "[x, y, z]", [](const json& j, Vector3& o) {
+            float f[3];
+            size_t n;
+            return ReadFloats(j, f, 3, 3, n) ? (o = {f[0], f[1], f[2]}, true) : false;
+        });
+    }
+    void Visit(std::string_view name, Vector4& v) override {
+        Read(name, v, "[x, y, z, w]", [](const json& j, Vector4& o) {
+            float f[4];
+            size_t n;
+            return ReadFloats(j, f, 4, 4, n) ? (o = Vector4(f[0], f[1], f[2], f[3]), true) : false;
+        });
+    }
+    void Visit(std::string_view name, Quaternion& v) override {
+        Read(name, v, "Euler angles or a quaternion", ReadRotation);
+    }
     void Visit(std::string_view name, Color& v) override { Read(name, v, "a colour", ReadColor); }
-    void Visit(std::string_view name, Vector2Int& v) override { Read(name, v, "[x, y] integers", [](const json& j, Vector2Int& o) { if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer()) return false; o = Vector2Int(j[0].get<int>(), j[1].get<int>()); return true; }); }
-    void Visit(std::string_view name, Vector3Int& v) override { Read(name, v, "[x, y, z] integers", [](const json& j, Vector3Int& o) { if (!j.is_array() || j.size() != 3 || !j[0].is_number_integer() || !j[1].is_number_integer() || !j[2].is_number_integer()) return false; o = Vector3Int(j[0].get<int>(), j[1].get<int>(), j[2].get<int>()); return true; }); }
+    void Visit(std::string_view name, Vector2Int& v) override {
+        Read(name, v, "[x, y] integers", [](const json& j, Vector2Int& o) {
+            if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer()) return false;
+            o = Vector2Int(j[0].get<int>(), j[1].get<int>());
+            return true;
+        });
+    }
+    void Visit(std::string_view name, Vector3Int& v) override {
+        Read(name, v, "[x, y, z] integers", [](const json& j, Vector3Int& o) {
+            if (!j.is_array() || j.size() != 3 || !j[0].is_number_integer() || !j[1].is_number_integer() ||
+                !j[2].is_number_integer())
+                return false;
+            o = Vector3Int(j[0].get<int>(), j[1].get<int>(), j[2].get<int>());
+            return true;
+        });
+    }
 
     void VisitRef(std::string_view name, RefField& field) override {
         const json* value = Find(name);
@@ -188,7 +233,8 @@ public:
         if (scope_.assets && text.size() > 1 && text[0] == '&') {
             size_t index = 0;
             auto r = std::from_chars(text.data() + 1, text.data() + text.size(), index);
-            if (r.ec != std::errc() || index >= scope_.assets->size()) return Problem(name, "bad shared asset '" + text + "'");
+            if (r.ec != std::errc() || index >= scope_.assets->size())
+                return Problem(name, "bad shared asset '" + text + "'");
             if (!field.SetShared((*scope_.assets)[index])) Problem(name, "shared asset has the wrong type");
             return;
         }
@@ -236,7 +282,8 @@ private:
             Problem(name, std::string("expected ") + expected);
     }
     void Problem(std::string_view name, const std::string& what) {
-        Log::Warn("{}: field '{}' of {}: {}; default kept", scope_.source, name.empty() ? "[element]" : name, where_, what);
+        Log::Warn("{}: field '{}' of {}: {}; default kept", scope_.source, name.empty() ? "[element]" : name, where_,
+                  what);
     }
 
     std::vector<const json*> stack_;
@@ -247,7 +294,10 @@ private:
 
 class Loader {
 public:
-    explicit Loader(std::string source) { scopes_.push_back(std::make_unique<Scope>()); scopes_[0]->source = std::move(source); }
+    explicit Loader(std::string source) {
+        scopes_.push_back(std::make_unique<Scope>());
+        scopes_[0]->source = std::move(source);
+    }
 
     GameObject* Build(const json& entry, Transform* parent, Scope& scope) {
         if (!entry.is_object()) {
@@ -321,7 +371,8 @@ private:
         }
         const std::string path = prefabName.get<std::string>();
         if (++depth_ > 16) {
-            Log::Error("{}: template '{}' nests too deeply (a template that contains itself?); skipped", scope.source, path);
+            Log::Error("{}: template '{}' nests too deeply (a template that contains itself?); skipped", scope.source,
+                       path);
             --depth_;
             return nullptr;
         }
@@ -356,11 +407,13 @@ private:
                 if (ReadInt(*v, number) && number >= 0 && number < Layers::kCount)
                     object->SetLayer(number);
                 else
-                    Log::Warn("{}: layer {} of '{}' is out of range; Default used", scope.source, v->dump(), object->name());
+                    Log::Warn("{}: layer {} of '{}' is out of range; Default used", scope.source, v->dump(),
+                              object->name());
             } else if (v->is_string()) {
                 const int layer = Layers::NameToLayer(v->get<std::string>());
                 if (layer < 0)
-                    Log::Warn("{}: layer '{}' of '{}' is not defined; Default used", scope.source, v->get<std::string>(), object->name());
+                    Log::Warn("{}: layer '{}' of '{}' is not defined; Default used", scope.source,
+                              v->get<std::string>(), object->name());
                 else
                     object->SetLayer(layer);
             }
@@ -406,7 +459,10 @@ private:
             Component* component = nullptr;
             if (entry.contains("prefab")) {  // override the template's own component of that type
                 for (const auto& c : object->components())
-                    if (type == c->TypeName()) { component = c.get(); break; }
+                    if (type == c->TypeName()) {
+                        component = c.get();
+                        break;
+                    }
             }
             if (!component) {
                 auto created = Engine::Current().componentRegistry().Create(type);
@@ -674,7 +730,8 @@ GameObject* Instantiate(const GameObject* original, Transform* parent, bool worl
     if (document.is_null()) return nullptr;  // logged
     GameObject* clone = InstantiateOne(document, "clone of '" + original->name() + "'", parent, &assets);
     if (clone && (!parent || worldPositionStays))
-        clone->transform()->SetPositionAndRotation(original->transform()->position(), original->transform()->rotation());
+        clone->transform()->SetPositionAndRotation(original->transform()->position(),
+                                                   original->transform()->rotation());
     return clone;
 }
 

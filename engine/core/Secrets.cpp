@@ -83,8 +83,19 @@ size_t FindClosingQuote(std::string_view text, size_t pos, Quote q) {
 
 bool EndsBareValue(char c) {
     switch (c) {
-        case ' ': case '\t': case '\r': case '\n': case '&': case ',': case ';':
-        case '"': case '\'': case ')': case ']': case '}': case '\\':
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case '&':
+        case ',':
+        case ';':
+        case '"':
+        case '\'':
+        case ')':
+        case ']':
+        case '}':
+        case '\\':
             return true;
         default:
             return false;

@@ -21,8 +21,8 @@ Texture2D::Texture2D(int width, int height, std::vector<std::uint8_t> rgba, std:
     : name(std::move(name_)) {
     const bool valid = width >= 0 && height >= 0 && rgba.size() == std::size_t(width) * std::size_t(height) * 4;
     if (!valid) {
-        Log::Error("Texture2D '{}': {} bytes of pixels do not make a {}x{} RGBA picture; left empty", name,
-                   rgba.size(), width, height);
+        Log::Error("Texture2D '{}': {} bytes of pixels do not make a {}x{} RGBA picture; left empty", name, rgba.size(),
+                   width, height);
         return;
     }
     width_ = width;

@@ -18,8 +18,8 @@ struct TimeState {
     double unscaledDeltaTime = 0.0;
     double deltaTime = 0.0;  // scaled; inside a fixed step it reads fixedDeltaTime
     double unscaledTime = 0.0;
-    double time = 0.0;        // scaled time at the start of this frame
-    double fixedTime = 0.0;   // scaled time of the last fixed step
+    double time = 0.0;       // scaled time at the start of this frame
+    double fixedTime = 0.0;  // scaled time of the last fixed step
     double fixedAccumulator = 0.0;
     bool inFixedTimeStep = false;
 

@@ -101,9 +101,7 @@ void Transform::SetPositionAndRotation(const Vector3& position, const Quaternion
 
 Vector3 Transform::TransformPoint(const Vector3& point) const { return localToWorldMatrix().MultiplyPoint3x4(point); }
 
-Vector3 Transform::TransformVector(const Vector3& vector) const {
-    return localToWorldMatrix().MultiplyVector(vector);
-}
+Vector3 Transform::TransformVector(const Vector3& vector) const { return localToWorldMatrix().MultiplyVector(vector); }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& point) const {
     return localToWorldMatrix().Inverse().MultiplyPoint3x4(point);

@@ -157,7 +157,7 @@ void InputSystem::BeginFrame() {
             touch.phase = TouchPhase::Began;
         } else {
             touch.deltaPosition = finger.position - last->second;
-            touch.phase = !finger.down                                  ? TouchPhase::Ended
+            touch.phase = !finger.down                                ? TouchPhase::Ended
                           : touch.deltaPosition.SqrMagnitude() > 0.0f ? TouchPhase::Moved
                                                                       : TouchPhase::Stationary;
         }
@@ -196,10 +196,22 @@ float InputSystem::GetAxis(std::string_view name) const {
     return value;
 }
 
-bool Input::GetKey(KeyCode key) { auto* in = InputSystem::Get(); return in && in->GetKey(key); }
-bool Input::GetKeyDown(KeyCode key) { auto* in = InputSystem::Get(); return in && in->GetKeyDown(key); }
-bool Input::GetKeyUp(KeyCode key) { auto* in = InputSystem::Get(); return in && in->GetKeyUp(key); }
-int Input::touchCount() { auto* in = InputSystem::Get(); return in ? int(in->touches().size()) : 0; }
+bool Input::GetKey(KeyCode key) {
+    auto* in = InputSystem::Get();
+    return in && in->GetKey(key);
+}
+bool Input::GetKeyDown(KeyCode key) {
+    auto* in = InputSystem::Get();
+    return in && in->GetKeyDown(key);
+}
+bool Input::GetKeyUp(KeyCode key) {
+    auto* in = InputSystem::Get();
+    return in && in->GetKeyUp(key);
+}
+int Input::touchCount() {
+    auto* in = InputSystem::Get();
+    return in ? int(in->touches().size()) : 0;
+}
 Touch Input::GetTouch(int index) {
     auto* in = InputSystem::Get();
     if (!in || index < 0 || index >= int(in->touches().size())) return {};

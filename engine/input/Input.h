@@ -122,7 +122,7 @@ private:
     std::function<void(uint64_t, InputSystem&)> feed_;
     std::array<bool, size_t(KeyCode::Count)> held_{};
     std::array<bool, size_t(KeyCode::Count)> previous_{};
-    std::map<int, Finger> fingers_;        // raw finger state, as of the events applied
+    std::map<int, Finger> fingers_;         // raw finger state, as of the events applied
     std::map<int, Vector2> lastPositions_;  // positions at the previous frame
     std::vector<Touch> touches_;
     std::string inputString_;

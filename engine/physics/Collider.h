@@ -17,7 +17,7 @@ class PhysicsWorld;
 namespace physics_detail {
 struct ColliderNode;
 struct WorldImpl;
-}
+}  // namespace physics_detail
 
 class Collider : public Component {
 public:

@@ -15,7 +15,7 @@ class Rigidbody;
 namespace physics_detail {
 struct HingeState;
 struct WorldImpl;
-}
+}  // namespace physics_detail
 
 struct JointLimits {
     float min = 0.0f;

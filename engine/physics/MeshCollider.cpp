@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <btBulletCollisionCommon.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -27,10 +27,12 @@ void MeshCollider::SetConvex(bool value) {
 }
 
 void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> indices) {
-    const bool triangles = indices.size() % 3 == 0 &&
-                           std::all_of(indices.begin(), indices.end(), [&](int i) { return i >= 0 && size_t(i) < vertices.size(); });
+    const bool triangles = indices.size() % 3 == 0 && std::all_of(indices.begin(), indices.end(), [&](int i) {
+                               return i >= 0 && size_t(i) < vertices.size();
+                           });
     if (!triangles) {
-        Log::Error("MeshCollider on '{}': indices must come in threes and name existing vertices; mesh ignored", name());
+        Log::Error("MeshCollider on '{}': indices must come in threes and name existing vertices; mesh ignored",
+                   name());
         return;
     }
     vertices_ = std::move(vertices);
@@ -45,7 +47,8 @@ btCollisionShape* MeshCollider::CreateShape(const Vector3& scale) const {
     const Rigidbody* body = attachedRigidbody();
     if (convex_ || (body && !body->isKinematic()) || indices_.size() < 3) {
         auto* hull = new btConvexHullShape();
-        for (const Vector3& v : vertices_) hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
+        for (const Vector3& v : vertices_)
+            hull->addPoint(btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z), false);
         hull->recalcLocalAabb();
         hull->setMargin(0.01f);
         return hull;

@@ -21,7 +21,8 @@ WorldImpl* World() {
 }
 
 bool HitsTriggers(const WorldImpl& w, QueryTriggerInteraction q) {
-    return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && w.settings.queriesHitTriggers);
+    return q == QueryTriggerInteraction::Collide ||
+           (q == QueryTriggerInteraction::UseGlobal && w.settings.queriesHitTriggers);
 }
 
 bool InMask(const Collider* c, int mask) { return (mask >> c->gameObject()->layer()) & 1; }
@@ -46,8 +47,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         RaycastHit hit;
         hit.collider = collider;
         hit.rigidbody = o->rigidbody && o->kind == ObjectKind::Body ? o->rigidbody : collider->attachedRigidbody();
-        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 normal = normalInWorldSpace
+                               ? r.m_hitNormalLocal
+                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         hit.normal = FromBt(normal.normalized());
         hit.point = FromBt(rayFrom.lerp(rayTo, r.m_hitFraction));
         hit.distance = float((rayTo - rayFrom).length() * r.m_hitFraction);
@@ -55,8 +57,10 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
             hits.push_back(hit);
             return m_closestHitFraction;
         }
-        if (hits.empty()) hits.push_back(hit);
-        else hits[0] = hit;
+        if (hits.empty())
+            hits.push_back(hit);
+        else
+            hits[0] = hit;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         return r.m_hitFraction;

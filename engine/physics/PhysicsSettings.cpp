@@ -67,7 +67,8 @@ PhysicsSettings LoadPhysicsSettings(const std::filesystem::path& assetsPath) {
             for (auto& [key, name] : layers->items()) {
                 const int layer = std::stoi(key);
                 if (layer < 0 || layer >= 32 || !name.is_string()) {
-                    Log::Error("Physics settings {}: layer entry \"{}\" is not a name for a layer 0..31", file.string(), key);
+                    Log::Error("Physics settings {}: layer entry \"{}\" is not a name for a layer 0..31", file.string(),
+                               key);
                     continue;
                 }
                 Layers::SetName(layer, name.get<std::string>());
@@ -78,7 +79,8 @@ PhysicsSettings LoadPhysicsSettings(const std::filesystem::path& assetsPath) {
                 const int a = pair.is_array() && pair.size() == 2 ? LayerOf(pair[0]) : -1;
                 const int b = pair.is_array() && pair.size() == 2 ? LayerOf(pair[1]) : -1;
                 if (a < 0 || b < 0) {
-                    Log::Error("Physics settings {}: ignored pair {} names an unknown layer", file.string(), pair.dump());
+                    Log::Error("Physics settings {}: ignored pair {} names an unknown layer", file.string(),
+                               pair.dump());
                     continue;
                 }
                 Ignore(settings, a, b);

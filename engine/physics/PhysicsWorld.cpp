@@ -17,14 +17,19 @@ PhysicsWorld::PhysicsWorld(const PhysicsSettings& settings)
         if (!object || object->IsDestroyed() || !object->activeInHierarchy()) continue;
         for (const auto& c : object->components()) {
             if (c->IsDestroyed() || !c->enabled()) continue;
-            if (auto* body = dynamic_cast<Rigidbody*>(c.get())) impl_->AddBody(body);
-            else later.push_back(c.get());
+            if (auto* body = dynamic_cast<Rigidbody*>(c.get()))
+                impl_->AddBody(body);
+            else
+                later.push_back(c.get());
         }
     }
     for (Component* c : later) {
-        if (auto* wheel = dynamic_cast<WheelCollider*>(c)) impl_->AddWheel(wheel);
-        else if (auto* collider = dynamic_cast<Collider*>(c)) impl_->AddCollider(collider);
-        else if (auto* hinge = dynamic_cast<HingeJoint*>(c)) impl_->AddHinge(hinge);
+        if (auto* wheel = dynamic_cast<WheelCollider*>(c))
+            impl_->AddWheel(wheel);
+        else if (auto* collider = dynamic_cast<Collider*>(c))
+            impl_->AddCollider(collider);
+        else if (auto* hinge = dynamic_cast<HingeJoint*>(c))
+            impl_->AddHinge(hinge);
     }
 }
 

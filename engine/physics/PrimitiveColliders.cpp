@@ -133,9 +133,12 @@ btCollisionShape* CapsuleCollider::CreateShape(const Vector3& scale) const {
     float radius, halfSegment;
     ScaledDimensions(scale, radius, halfSegment);
     switch (std::clamp(direction_, 0, 2)) {
-        case 0: return new btCapsuleShapeX(radius, 2.0f * halfSegment);
-        case 2: return new btCapsuleShapeZ(radius, 2.0f * halfSegment);
-        default: return new btCapsuleShape(radius, 2.0f * halfSegment);
+        case 0:
+            return new btCapsuleShapeX(radius, 2.0f * halfSegment);
+        case 2:
+            return new btCapsuleShapeZ(radius, 2.0f * halfSegment);
+        default:
+            return new btCapsuleShape(radius, 2.0f * halfSegment);
     }
 }
 

@@ -154,10 +154,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     b->activate(true);
     const float m = b->getInvMass() > 0 ? 1.0f / b->getInvMass() : 0.0f;
     switch (mode) {
-        case ForceMode::Force: b->applyCentralForce(ToBt(force)); break;
-        case ForceMode::Acceleration: b->applyCentralForce(ToBt(force * m)); break;
-        case ForceMode::Impulse: b->applyCentralImpulse(ToBt(force)); break;
-        case ForceMode::VelocityChange: b->applyCentralImpulse(ToBt(force * m)); break;
+        case ForceMode::Force:
+            b->applyCentralForce(ToBt(force));
+            break;
+        case ForceMode::Acceleration:
+            b->applyCentralForce(ToBt(force * m));
+            break;
+        case ForceMode::Impulse:
+            b->applyCentralImpulse(ToBt(force));
+            break;
+        case ForceMode::VelocityChange:
+            b->applyCentralImpulse(ToBt(force * m));
+            break;
     }
 }
 
@@ -194,10 +202,18 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& position
     const btVector3 rel = ToBt(position) - b->getCenterOfMassPosition();
     const float m = b->getInvMass() > 0 ? 1.0f / b->getInvMass() : 0.0f;
     switch (mode) {
-        case ForceMode::Force: b->applyForce(ToBt(force), rel); break;
-        case ForceMode::Acceleration: b->applyForce(ToBt(force * m), rel); break;
-        case ForceMode::Impulse: b->applyImpulse(ToBt(force), rel); break;
-        case ForceMode::VelocityChange: b->applyImpulse(ToBt(force * m), rel); break;
+        case ForceMode::Force:
+            b->applyForce(ToBt(force), rel);
+            break;
+        case ForceMode::Acceleration:
+            b->applyForce(ToBt(force * m), rel);
+            break;
+        case ForceMode::Impulse:
+            b->applyImpulse(ToBt(force), rel);
+            break;
+        case ForceMode::VelocityChange:
+            b->applyImpulse(ToBt(force * m), rel);
+            break;
     }
 }
 

@@ -12,7 +12,7 @@ namespace engine {
 namespace physics_detail {
 struct BodyNode;
 struct WorldImpl;
-}
+}  // namespace physics_detail
 
 enum class ForceMode { Force = 0, Acceleration = 5, Impulse = 1, VelocityChange = 2 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <btBulletCollisionCommon.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
@@ -16,8 +16,8 @@ TerrainCollider::~TerrainCollider() = default;
 
 void TerrainCollider::SetHeights(int columns, int rows, std::vector<float> heights) {
     if (columns < 2 || rows < 2 || heights.size() != size_t(columns) * size_t(rows)) {
-        Log::Error("TerrainCollider on '{}': {} heights do not make a {} x {} grid (at least 2 x 2); ignored",
-                   name(), heights.size(), columns, rows);
+        Log::Error("TerrainCollider on '{}': {} heights do not make a {} x {} grid (at least 2 x 2); ignored", name(),
+                   heights.size(), columns, rows);
         return;
     }
     columns_ = columns;

@@ -36,7 +36,8 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     const float extension = grounded ? travel - state_->compression : travel;
     position = t->TransformPoint(center) - t->up() * extension;
     const float spin = state_ ? state_->spinAngle : 0.0f;
-    rotation = t->rotation() * Quaternion::AngleAxis(steerAngle, Vector3::Up()) * Quaternion::AngleAxis(spin, Vector3::Right());
+    rotation = t->rotation() * Quaternion::AngleAxis(steerAngle, Vector3::Up()) *
+               Quaternion::AngleAxis(spin, Vector3::Right());
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {

@@ -24,7 +24,7 @@ namespace engine {
 namespace physics_detail {
 struct WheelState;
 struct WorldImpl;
-}
+}  // namespace physics_detail
 
 struct JointSpring {
     float spring = 0.0f;

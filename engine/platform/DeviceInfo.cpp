@@ -14,17 +14,15 @@ std::string_view Env(const char* name) {
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 43> kLanguageNames{{
-    {"af", "Afrikaans"},  {"ar", "Arabic"},     {"be", "Belarusian"}, {"bg", "Bulgarian"},
-    {"ca", "Catalan"},    {"cs", "Czech"},      {"da", "Danish"},     {"de", "German"},
-    {"el", "Greek"},      {"en", "English"},    {"es", "Spanish"},    {"et", "Estonian"},
-    {"eu", "Basque"},     {"fi", "Finnish"},    {"fo", "Faroese"},    {"fr", "French"},
-    {"he", "Hebrew"},     {"hu", "Hungarian"},  {"id", "Indonesian"}, {"is", "Icelandic"},
-    {"it", "Italian"},    {"ja", "Japanese"},   {"ko", "Korean"},     {"lt", "Lithuanian"},
-    {"lv", "Latvian"},    {"nb", "Norwegian"},  {"nl", "Dutch"},      {"nn", "Norwegian"},
-    {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"}, {"ro", "Romanian"},
-    {"ru", "Russian"},    {"sk", "Slovak"},     {"sl", "Slovenian"},  {"sr", "SerboCroatian"},
-    {"hr", "SerboCroatian"}, {"sv", "Swedish"}, {"th", "Thai"},       {"tr", "Turkish"},
-    {"uk", "Ukrainian"},  {"vi", "Vietnamese"}, {"zh", "Chinese"},
+    {"af", "Afrikaans"},     {"ar", "Arabic"},        {"be", "Belarusian"}, {"bg", "Bulgarian"},  {"ca", "Catalan"},
+    {"cs", "Czech"},         {"da", "Danish"},        {"de", "German"},     {"el", "Greek"},      {"en", "English"},
+    {"es", "Spanish"},       {"et", "Estonian"},      {"eu", "Basque"},     {"fi", "Finnish"},    {"fo", "Faroese"},
+    {"fr", "French"},        {"he", "Hebrew"},        {"hu", "Hungarian"},  {"id", "Indonesian"}, {"is", "Icelandic"},
+    {"it", "Italian"},       {"ja", "Japanese"},      {"ko", "Korean"},     {"lt", "Lithuanian"}, {"lv", "Latvian"},
+    {"nb", "Norwegian"},     {"nl", "Dutch"},         {"nn", "Norwegian"},  {"no", "Norwegian"},  {"pl", "Polish"},
+    {"pt", "Portuguese"},    {"ro", "Romanian"},      {"ru", "Russian"},    {"sk", "Slovak"},     {"sl", "Slovenian"},
+    {"sr", "SerboCroatian"}, {"hr", "SerboCroatian"}, {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
+    {"uk", "Ukrainian"},     {"vi", "Vietnamese"},    {"zh", "Chinese"},
 }};
 
 // "es_ES.UTF-8@euro" -> "es"
@@ -39,11 +37,16 @@ bool IsCLocale(std::string_view locale) {
 
 bool ScreenSettings::AllowsAutorotationTo(ScreenOrientation target) const {
     switch (target) {
-        case ScreenOrientation::Portrait: return autorotateToPortrait;
-        case ScreenOrientation::PortraitUpsideDown: return autorotateToPortraitUpsideDown;
-        case ScreenOrientation::LandscapeLeft: return autorotateToLandscapeLeft;
-        case ScreenOrientation::LandscapeRight: return autorotateToLandscapeRight;
-        case ScreenOrientation::AutoRotation: return false;
+        case ScreenOrientation::Portrait:
+            return autorotateToPortrait;
+        case ScreenOrientation::PortraitUpsideDown:
+            return autorotateToPortraitUpsideDown;
+        case ScreenOrientation::LandscapeLeft:
+            return autorotateToLandscapeLeft;
+        case ScreenOrientation::LandscapeRight:
+            return autorotateToLandscapeRight;
+        case ScreenOrientation::AutoRotation:
+            return false;
     }
     return false;
 }

@@ -15,10 +15,14 @@ std::shared_ptr<LocationProvider>& Installed() {
 
 const char* ToString(LocationServiceStatus status) {
     switch (status) {
-        case LocationServiceStatus::Stopped: return "Stopped";
-        case LocationServiceStatus::Initializing: return "Initializing";
-        case LocationServiceStatus::Running: return "Running";
-        case LocationServiceStatus::Failed: return "Failed";
+        case LocationServiceStatus::Stopped:
+            return "Stopped";
+        case LocationServiceStatus::Initializing:
+            return "Initializing";
+        case LocationServiceStatus::Running:
+            return "Running";
+        case LocationServiceStatus::Failed:
+            return "Failed";
     }
     return "Unknown";
 }

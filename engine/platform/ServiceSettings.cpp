@@ -2,17 +2,17 @@
 
 #include <atomic>
 #include <cassert>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/Secrets.h"
-#include "engine/core/AtomicFile.h"
 #include "engine/platform/Platform.h"
 
 namespace engine {
@@ -119,8 +119,10 @@ bool IsLoopbackUrl(std::string_view url) {
     if (!lower.starts_with("127.")) return false;
     int dots = 0;
     for (char c : lower) {
-        if (c == '.') ++dots;
-        else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        if (c == '.')
+            ++dots;
+        else if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
     }
     return dots == 3 && !lower.ends_with(".") && lower.find("..") == std::string::npos;
 }
@@ -177,9 +179,10 @@ void ServiceSettings::Tidy() {
         Log::Warn("Platform service host \"{}\" is not an http(s) URL; requests to it will fail", rootUrl);
     } else if (scheme == "http" && !IsLoopbackUrl(rootUrl)) {
         // Passwords and tokens travel to this host: plain http only to this machine.
-        Log::Error("Platform service host \"{}\" refused: it must be https (plain http only for 127.0.0.1, "
-                   "localhost or [::1]); platform calls are not sent",
-                   rootUrl);
+        Log::Error(
+            "Platform service host \"{}\" refused: it must be https (plain http only for 127.0.0.1, "
+            "localhost or [::1]); platform calls are not sent",
+            rootUrl);
         rootUrl.clear();
     }
     if (!location.empty() && !ParseGeoPoint(location)) {
@@ -193,9 +196,10 @@ ServiceSettings& ServiceSettings::Current() { return PlatformServices::Get().set
 bool ServiceSettings::CheckPlatformService() const {
     if (HasPlatformService()) return true;
     if (!gNoServiceReported.exchange(true)) {
-        Log::Warn("No platform service is configured (set rootUrl in {}, TESSVALE_PLATFORM_URL or --platform-url); "
-                  "platform calls are not sent",
-                  settingsFile.empty() ? std::string("settings.json") : settingsFile.string());
+        Log::Warn(
+            "No platform service is configured (set rootUrl in {}, TESSVALE_PLATFORM_URL or --platform-url); "
+            "platform calls are not sent",
+            settingsFile.empty() ? std::string("settings.json") : settingsFile.string());
     }
     return false;
 }

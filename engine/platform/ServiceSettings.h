@@ -42,16 +42,16 @@ bool IsLoopbackUrl(std::string_view url);
 std::optional<GeoPoint> ParseGeoPoint(std::string_view text);
 
 struct ServiceSettings {
-    std::string rootUrl;      // platform service host, e.g. "https://api.example.test" (no trailing '/')
-    std::string apiKey;       // value of the service's API-key header
-    std::string geocodeUrl;   // reverse-geocoding JSON endpoint, without the query
-    std::string geocodeKey;   // the geocoding service's key
-    std::string signUpUrl;    // the platform's pages, opened in the web view
+    std::string rootUrl;     // platform service host, e.g. "https://api.example.test" (no trailing '/')
+    std::string apiKey;      // value of the service's API-key header
+    std::string geocodeUrl;  // reverse-geocoding JSON endpoint, without the query
+    std::string geocodeKey;  // the geocoding service's key
+    std::string signUpUrl;   // the platform's pages, opened in the web view
     std::string forgotPasswordUrl;
     std::string profileUrl;
     std::string badgesUrl;
     std::string gamesUrl;
-    std::string location;     // a fixed "latitude,longitude" for devices without a location service; "" = none
+    std::string location;  // a fixed "latitude,longitude" for devices without a location service; "" = none
 
     std::filesystem::path settingsFile;  // where the file layer was read from (for messages)
 

@@ -19,8 +19,8 @@ std::vector<int> AtlasCodepoints() {
     std::vector<int> out;
     for (int c = 32; c < 127; ++c) out.push_back(c);
     for (int c = 160; c < 256; ++c) out.push_back(c);
-    for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192, 0x2193,
-                  0x2605, 0x2713, 0xFFFD})
+    for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192,
+                  0x2193, 0x2605, 0x2713, 0xFFFD})
         out.push_back(c);
     return out;
 }
@@ -58,7 +58,8 @@ std::filesystem::path FindFontFile(const std::string& fileName, const std::files
     if (const char* env = std::getenv("TESSVALE_FONT"); env && *env && std::filesystem::exists(env, ec)) return env;
     std::vector<std::filesystem::path> roots;
     if (!assetsRoot.empty()) roots.push_back(assetsRoot / "Fonts");
-    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome) roots.push_back(std::filesystem::path(dataHome) / "fonts");
+    if (const char* dataHome = std::getenv("XDG_DATA_HOME"); dataHome && *dataHome)
+        roots.push_back(std::filesystem::path(dataHome) / "fonts");
     if (const char* home = std::getenv("HOME"); home && *home) {
         roots.push_back(std::filesystem::path(home) / ".local/share/fonts");
         roots.push_back(std::filesystem::path(home) / ".fonts");
@@ -71,7 +72,8 @@ std::filesystem::path FindFontFile(const std::string& fileName, const std::files
         start = end + 1;
     }
     for (const auto& root : roots)
-        for (const char* sub : {"", "truetype/dejavu", "TTF", "dejavu", "truetype", "dejavu-sans-fonts", "dejavu-sans-mono-fonts"}) {
+        for (const char* sub :
+             {"", "truetype/dejavu", "TTF", "dejavu", "truetype", "dejavu-sans-fonts", "dejavu-sans-mono-fonts"}) {
             const auto candidate = root / sub / fileName;
             if (std::filesystem::exists(candidate, ec)) return candidate;
         }
@@ -80,7 +82,8 @@ std::filesystem::path FindFontFile(const std::string& fileName, const std::files
 
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::Load(const std::string& fileName, const std::filesystem::path& assetsRoot, std::string& error) {
+std::shared_ptr<Font> Font::Load(const std::string& fileName, const std::filesystem::path& assetsRoot,
+                                 std::string& error) {
     const auto file = FindFontFile(fileName, assetsRoot);
     if (file.empty()) {
         error = "no " + fileName + " found (set TESSVALE_FONT or add it to the assets' Fonts folder)";
@@ -149,7 +152,8 @@ const BakedFont& Font::Baked(float pixelHeight) {
         range.array_of_unicode_codepoints = codepoints.data();
         range.num_chars = int(codepoints.size());
         range.chardata_for_range = chars;
-        packed = stbtt_PackFontRanges(&context, reinterpret_cast<const unsigned char*>(bytes_.data()), 0, &range, 1) != 0;
+        packed =
+            stbtt_PackFontRanges(&context, reinterpret_cast<const unsigned char*>(bytes_.data()), 0, &range, 1) != 0;
         stbtt_PackEnd(&context);
         if (packed) break;
     }
@@ -189,8 +193,8 @@ bool BakedFont::Quad(uint32_t codepoint, float x, float baseline, GlyphQuad& out
     const bool exact = scale == 1.0f;
     float penX = exact ? x : 0.0f, penY = 0.0f;
     stbtt_aligned_quad q;
-    stbtt_GetPackedQuad(reinterpret_cast<const stbtt_packedchar*>(packed_.data()), atlas_->width(), atlas_->height(), index,
-                        &penX, &penY, &q, 1);
+    stbtt_GetPackedQuad(reinterpret_cast<const stbtt_packedchar*>(packed_.data()), atlas_->width(), atlas_->height(),
+                        index, &penX, &penY, &q, 1);
     if (q.x1 <= q.x0 || q.y1 <= q.y0) return false;
     // stb measures y downwards from the baseline; the screen runs upwards.
     if (exact)
@@ -221,7 +225,9 @@ TextLayout Font::Layout(std::string_view utf8, const TextLayoutSettings& setting
         float ascent() const { return font.ascent() * k; }
         float descent() const { return font.descent() * k; }
         float lineHeight() const { return font.lineHeight() * k; }
-        bool Quad(uint32_t c, float x, float baseline, GlyphQuad& out) const { return font.Quad(c, x, baseline, out, k); }
+        bool Quad(uint32_t c, float x, float baseline, GlyphQuad& out) const {
+            return font.Quad(c, x, baseline, out, k);
+        }
         const std::shared_ptr<Texture>& atlas() const { return font.atlas(); }
     } font{baked, k};
     std::u32string text = DecodeUtf8(utf8);

@@ -28,11 +28,11 @@ enum class TextHAlign { Left, Center, Right };
 enum class TextVAlign { Upper, Middle, Lower };
 
 struct TextLayoutSettings {
-    ScreenRect rect;       // the box the text is placed in
+    ScreenRect rect;  // the box the text is placed in
     float pixelHeight = 24.0f;
     TextHAlign horizontal = TextHAlign::Left;
     TextVAlign vertical = TextVAlign::Upper;
-    bool wrap = true;      // break lines at spaces (or inside words longer than the box)
+    bool wrap = true;  // break lines at spaces (or inside words longer than the box)
     float lineSpacing = 1.0f;
 };
 
@@ -40,7 +40,7 @@ struct TextLayout {
     std::vector<GlyphQuad> glyphs;
     const Texture* atlas = nullptr;
     int lineCount = 0;
-    float width = 0.0f;       // of the widest line
+    float width = 0.0f;  // of the widest line
     float lineHeight = 0.0f;
     // Where a caret after the last character stands: x and the line's bottom and top.
     float caretX = 0.0f, caretBottom = 0.0f, caretTop = 0.0f;
@@ -68,14 +68,15 @@ private:
     std::shared_ptr<Texture> atlas_;
     std::vector<unsigned char> packed_;  // stbtt_packedchar per codepoint, kept opaque here
     std::unordered_map<uint32_t, int> indices_;
-    const void* info_ = nullptr;         // the owning font's stbtt_fontinfo
+    const void* info_ = nullptr;  // the owning font's stbtt_fontinfo
 };
 
 class Font {
 public:
     ~Font();
     // Reads a font file found by FindFontFile. Null with `error` set when missing or unreadable.
-    static std::shared_ptr<Font> Load(const std::string& fileName, const std::filesystem::path& assetsRoot, std::string& error);
+    static std::shared_ptr<Font> Load(const std::string& fileName, const std::filesystem::path& assetsRoot,
+                                      std::string& error);
     // DejaVu Sans, loaded once for the process (assets' Fonts folder first); null when not
     // found (logged once).
     static std::shared_ptr<Font> Default(const std::filesystem::path& assetsRoot);

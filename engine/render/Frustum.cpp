@@ -28,7 +28,8 @@ Frustum::Frustum(const Matrix4x4& vp) {
 bool Frustum::Intersects(const Bounds& box) const {
     for (const Vector4& p : planes_) {
         const float distance = p.x * box.center.x + p.y * box.center.y + p.z * box.center.z + p.w;
-        const float radius = std::abs(p.x) * box.extents.x + std::abs(p.y) * box.extents.y + std::abs(p.z) * box.extents.z;
+        const float radius =
+            std::abs(p.x) * box.extents.x + std::abs(p.y) * box.extents.y + std::abs(p.z) * box.extents.z;
         if (distance + radius < 0.0f) return false;
     }
     return true;

@@ -32,20 +32,29 @@ bool ReadFloats(const nlohmann::json& value, float* out, size_t count) {
 
 bool ParseShaderName(std::string_view name, ShaderKind& kind) {
     const std::string key = Lower(name);
-    if (key == "lit" || key == "standard" || key == "diffuse") kind = ShaderKind::Lit;
-    else if (key == "unlit") kind = ShaderKind::Unlit;
-    else if (key == "transparent") kind = ShaderKind::Transparent;
-    else if (key == "vertexcolor" || key == "vertexcolour") kind = ShaderKind::VertexColor;
-    else return false;
+    if (key == "lit" || key == "standard" || key == "diffuse")
+        kind = ShaderKind::Lit;
+    else if (key == "unlit")
+        kind = ShaderKind::Unlit;
+    else if (key == "transparent")
+        kind = ShaderKind::Transparent;
+    else if (key == "vertexcolor" || key == "vertexcolour")
+        kind = ShaderKind::VertexColor;
+    else
+        return false;
     return true;
 }
 
 const char* ShaderName(ShaderKind kind) {
     switch (kind) {
-        case ShaderKind::Lit: return "Lit";
-        case ShaderKind::Unlit: return "Unlit";
-        case ShaderKind::Transparent: return "Transparent";
-        case ShaderKind::VertexColor: return "VertexColor";
+        case ShaderKind::Lit:
+            return "Lit";
+        case ShaderKind::Unlit:
+            return "Unlit";
+        case ShaderKind::Transparent:
+            return "Transparent";
+        case ShaderKind::VertexColor:
+            return "VertexColor";
     }
     return "Lit";
 }
@@ -78,8 +87,10 @@ std::shared_ptr<Material> Material::Decode(std::string bytes, const std::string&
         material->textureResolved_ = material->mainTexturePath_.empty();
     }
     float v[2];
-    if (auto it = doc.find("mainTextureOffset"); it != doc.end() && ReadFloats(*it, v, 2)) material->offset_ = {v[0], v[1]};
-    if (auto it = doc.find("mainTextureScale"); it != doc.end() && ReadFloats(*it, v, 2)) material->scale_ = {v[0], v[1]};
+    if (auto it = doc.find("mainTextureOffset"); it != doc.end() && ReadFloats(*it, v, 2))
+        material->offset_ = {v[0], v[1]};
+    if (auto it = doc.find("mainTextureScale"); it != doc.end() && ReadFloats(*it, v, 2))
+        material->scale_ = {v[0], v[1]};
     if (auto it = doc.find("smoothness"); it != doc.end() && it->is_number()) material->smoothness_ = it->get<float>();
     return material;
 }

@@ -38,11 +38,20 @@ public:
     std::string name;
 
     ShaderKind shader() const { return shader_; }
-    void SetShader(ShaderKind shader) { shader_ = shader; Touch(); }
+    void SetShader(ShaderKind shader) {
+        shader_ = shader;
+        Touch();
+    }
     const Color& color() const { return color_; }
-    void SetColor(const Color& color) { color_ = color; Touch(); }
+    void SetColor(const Color& color) {
+        color_ = color;
+        Touch();
+    }
     float smoothness() const { return smoothness_; }
-    void SetSmoothness(float value) { smoothness_ = value; Touch(); }
+    void SetSmoothness(float value) {
+        smoothness_ = value;
+        Touch();
+    }
 
     // The main texture; a texture named by path is loaded on first use (main thread).
     Texture* mainTexture() const;
@@ -51,8 +60,14 @@ public:
     void SetMainTexture(std::string_view resourcePath);
     const Vector2& mainTextureOffset() const { return offset_; }
     const Vector2& mainTextureScale() const { return scale_; }
-    void SetMainTextureOffset(const Vector2& offset) { offset_ = offset; Touch(); }
-    void SetMainTextureScale(const Vector2& scale) { scale_ = scale; Touch(); }
+    void SetMainTextureOffset(const Vector2& offset) {
+        offset_ = offset;
+        Touch();
+    }
+    void SetMainTextureScale(const Vector2& scale) {
+        scale_ = scale;
+        Touch();
+    }
 
     bool isTransparent() const { return shader_ == ShaderKind::Transparent; }
     uint64_t version() const { return version_; }

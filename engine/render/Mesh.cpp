@@ -112,7 +112,8 @@ void Revolve(Builder& b, const std::vector<ProfilePoint>& profile, int segments)
         for (int s = 0; s <= segments; ++s) {
             const float a = float(s) / float(segments) * Mathf::PI * 2.0f;
             const float cx = std::cos(a), sz = std::sin(a);
-            b.Add({cx * p.radius, p.y, sz * p.radius}, Vector3(cx * p.normal.x, p.normal.y, sz * p.normal.x).Normalized(),
+            b.Add({cx * p.radius, p.y, sz * p.radius},
+                  Vector3(cx * p.normal.x, p.normal.y, sz * p.normal.x).Normalized(),
                   {float(s) / float(segments), p.v});
         }
     }
@@ -134,7 +135,8 @@ void Cap(Builder& b, float y, float radius, int segments, bool up) {
     const uint32_t centre = b.Add({0, y, 0}, normal, {0.5f, 0.5f});
     for (int s = 0; s <= segments; ++s) {
         const float a = float(s) / float(segments) * Mathf::PI * 2.0f;
-        b.Add({std::cos(a) * radius, y, std::sin(a) * radius}, normal, {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+        b.Add({std::cos(a) * radius, y, std::sin(a) * radius}, normal,
+              {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
     }
     for (int s = 0; s < segments; ++s) b.Tri(centre, centre + 1 + uint32_t(s), centre + 2 + uint32_t(s));
 }

@@ -31,10 +31,23 @@ public:
     // All triangles, submesh after submesh.
     const std::vector<uint32_t>& triangles() const { return triangles_; }
 
-    void SetVertices(std::vector<Vector3> v) { vertices_ = std::move(v); RecalculateBounds(); MarkChanged(); }
-    void SetNormals(std::vector<Vector3> n) { normals_ = std::move(n); MarkChanged(); }
-    void SetUVs(std::vector<Vector2> uv) { uv_ = std::move(uv); MarkChanged(); }
-    void SetColors(std::vector<Color> c) { colors_ = std::move(c); MarkChanged(); }
+    void SetVertices(std::vector<Vector3> v) {
+        vertices_ = std::move(v);
+        RecalculateBounds();
+        MarkChanged();
+    }
+    void SetNormals(std::vector<Vector3> n) {
+        normals_ = std::move(n);
+        MarkChanged();
+    }
+    void SetUVs(std::vector<Vector2> uv) {
+        uv_ = std::move(uv);
+        MarkChanged();
+    }
+    void SetColors(std::vector<Color> c) {
+        colors_ = std::move(c);
+        MarkChanged();
+    }
     // One submesh holding every triangle.
     void SetTriangles(std::vector<uint32_t> indices);
 

@@ -97,15 +97,17 @@ void ParticleSystem::Simulate(float dt) {
         const float k = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
         p.color = Color::Lerp(startColor, endColor, k);
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        particles_.end());
     if (!playing_) return;
 
     if (emitting_) {
         time_ += dt;
         // Bursts due within this step, then the continuous rate.
         std::vector<ParticleBurst> order = bursts;
-        std::sort(order.begin(), order.end(), [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+        std::sort(order.begin(), order.end(),
+                  [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
         while (true) {
             const float cycleEnd = std::min(time_, duration);
             while (nextBurst_ < order.size() && order[nextBurst_].time <= cycleEnd) {

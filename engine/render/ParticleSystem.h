@@ -52,9 +52,9 @@ public:
     float emissionRate = 10.0f;              // particles per second while emitting
     std::vector<ParticleBurst> bursts;
     float gravityModifier = 0.0f;
-    float coneAngle = 25.0f;    // emission spread around the object's up axis, degrees
-    float shapeRadius = 0.1f;   // emission disc radius
-    float randomness = 0.25f;   // spread of speed, size and lifetime, 0..1
+    float coneAngle = 25.0f;   // emission spread around the object's up axis, degrees
+    float shapeRadius = 0.1f;  // emission disc radius
+    float randomness = 0.25f;  // spread of speed, size and lifetime, 0..1
     int maxParticles = 500;
     AssetRef<Texture> texture;  // none: a soft round puff
 

@@ -26,7 +26,7 @@ struct FrameStats {
 struct WindowEvents {
     bool quitRequested = false;
     bool resized = false;
-    bool toggleStats = false;  // F3
+    bool toggleStats = false;   // F3
     bool focusChanged = false;  // the window gained or lost the keyboard focus...
     bool focused = true;        // ...and has it now (the last change of the poll)
 };

@@ -50,7 +50,7 @@ struct TerrainDraw {
 // Camera-facing quads, already expanded: 4 vertices per particle (position, uv, colour).
 struct ParticleDraw {
     const Texture* texture = nullptr;  // null: the built-in soft puff
-    std::vector<float> vertices;      // 9 floats per vertex
+    std::vector<float> vertices;       // 9 floats per vertex
     int quadCount = 0;
 };
 

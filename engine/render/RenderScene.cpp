@@ -30,8 +30,10 @@ bool AxisAlignedUnit(const Matrix4x4& m) {
         int ones = 0;
         for (int r = 0; r < 3; ++r) {
             const float v = std::abs(m(r, c));
-            if (v > 0.999f && v < 1.001f) ++ones;
-            else if (v > 1e-3f) return false;
+            if (v > 0.999f && v < 1.001f)
+                ++ones;
+            else if (v > 1e-3f)
+                return false;
         }
         if (ones != 1) return false;
     }
@@ -57,8 +59,12 @@ void Batch(std::vector<Item>& items, RenderFrame& frame, std::vector<DrawBatch>&
         return a.subMesh < b.subMesh;
     });
     for (size_t i = 0; i < items.size();) {
-        DrawBatch batch{items[i].mesh, items[i].subMesh, items[i].material, items[i].doubleSided,
-                        uint32_t(frame.instances.size()), 0};
+        DrawBatch batch{items[i].mesh,
+                        items[i].subMesh,
+                        items[i].material,
+                        items[i].doubleSided,
+                        uint32_t(frame.instances.size()),
+                        0};
         size_t j = i;
         for (; j < items.size() && items[j].mesh == batch.mesh && items[j].subMesh == batch.subMesh &&
                items[j].material == batch.material;
@@ -217,7 +223,8 @@ void RenderScene::BuildFrame(RenderFrame& frame) {
     // Lights: the brightest directional light is the sun; spots and points nearest the main camera.
     const Light* sunLight = nullptr;
     for (const Light* light : RenderRegistry::Get().lights.items())
-        if (light->type == LightType::Directional && (!sunLight || light->intensity > sunLight->intensity)) sunLight = light;
+        if (light->type == LightType::Directional && (!sunLight || light->intensity > sunLight->intensity))
+            sunLight = light;
     if (sunLight) {
         frame.hasSun = true;
         frame.sun.type = int(LightType::Directional);
@@ -242,11 +249,13 @@ void RenderScene::BuildFrame(RenderFrame& frame) {
     std::sort(frame.localLights.begin(), frame.localLights.end(), [&](const LightInfo& a, const LightInfo& b) {
         return (a.position - eye).SqrMagnitude() < (b.position - eye).SqrMagnitude();
     });
-    if (frame.localLights.size() > size_t(RenderFrame::kMaxLocalLights)) frame.localLights.resize(RenderFrame::kMaxLocalLights);
+    if (frame.localLights.size() > size_t(RenderFrame::kMaxLocalLights))
+        frame.localLights.resize(RenderFrame::kMaxLocalLights);
 
     const RenderSettings& settings = RenderSettings::Get();
     const Color sky = mainCamera ? mainCamera->backgroundColor : Color(0.63f, 0.79f, 0.93f);
-    frame.ambientSky = settings.ambientFromSky ? Color::Lerp(sky, Color::White(), 0.25f) * 0.62f : settings.ambientSkyColor;
+    frame.ambientSky =
+        settings.ambientFromSky ? Color::Lerp(sky, Color::White(), 0.25f) * 0.62f : settings.ambientSkyColor;
     frame.ambientGround = settings.ambientGroundColor;
     frame.fog = settings.fog;
     frame.fogStart = settings.fogStart;
@@ -311,7 +320,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
             continue;
         }
         ++counters_.renderersVisible;
-        transparent.push_back({quad, 0, SpriteMaterial(s->sprite.Get()), m, s->color, depthOf(box.center), true, s->sortingOrder});
+        transparent.push_back(
+            {quad, 0, SpriteMaterial(s->sprite.Get()), m, s->color, depthOf(box.center), true, s->sortingOrder});
     }
 
     Batch(opaque, frame, pass.opaque);
@@ -347,7 +357,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
         return a.order < b.order;
     });
     for (const Item& item : transparent) {
-        pass.transparent.push_back({item.mesh, item.subMesh, item.material, item.doubleSided, uint32_t(frame.instances.size()), 1});
+        pass.transparent.push_back(
+            {item.mesh, item.subMesh, item.material, item.doubleSided, uint32_t(frame.instances.size()), 1});
         frame.instances.push_back({item.model, item.tint});
     }
 
@@ -389,8 +400,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
             const Vector3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
             static constexpr float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
             for (int c = 0; c < 4; ++c)
-                draw.vertices.insert(draw.vertices.end(), {corners[c].x, corners[c].y, corners[c].z, kUv[c][0], kUv[c][1],
-                                                           p.color.r, p.color.g, p.color.b, p.color.a});
+                draw.vertices.insert(draw.vertices.end(), {corners[c].x, corners[c].y, corners[c].z, kUv[c][0],
+                                                           kUv[c][1], p.color.r, p.color.g, p.color.b, p.color.a});
             ++draw.quadCount;
         }
         if (draw.quadCount > 0) pass.particles.push_back(std::move(draw));
@@ -429,8 +440,8 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
     lc.x = std::floor(lc.x / texel) * texel;
     lc.y = std::floor(lc.y / texel) * texel;
     const float depthRange = radius + 80.0f;  // casters up to 80 m behind the receivers
-    const Matrix4x4 projection = Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
-                                                  lc.z - depthRange, lc.z + radius);
+    const Matrix4x4 projection =
+        Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - depthRange, lc.z + radius);
     pass.shadow.enabled = true;
     pass.shadow.lightViewProjection = projection * view;
     const Frustum lightFrustum(pass.shadow.lightViewProjection);
@@ -454,7 +465,8 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
         for (const auto& [key, chunk] : space->grid.chunks()) {
             if (!chunk.mesh || !lightFrustum.Intersects(TransformBounds(chunk.bounds, model))) continue;
             // Every look at once: materials do not matter to the shadow map.
-            pass.shadow.casters.push_back({chunk.mesh.get(), DrawBatch::kWholeMesh, nullptr, false, uint32_t(frame.instances.size()), 1});
+            pass.shadow.casters.push_back(
+                {chunk.mesh.get(), DrawBatch::kWholeMesh, nullptr, false, uint32_t(frame.instances.size()), 1});
             frame.instances.push_back({model, Color::White()});
         }
     }

@@ -51,7 +51,8 @@ void RenderSystem::BeginFrame() {
     if (events.resized) UpdateScreenSize();
     if (events.toggleStats) SetStatsOverlay(!statsOverlay_);
     if (events.focusChanged)
-        if (auto* services = Engine::Current().GetSubsystem<PlatformServices>()) services->device().focused = events.focused;
+        if (auto* services = Engine::Current().GetSubsystem<PlatformServices>())
+            services->device().focused = events.focused;
 }
 
 void RenderSystem::LateFrame() {
@@ -66,8 +67,9 @@ void RenderSystem::LateFrame() {
     scene_.BuildFrame(frame_);
     if (uiBuilder_) uiBuilder_(frame_.ui, backend_->drawableSize());
     if (statsOverlay_)
-        backend_->SetOverlayText(fmt::format("frames={} median_frame_ms={:.2f} draw_calls={}", Engine::Current().time().frameCount,
-                                             MedianFrameMs(), backend_->lastFrameStats().drawCalls));
+        backend_->SetOverlayText(fmt::format("frames={} median_frame_ms={:.2f} draw_calls={}",
+                                             Engine::Current().time().frameCount, MedianFrameMs(),
+                                             backend_->lastFrameStats().drawCalls));
     backend_->Render(frame_);
     backend_->Present();
 }

@@ -39,8 +39,12 @@ public:
     // (row 0 at the top). Nothing when headless.
     void RequestScreenCapture() { backend_->RequestCapture(); }
     std::optional<Texture2D> CaptureScreen() { return backend_->CaptureScreen(); }
-    std::optional<Texture2D> ReadRenderTexture(const RenderTexture& target) { return backend_->ReadRenderTexture(target); }
-    void ClearRenderTexture(const RenderTexture& target, const Color& color) { backend_->ClearRenderTexture(target, color); }
+    std::optional<Texture2D> ReadRenderTexture(const RenderTexture& target) {
+        return backend_->ReadRenderTexture(target);
+    }
+    void ClearRenderTexture(const RenderTexture& target, const Color& color) {
+        backend_->ClearRenderTexture(target, color);
+    }
 
     // Fills the frame's interface quads after the scene is gathered (the interface layer
     // installs it; screen size in pixels). Not called when headless.

@@ -90,7 +90,8 @@ void Terrain::SetWeight(int x, int z, int layer, float weight) {
 void Terrain::SetWeights(int x, int z, const std::vector<float>& perLayer) {
     if (!Inside(x, z)) return;
     for (int layer = 0; layer < kMaxLayers; ++layer)
-        weights_[Index(x, z) * kMaxLayers + size_t(layer)] = layer < int(perLayer.size()) ? std::max(0.0f, perLayer[size_t(layer)]) : 0.0f;
+        weights_[Index(x, z) * kMaxLayers + size_t(layer)] =
+            layer < int(perLayer.size()) ? std::max(0.0f, perLayer[size_t(layer)]) : 0.0f;
     dirty_ = true;
 }
 

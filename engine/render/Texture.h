@@ -31,8 +31,14 @@ public:
 
     FilterMode filterMode() const { return filterMode_; }
     TextureWrapMode wrapMode() const { return wrapMode_; }
-    void SetFilterMode(FilterMode mode) { filterMode_ = mode; MarkChanged(); }
-    void SetWrapMode(TextureWrapMode mode) { wrapMode_ = mode; MarkChanged(); }
+    void SetFilterMode(FilterMode mode) {
+        filterMode_ = mode;
+        MarkChanged();
+    }
+    void SetWrapMode(TextureWrapMode mode) {
+        wrapMode_ = mode;
+        MarkChanged();
+    }
 
 private:
     FilterMode filterMode_ = FilterMode::Trilinear;

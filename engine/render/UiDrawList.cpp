@@ -11,8 +11,8 @@ ScreenRect ScreenRect::Intersect(const ScreenRect& o) const {
     return r;
 }
 
-void UiDrawList::AddQuad(const Texture* texture, ScreenRect rect, float u0, float v0, float u1, float v1, const Color& color,
-                         const ScreenRect* clip) {
+void UiDrawList::AddQuad(const Texture* texture, ScreenRect rect, float u0, float v0, float u1, float v1,
+                         const Color& color, const ScreenRect* clip) {
     if (color.a <= 0.0f || rect.width() <= 0.0f || rect.height() <= 0.0f) return;
     if (clip) {
         const ScreenRect cut = rect.Intersect(*clip);

@@ -234,7 +234,8 @@ void VoxelGrid::Build(Chunk& chunk) {
                         const bool side1 = Solid(front + u * su), side2 = Solid(front + w * sw);
                         const bool corner = Solid(front + u * su + w * sw);
                         ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
-                        const Vector3 p = centre + u.ToVector3() * (0.5f * float(su)) + w.ToVector3() * (0.5f * float(sw));
+                        const Vector3 p =
+                            centre + u.ToVector3() * (0.5f * float(su)) + w.ToVector3() * (0.5f * float(sw));
                         b.v.push_back(p);
                         b.n.push_back(normal);
                         b.uv.push_back({su > 0 ? 1.0f : 0.0f, sw > 0 ? 1.0f : 0.0f});
@@ -249,7 +250,8 @@ void VoxelGrid::Build(Chunk& chunk) {
                     const uint32_t flipped[2][3] = {{1, 2, 3}, {1, 3, 0}};
                     for (const auto& tri : flip ? flipped : tris) {
                         uint32_t a = base + tri[0], bb = base + tri[1], c = base + tri[2];
-                        if (Vector3::Dot(Vector3::Cross(b.v[bb] - b.v[a], b.v[c] - b.v[a]), normal) < 0.0f) std::swap(bb, c);
+                        if (Vector3::Dot(Vector3::Cross(b.v[bb] - b.v[a], b.v[c] - b.v[a]), normal) < 0.0f)
+                            std::swap(bb, c);
                         b.t.insert(b.t.end(), {a, bb, c});
                     }
                     ++b.faces;

@@ -79,7 +79,8 @@ std::unique_ptr<EngineHost> BuildEngine(EngineSetup setup, std::string& error) {
     }
     if (parts & kPhysicsPart) engine.AddSubsystem<PhysicsWorld>();
     if (parts & kAudioPart) {
-        auto& audio = engine.AddSubsystem<AudioSystem>(setup.audioDevice ? CreateDeviceAudioBackend() : CreateNullAudioBackend());
+        auto& audio =
+            engine.AddSubsystem<AudioSystem>(setup.audioDevice ? CreateDeviceAudioBackend() : CreateNullAudioBackend());
         // The listener is the main camera.
         audio.SetListenerProvider([] {
             Camera* camera = Camera::main();

@@ -47,18 +47,18 @@ struct EngineSetup {
     unsigned parts = kAllParts;
     bool window = false;  // a window with GL; otherwise the null renderer
     WindowOptions windowOptions;
-    bool audioDevice = false;        // the sound device; otherwise the null backend
-    std::optional<double> frameDt;   // fixed frame length; otherwise the wall clock
-    std::optional<uint32_t> seed;    // the shared random generator's seed
+    bool audioDevice = false;                                    // the sound device; otherwise the null backend
+    std::optional<double> frameDt;                               // fixed frame length; otherwise the wall clock
+    std::optional<uint32_t> seed;                                // the shared random generator's seed
     std::function<void(ComponentRegistry&)> registerComponents;  // the game's types
-    StateHashFunction stateHash;     // the game's part of the state hash (adds the hasher)
+    StateHashFunction stateHash;                                 // the game's part of the state hash (adds the hasher)
 
     // Automation, each optional.
-    std::optional<Script> script;            // run it (needs input)
-    std::string recordFile;                  // record the input here
-    std::string version;                     // written into a recording
-    std::string startScene;                  // written into a recording
-    std::optional<InputRecording> replay;    // replay it (its seed and clock win)
+    std::optional<Script> script;          // run it (needs input)
+    std::string recordFile;                // record the input here
+    std::string version;                   // written into a recording
+    std::string startScene;                // written into a recording
+    std::optional<InputRecording> replay;  // replay it (its seed and clock win)
 };
 
 class EngineHost {

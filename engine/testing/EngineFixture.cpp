@@ -1,6 +1,5 @@
 #include "engine/testing/EngineFixture.h"
 
-
 namespace engine::testing {
 
 std::filesystem::path ProjectAssetsPath() { return std::filesystem::path(TESSVALE_SOURCE_DIR) / "assets"; }
@@ -14,7 +13,8 @@ EngineSetup PlatformOnly(std::filesystem::path assetsPath) {
 }
 }  // namespace
 
-HeadlessEngine::HeadlessEngine(std::filesystem::path assetsPath) : HeadlessEngine(PlatformOnly(std::move(assetsPath))) {}
+HeadlessEngine::HeadlessEngine(std::filesystem::path assetsPath)
+    : HeadlessEngine(PlatformOnly(std::move(assetsPath))) {}
 
 HeadlessEngine::HeadlessEngine(EngineSetup setup) {
     setup.window = false;

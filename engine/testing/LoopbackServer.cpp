@@ -10,9 +10,7 @@
 
 namespace engine::testing {
 
-LoopbackServer::LoopbackServer() {
-    server_.set_keep_alive_timeout(1);
-}
+LoopbackServer::LoopbackServer() { server_.set_keep_alive_timeout(1); }
 
 LoopbackServer::~LoopbackServer() { Stop(); }
 

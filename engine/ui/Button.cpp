@@ -35,8 +35,8 @@ void Button::Press() {
                     break;
                 }
         if (!component) {
-            Log::Error("{}: no {} on '{}' for '{}'", context, binding.component, target ? target->name() : "(missing object)",
-                       binding.operation);
+            Log::Error("{}: no {} on '{}' for '{}'", context, binding.component,
+                       target ? target->name() : "(missing object)", binding.operation);
             continue;
         }
         OperationRegistry::Get().Invoke(*component, binding.operation, binding.argument, context);

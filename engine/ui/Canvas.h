@@ -46,9 +46,9 @@ class CanvasScaler final : public Component {
 public:
     enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
-    float scaleFactor = 1.0f;                    // ConstantPixelSize
+    float scaleFactor = 1.0f;                       // ConstantPixelSize
     Vector2 referenceResolution{1920.0f, 1080.0f};  // ScaleWithScreenSize
-    float matchWidthOrHeight = 0.0f;             // 0 follows the width, 1 the height
+    float matchWidthOrHeight = 0.0f;                // 0 follows the width, 1 the height
 
     void Reflect(FieldVisitor& v) override;
     // Pixels per canvas unit on a screen of `screen` pixels.

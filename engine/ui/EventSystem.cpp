@@ -17,7 +17,8 @@ std::vector<Ref<Component>> HandlersOn(GameObject* object) {
     std::vector<Ref<Component>> out;
     if (!object || object->IsDestroyed() || !object->activeInHierarchy()) return out;
     for (const auto& component : object->components())
-        if (!component->IsDestroyed() && component->enabled() && dynamic_cast<H*>(component.get())) out.emplace_back(component.get());
+        if (!component->IsDestroyed() && component->enabled() && dynamic_cast<H*>(component.get()))
+            out.emplace_back(component.get());
     return out;
 }
 
@@ -52,7 +53,9 @@ PointerEventData EventData(const Touch& touch, Vector2 pressPosition, bool dragg
 
 }  // namespace
 
-EventSystem* EventSystem::Current() { return Engine::HasCurrent() ? Engine::Current().GetSubsystem<EventSystem>() : nullptr; }
+EventSystem* EventSystem::Current() {
+    return Engine::HasCurrent() ? Engine::Current().GetSubsystem<EventSystem>() : nullptr;
+}
 
 std::vector<GameObject*> EventSystem::RaycastAll(Vector2 position) {
     std::vector<GameObject*> hits;

@@ -15,21 +15,29 @@ namespace {
 
 TextHAlign HorizontalOf(Text::Alignment a) {
     switch (int(a) % 3) {
-        case 0: return TextHAlign::Left;
-        case 1: return TextHAlign::Center;
-        default: return TextHAlign::Right;
+        case 0:
+            return TextHAlign::Left;
+        case 1:
+            return TextHAlign::Center;
+        default:
+            return TextHAlign::Right;
     }
 }
 
 TextVAlign VerticalOf(Text::Alignment a) {
     switch (int(a) / 3) {
-        case 0: return TextVAlign::Upper;
-        case 1: return TextVAlign::Middle;
-        default: return TextVAlign::Lower;
+        case 0:
+            return TextVAlign::Upper;
+        case 1:
+            return TextVAlign::Middle;
+        default:
+            return TextVAlign::Lower;
     }
 }
 
-std::filesystem::path AssetsRoot() { return Engine::HasCurrent() ? Engine::Current().options().assetsPath : std::filesystem::path(); }
+std::filesystem::path AssetsRoot() {
+    return Engine::HasCurrent() ? Engine::Current().options().assetsPath : std::filesystem::path();
+}
 
 }  // namespace
 
@@ -47,7 +55,8 @@ void Text::Reflect(FieldVisitor& v) {
     v("lineSpacing", lineSpacing);
 }
 
-void Text::Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& finalColor, const ScreenRect* clip) {
+void Text::Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& finalColor,
+                    const ScreenRect* clip) {
     if (text.empty() && !caretVisible_) return;
     auto font = Font::Default(AssetsRoot());
     if (!font) return;
@@ -59,11 +68,12 @@ void Text::Populate(UiDrawList& list, const ScreenRect& rect, float scale, const
     settings.wrap = wrap;
     settings.lineSpacing = lineSpacing;
     const TextLayout layout = font->Layout(text, settings);
-    for (const GlyphQuad& g : layout.glyphs) list.AddQuad(layout.atlas, g.rect, g.u0, g.v0, g.u1, g.v1, finalColor, clip);
+    for (const GlyphQuad& g : layout.glyphs)
+        list.AddQuad(layout.atlas, g.rect, g.u0, g.v0, g.u1, g.v1, finalColor, clip);
     if (caretVisible_) {
         const float width = std::max(1.0f, std::round(settings.pixelHeight / 14.0f));
-        list.AddQuad(nullptr, {layout.caretX + 1.0f, layout.caretBottom, layout.caretX + 1.0f + width, layout.caretTop}, 0, 0, 1, 1,
-                     finalColor, clip);
+        list.AddQuad(nullptr, {layout.caretX + 1.0f, layout.caretBottom, layout.caretX + 1.0f + width, layout.caretTop},
+                     0, 0, 1, 1, finalColor, clip);
     }
 }
 
@@ -87,7 +97,8 @@ const Texture* Image::SpriteTexture() {
     return texture_.get();
 }
 
-void Image::Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& finalColor, const ScreenRect* clip) {
+void Image::Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& finalColor,
+                     const ScreenRect* clip) {
     const Texture* texture = SpriteTexture();
     if (imageType != Type::Sliced || !texture || texture->width() <= 0 || texture->height() <= 0) {
         list.AddQuad(texture, rect, 0, 0, 1, 1, finalColor, clip);
@@ -111,8 +122,8 @@ void Image::Populate(UiDrawList& list, const ScreenRect& rect, float scale, cons
     const float vs[4] = {0.0f, border.w / th, 1.0f - border.y / th, 1.0f};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            list.AddQuad(texture, {xs[col], ys[row + 1], xs[col + 1], ys[row]}, us[col], vs[row], us[col + 1], vs[row + 1], finalColor,
-                         clip);
+            list.AddQuad(texture, {xs[col], ys[row + 1], xs[col + 1], ys[row]}, us[col], vs[row], us[col + 1],
+                         vs[row + 1], finalColor, clip);
 }
 
 void CanvasGroup::Reflect(FieldVisitor& v) {
@@ -124,19 +135,24 @@ void CanvasGroup::Reflect(FieldVisitor& v) {
 float GroupAlpha(const GameObject* object) {
     float alpha = 1.0f;
     for (Transform* t = object->transform(); t; t = t->parent())
-        if (auto* group = t->gameObject()->GetComponent<CanvasGroup>(); group && group->enabled()) alpha *= group->alpha;
+        if (auto* group = t->gameObject()->GetComponent<CanvasGroup>(); group && group->enabled())
+            alpha *= group->alpha;
     return alpha;
 }
 
 bool GroupsBlockRaycasts(const GameObject* object) {
     for (Transform* t = object->transform(); t; t = t->parent())
-        if (auto* group = t->gameObject()->GetComponent<CanvasGroup>(); group && group->enabled() && !group->blocksRaycasts) return false;
+        if (auto* group = t->gameObject()->GetComponent<CanvasGroup>();
+            group && group->enabled() && !group->blocksRaycasts)
+            return false;
     return true;
 }
 
 bool GroupsInteractable(const GameObject* object) {
     for (Transform* t = object->transform(); t; t = t->parent())
-        if (auto* group = t->gameObject()->GetComponent<CanvasGroup>(); group && group->enabled() && !group->interactable) return false;
+        if (auto* group = t->gameObject()->GetComponent<CanvasGroup>();
+            group && group->enabled() && !group->interactable)
+            return false;
     return true;
 }
 

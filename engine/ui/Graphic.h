@@ -32,7 +32,8 @@ public:
 
     // Adds the element's quads: `rect` on screen, `scale` pixels per canvas unit, `color` the
     // final colour (tint and group alpha applied), `clip` the masks' rectangle if any.
-    virtual void Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& color, const ScreenRect* clip) {}
+    virtual void Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& color,
+                          const ScreenRect* clip) {}
 
 private:
     Color tint_ = Color::White();
@@ -43,7 +44,17 @@ private:
 class Text final : public Graphic {
     TESSVALE_COMPONENT(Text)
 public:
-    enum class Alignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+    enum class Alignment {
+        UpperLeft,
+        UpperCenter,
+        UpperRight,
+        MiddleLeft,
+        MiddleCenter,
+        MiddleRight,
+        LowerLeft,
+        LowerCenter,
+        LowerRight
+    };
     std::string text;
     int fontSize = 24;
     Alignment alignment = Alignment::MiddleCenter;
@@ -58,7 +69,8 @@ public:
     void SetCaretVisible(bool visible) { caretVisible_ = visible; }
     bool caretVisible() const { return caretVisible_; }
 
-    void Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& color, const ScreenRect* clip) override;
+    void Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& color,
+                  const ScreenRect* clip) override;
 
 private:
     bool caretVisible_ = false;
@@ -70,10 +82,10 @@ class Image final : public Graphic {
     TESSVALE_COMPONENT(Image)
 public:
     enum class Type { Simple = 0, Sliced = 1 };
-    std::string sprite;  // resource path of the picture; empty = solid colour
-    Type imageType = Type::Simple;  // ("type" names the component in scene files)
-    Vector4 border;                       // sliced borders in sprite pixels
-    float pixelsPerUnitMultiplier = 1.0f; // canvas units per sprite border pixel
+    std::string sprite;                    // resource path of the picture; empty = solid colour
+    Type imageType = Type::Simple;         // ("type" names the component in scene files)
+    Vector4 border;                        // sliced borders in sprite pixels
+    float pixelsPerUnitMultiplier = 1.0f;  // canvas units per sprite border pixel
 
     void Reflect(FieldVisitor& v) override;
     // The sprite's texture, loaded on first use (null: none or not found, logged once), or
@@ -84,7 +96,8 @@ public:
     void SetTexture(std::shared_ptr<Texture> texture) { shownTexture_ = std::move(texture); }
     const std::shared_ptr<Texture>& shownTexture() const { return shownTexture_; }
 
-    void Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& color, const ScreenRect* clip) override;
+    void Populate(UiDrawList& list, const ScreenRect& rect, float scale, const Color& color,
+                  const ScreenRect* clip) override;
 
 private:
     std::shared_ptr<Texture> texture_;

@@ -51,9 +51,12 @@ void InputField::Reflect(FieldVisitor& v) {
 bool InputField::Accepts(char32_t c) const {
     if (c < 32 || c == 127) return false;
     switch (contentType) {
-        case ContentType::IntegerNumber: return (c >= U'0' && c <= U'9') || (c == U'-' && text.empty());
-        case ContentType::EmailAddress: return c != U' ';
-        default: return true;
+        case ContentType::IntegerNumber:
+            return (c >= U'0' && c <= U'9') || (c == U'-' && text.empty());
+        case ContentType::EmailAddress:
+            return c != U' ';
+        default:
+            return true;
     }
 }
 

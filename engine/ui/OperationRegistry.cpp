@@ -16,14 +16,16 @@ void OperationRegistry::Add(std::string_view componentType, std::string_view nam
     operations_[std::string(componentType)][std::string(name)] = std::move(operation);
 }
 
-const OperationRegistry::Operation* OperationRegistry::Find(std::string_view componentType, std::string_view name) const {
+const OperationRegistry::Operation* OperationRegistry::Find(std::string_view componentType,
+                                                            std::string_view name) const {
     auto type = operations_.find(componentType);
     if (type == operations_.end()) return nullptr;
     auto op = type->second.find(name);
     return op == type->second.end() ? nullptr : &op->second;
 }
 
-bool OperationRegistry::Invoke(Component& target, std::string_view name, const std::string& argument, std::string_view context) const {
+bool OperationRegistry::Invoke(Component& target, std::string_view name, const std::string& argument,
+                               std::string_view context) const {
     const Operation* operation = Find(target.TypeName(), name);
     if (!operation) {
         Log::Error("{}: {} has no bindable operation '{}'", context, target.TypeName(), name);

@@ -15,13 +15,13 @@ namespace engine {
 class GameObject;
 
 struct PointerEventData {
-    int pointerId = 0;      // the finger (0 is the mouse)
-    Vector2 position;       // screen pixels, origin at the bottom left
-    Vector2 delta;          // movement since the last frame
-    Vector2 pressPosition;  // where the finger went down
-    bool dragging = false;  // a drag began (no click will follow)
-    GameObject* hit = nullptr;            // the touch target under the finger now, if any
-    GameObject* pressTarget = nullptr;    // the object that took the press
+    int pointerId = 0;                  // the finger (0 is the mouse)
+    Vector2 position;                   // screen pixels, origin at the bottom left
+    Vector2 delta;                      // movement since the last frame
+    Vector2 pressPosition;              // where the finger went down
+    bool dragging = false;              // a drag began (no click will follow)
+    GameObject* hit = nullptr;          // the touch target under the finger now, if any
+    GameObject* pressTarget = nullptr;  // the object that took the press
 };
 
 class IPointerDownHandler {

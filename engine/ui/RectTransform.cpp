@@ -54,7 +54,8 @@ RectLayout RectTransform::Place(const RectLayout& parent, const RectTransform* r
 
 RectLayout LayoutOf(const GameObject& object) {
     const Transform& transform = *object.transform();
-    if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) return canvas->RootLayout();
+    if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && canvas->isRootCanvas())
+        return canvas->RootLayout();
     const Transform* parent = transform.parent();
     if (!parent) return Canvas::ScreenLayout(1.0f);  // outside any canvas: the screen, unscaled
     return RectTransform::Place(LayoutOf(*parent->gameObject()), object.GetComponent<RectTransform>(), transform);

@@ -48,14 +48,18 @@ Vector2 ScrollRect::Clamp() {
     // Content wider or taller than the view must cover it; smaller content keeps to the
     // top left.
     if (c.width() >= view.width()) {
-        if (c.xMin > view.xMin) move.x = view.xMin - c.xMin;
-        else if (c.xMax < view.xMax) move.x = view.xMax - c.xMax;
+        if (c.xMin > view.xMin)
+            move.x = view.xMin - c.xMin;
+        else if (c.xMax < view.xMax)
+            move.x = view.xMax - c.xMax;
     } else {
         move.x = view.xMin - c.xMin;
     }
     if (c.height() >= view.height()) {
-        if (c.yMin > view.yMin) move.y = view.yMin - c.yMin;
-        else if (c.yMax < view.yMax) move.y = view.yMax - c.yMax;
+        if (c.yMin > view.yMin)
+            move.y = view.yMin - c.yMin;
+        else if (c.yMax < view.yMax)
+            move.y = view.yMax - c.yMax;
     } else {
         move.y = view.yMax - c.yMax;
     }

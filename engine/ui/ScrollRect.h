@@ -55,7 +55,7 @@ private:
     Vector2 pointerStart_;
     Vector2 contentStart_;  // anchored position at the drag's start
     Vector2 velocity_;
-    Vector2 previous_;      // content position (screen) at the last LateUpdate
+    Vector2 previous_;  // content position (screen) at the last LateUpdate
     bool havePrevious_ = false;
 };
 

@@ -62,7 +62,8 @@ void TweenPosition::OnUpdate(float t) {
 void TweenScale::OnUpdate(float t) { transform()->SetLocalScale(Vector3::LerpUnclamped(from, to, t)); }
 
 void TweenVolume::OnUpdate(float t) {
-    if (auto* source = GetComponent<AudioSource>()) source->volume = std::clamp(Mathf::LerpUnclamped(from, to, t), 0.0f, 1.0f);
+    if (auto* source = GetComponent<AudioSource>())
+        source->volume = std::clamp(Mathf::LerpUnclamped(from, to, t), 0.0f, 1.0f);
 }
 
 void TweenAlpha::OnUpdate(float t) {

@@ -14,10 +14,10 @@ class GameObject;
 struct UiNode {
     GameObject* object = nullptr;
     RectLayout layout;
-    float alpha = 1.0f;           // canvas groups' alphas multiplied
-    bool blocksRaycasts = true;   // no group above turns touches off
-    bool interactable = true;     // no group above makes it non-interactable
-    bool clipped = false;         // a mask above clips it to `clip`
+    float alpha = 1.0f;          // canvas groups' alphas multiplied
+    bool blocksRaycasts = true;  // no group above turns touches off
+    bool interactable = true;    // no group above makes it non-interactable
+    bool clipped = false;        // a mask above clips it to `clip`
     ScreenRect clip;
 };
 

@@ -86,7 +86,8 @@ protected:
     }
 
     // The intro's full-screen sponsor ad (the overlay's) and its close button.
-    static constexpr const char* kFullScreenAd = "KestravaOverlay/KestravaCanvas/KestravaContainer/SponsorAds/FullScreenAd_A";
+    static constexpr const char* kFullScreenAd =
+        "KestravaOverlay/KestravaCanvas/KestravaContainer/SponsorAds/FullScreenAd_A";
     bool CloseFullScreenAd() {
         StepSeconds(0.5, kFrame);  // the window fades in
         return Tap(std::string(kFullScreenAd) + "/CloseButton");

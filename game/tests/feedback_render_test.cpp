@@ -23,10 +23,10 @@ TEST_F(FeedbackRenderTest, ResultsPanelAndInspectorAreOnScreen) {
     RegisterEverything(engine().componentRegistry());
     AttachUiRendering(render());
     GlobalData::Reset();
-    const char* names[] = {"EasyStraightPush", "DigTrench", "EasyCrates", "DigPaintedLane", "EasyTwoPiles",
-                           "EasyFillHole", "HardOpenHole", "HardSlalom", "HardTwoHoles"};
+    const char* names[] = {"EasyStraightPush", "DigTrench",    "EasyCrates", "DigPaintedLane", "EasyTwoPiles",
+                           "EasyFillHole",     "HardOpenHole", "HardSlalom", "HardTwoHoles"};
     const Grade grades[] = {Grade::Perfect, Grade::Great, Grade::Good, Grade::Perfect, Grade::Great,
-                            Grade::Perfect, Grade::Good, Grade::OK, Grade::Great};
+                            Grade::Perfect, Grade::Good,  Grade::OK,   Grade::Great};
     for (int i = 0; i < 9; ++i) GlobalData::levelResults.push_back({names[i], grades[i], i == 2 ? 1 : 0});
     GlobalData::finalGrade = Grade::Great;
     GlobalData::finalDamage = 1;

@@ -101,8 +101,8 @@ struct BadgeCase {
 
 TEST_F(FeedbackTest, BadgesForPerfectLevelsAreRecordedAndReportedOnlineOnly) {
     const BadgeCase cases[] = {
-        {0, true, false, false, false}, {1, true, true, false, false}, {4, true, true, false, false},
-        {5, true, true, true, false},   {8, true, true, true, false},  {9, true, true, true, true},
+        {0, true, false, false, false},  {1, true, true, false, false},  {4, true, true, false, false},
+        {5, true, true, true, false},    {8, true, true, true, false},   {9, true, true, true, true},
         {0, false, false, false, false}, {1, false, true, false, false}, {5, false, true, false, false},
         {9, false, true, false, false},
     };
@@ -168,13 +168,15 @@ TEST_F(FeedbackTest, TheRevealShowsVerdictGradeDamageAndLevelsThenEnablesTheButt
         OpenFeedback();
         Step();
         EXPECT_EQ(controller->isGood, c.grade > Grade::OK);
-        EXPECT_EQ(controller->inspectorAnimator->CurrentStateName(), c.trigger == std::string("Show") ? "Cheer" : "Shake");
+        EXPECT_EQ(controller->inspectorAnimator->CurrentStateName(),
+                  c.trigger == std::string("Show") ? "Cheer" : "Shake");
         EXPECT_EQ(Shown(controller->gradeText), "<hidden>");
         EXPECT_EQ(Shown(controller->feedbackText), "<hidden>");
         EXPECT_FALSE(controller->sideButtons[0]->IsInteractable());
 
         Run(2.1);  // 1 s deferred + 1 s: the panel and the verdict
-        EXPECT_EQ(Shown(controller->feedbackText), c.grade > Grade::OK ? controller->goodFeedback : controller->badFeedback);
+        EXPECT_EQ(Shown(controller->feedbackText),
+                  c.grade > Grade::OK ? controller->goodFeedback : controller->badFeedback);
         EXPECT_EQ(Shown(controller->titleText), "Results");
         EXPECT_EQ(Shown(controller->gradeText), "<hidden>");
         Run(0.3);

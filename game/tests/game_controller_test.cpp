@@ -23,7 +23,9 @@ protected:
 
     void WriteLevel(const std::string& name, bool withLevelBase) {
         std::filesystem::create_directories(assets / "Resources/Levels");
-        const std::string base = withLevelBase ? R"({"type": "LevelBase", "dozerStartPos": ")" + name + R"(/Start", "fallTween": ")" + name + R"("},)" : "";
+        const std::string base = withLevelBase ? R"({"type": "LevelBase", "dozerStartPos": ")" + name +
+                                                     R"(/Start", "fallTween": ")" + name + R"("},)"
+                                               : "";
         std::ofstream(assets / ("Resources/Levels/" + name + ".prefab.json"))
             << R"({"name": ")" << name << R"(", "components": [)" << base
             << R"({"type": "TweenPosition", "to": [0, -10, 0], "duration": 1}],
@@ -96,7 +98,8 @@ TEST_F(GameControllerTest, UnplayableTemplatesAreLoggedAndTheNextLevelIsTaken) {
     StartGame({"E1", "E2", "Missing", "E3", "E4", "E5"}, {"H1", "NoBase", "H2", "H3"});
     while (StepUntilOpen()) controller->EndPointHit();
 
-    EXPECT_TRUE(log.Contains("level 'Missing' cannot be played and its pool has no other; the game goes on with 8 levels"));
+    EXPECT_TRUE(
+        log.Contains("level 'Missing' cannot be played and its pool has no other; the game goes on with 8 levels"));
     EXPECT_EQ(controller->levelGrades.size(), 8u) << "no easy name was left to stand in";
     for (const std::string& name : controller->levelNames) {
         EXPECT_NE(name, "Missing");

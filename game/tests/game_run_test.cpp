@@ -6,15 +6,15 @@
 #include <numeric>
 #include <set>
 
+#include "app/GameSetup.h"
 #include "dozer/DozerUserControl.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/testing/LogCapture.h"
 #include "game/AutoplayDriver.h"
 #include "game/GameController.h"
 #include "game/GlobalData.h"
-#include "engine/testing/LogCapture.h"
-#include "app/GameSetup.h"
 #include "game/tests/GameTestSupport.h"
 
 using namespace engine;

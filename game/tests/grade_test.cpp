@@ -26,7 +26,8 @@ TEST(GradeArithmetic, GameGradeIsTheTruncatedMeanOfItsLevels) {
         Grade expected;
     };
     const Case cases[] = {
-        {{G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Failed}, G::Great},
+        {{G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Perfect, G::Failed},
+         G::Great},
         {{G::Good, G::Great}, G::Good},
         {{G::Perfect}, G::Perfect},
         {{}, G::Failed},

@@ -131,7 +131,7 @@ TEST_F(TutorialTest, StagesAdvanceOnShortDrivesAndADownThenUpBladeAndTheEndPoint
     StepSeconds(0.3, kFrame);
     EXPECT_FALSE(lessons->up);
     EXPECT_EQ(lessons->currentStep, Stage::RightStick);
-    HoldAxis("PlowControl", 1.0f, 0.4);   // lower it
+    HoldAxis("PlowControl", 1.0f, 0.4);  // lower it
     EXPECT_TRUE(lessons->down);
     StepSeconds(2.0, kFrame);
     EXPECT_EQ(lessons->currentStep, Stage::RightStick) << "lowered, it still has to come up";
@@ -232,7 +232,8 @@ TEST_F(MapTesterTest, ALevelTemplateTakesTheScenesPlaceAndCWithNoTaskSaysSo) {
     Step(1, kFrame);
     PressKey(KeyCode::C);
     EXPECT_TRUE(log.Contains("Map tester: the scene has no task to grade"));
-    EXPECT_EQ(GameObject::Find("Canvas/GradeBar/Grade")->GetComponent<Text>()->GetText(), "No task to grade in this level");
+    EXPECT_EQ(GameObject::Find("Canvas/GradeBar/Grade")->GetComponent<Text>()->GetText(),
+              "No task to grade in this level");
 }
 
 }  // namespace

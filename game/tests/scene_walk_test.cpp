@@ -27,11 +27,13 @@ protected:
     }
     // Ends every level of the game as soon as it opens, as the blade entering its end point does.
     double FinishGame(double limit) {
-        return StepUntil([] {
-            GameController* controller = GameController::instance.Get();
-            if (controller && controller->canFail && !controller->hitEnd) controller->EndPointHit();
-            return !controller;
-        }, limit);
+        return StepUntil(
+            [] {
+                GameController* controller = GameController::instance.Get();
+                if (controller && controller->canFail && !controller->hitEnd) controller->EndPointHit();
+                return !controller;
+            },
+            limit);
     }
 };
 
@@ -65,10 +67,13 @@ TEST_F(SceneWalk, MenuIntroGameResultsAndHomeAgain) {
     ASSERT_GE(FinishGame(240.0), 0.0) << "nine levels end and the results load";
     ASSERT_EQ(SceneName(), "Feedback");
     // The results reveal themselves, then their buttons are enabled.
-    ASSERT_GE(StepUntil([] {
-        auto* home = GameObject::Find("Canvas/Home");
-        return home && home->GetComponent<Button>()->IsInteractable();
-    }, 8.0), 0.0);
+    ASSERT_GE(StepUntil(
+                  [] {
+                      auto* home = GameObject::Find("Canvas/Home");
+                      return home && home->GetComponent<Button>()->IsInteractable();
+                  },
+                  8.0),
+              0.0);
     ASSERT_TRUE(Tap("Canvas/Home"));
     ASSERT_GE(StepUntilScene("MainMenu"), 0.0);
     StepSeconds(2.5, kFrame);

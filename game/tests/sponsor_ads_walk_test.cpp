@@ -4,11 +4,11 @@
 // the intro's full-screen ad shown once per run.
 #include <gtest/gtest.h>
 
+#include <stb_image_write.h>
 #include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
-#include <stb_image_write.h>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -44,7 +44,9 @@ std::string Png(int width, int height) {
     std::vector<unsigned char> pixels(size_t(width * height * 4), 180);
     std::string out;
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size)); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size));
+        },
         &out, width, height, 4, pixels.data(), width * 4);
     return out;
 }
@@ -60,22 +62,28 @@ protected:
             adRequests.push_back(body);
             const std::string id = body.is_object() ? body.value("adid", "") : "";
             if (id == "MenuAd_A")  // the menu's banner and its board
-                res.set_content(Answer(id, "Big blades, small prices", "/pictures/banner.png", "/pictures/detail.png"), "application/json");
+                res.set_content(Answer(id, "Big blades, small prices", "/pictures/banner.png", "/pictures/detail.png"),
+                                "application/json");
             else if (id == "SiteSafetyAd_A")  // the intro's banner
-                res.set_content(Answer(id, "Check your blade before you push", "/pictures/board.png", " "), "application/json");
+                res.set_content(Answer(id, "Check your blade before you push", "/pictures/board.png", " "),
+                                "application/json");
             else
                 res.set_content(R"({"code":12301})", "application/json");
         });
         server.Post("/trellans/.*", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"code":0})", "application/json");
         });
-        server.Get("/pictures/banner.png", [](const httplib::Request&, httplib::Response& res) { res.set_content(Png(6, 2), "image/png"); });
-        server.Get("/pictures/detail.png", [](const httplib::Request&, httplib::Response& res) { res.set_content(Png(8, 4), "image/png"); });
-        server.Get("/pictures/board.png", [](const httplib::Request&, httplib::Response& res) { res.set_content(Png(4, 4), "image/png"); });
+        server.Get("/pictures/banner.png",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content(Png(6, 2), "image/png"); });
+        server.Get("/pictures/detail.png",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content(Png(8, 4), "image/png"); });
+        server.Get("/pictures/board.png",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content(Png(4, 4), "image/png"); });
         server.Get("/geocode", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"status":"OK","results":[{"address_components":[)"
-                            R"({"long_name":"Mitte","types":["sublocality"]},{"long_name":"10115","types":["postal_code"]}]}]})",
-                            "application/json");
+            res.set_content(
+                R"({"status":"OK","results":[{"address_components":[)"
+                R"({"long_name":"Mitte","types":["sublocality"]},{"long_name":"10115","types":["postal_code"]}]}]})",
+                "application/json");
         });
         ASSERT_TRUE(server.Start());
         auto& settings = PlatformServices::Get().settings();
@@ -92,11 +100,15 @@ protected:
         headless.reset();  // closes the client's connections before the server stops
         server.Stop();
     }
-    std::string Answer(const std::string& id, const std::string& text, const std::string& main, const std::string& second) {
+    std::string Answer(const std::string& id, const std::string& text, const std::string& main,
+                       const std::string& second) {
         return nlohmann::json{{"code", 12300},
-                              {"data", {{"adid", id}, {"Text", text}, {"SponsorURL", "https://sponsor.example/" + id},
-                                        {"URL", main == " " ? main : server.Url(main)},
-                                        {"URL2", second == " " ? second : server.Url(second)}}}}
+                              {"data",
+                               {{"adid", id},
+                                {"Text", text},
+                                {"SponsorURL", "https://sponsor.example/" + id},
+                                {"URL", main == " " ? main : server.Url(main)},
+                                {"URL2", second == " " ? second : server.Url(second)}}}}
             .dump();
     }
     std::vector<nlohmann::json> AdRequests() {
@@ -111,7 +123,9 @@ protected:
         }
         return done();
     }
-    static InterfaceDynamicAd* Banner() { return GameObject::Find("Canvas/AdSlot")->GetComponent<InterfaceDynamicAd>(); }
+    static InterfaceDynamicAd* Banner() {
+        return GameObject::Find("Canvas/AdSlot")->GetComponent<InterfaceDynamicAd>();
+    }
     static ExampleOfRendererBasedAd* Board() {
         return GameObject::Find("Sponsor Board/Face")->GetComponent<ExampleOfRendererBasedAd>();
     }
@@ -198,7 +212,8 @@ TEST_F(SponsorAdsWalk, ScenesOpenedWhileSignedInShowTheirAdsAndAskForEachIdOnce)
     ASSERT_TRUE(Tap("Canvas/Start"));
     ASSERT_GE(StepUntilScene("Intro"), 0.0);
     ASSERT_TRUE(CloseFullScreenAd());
-    ASSERT_TRUE(WaitFor([&] { return Label(Banner()) == "Check your blade before you push"; })) << "the intro's own banner";
+    ASSERT_TRUE(WaitFor([&] { return Label(Banner()) == "Check your blade before you push"; }))
+        << "the intro's own banner";
 
     // Back in a fresh menu, its new slots show the answers kept, without asking again.
     ASSERT_TRUE(Open("MainMenu"));

@@ -75,9 +75,7 @@ protected:
         return idle;
     }
 
-    GetZipCode* MakeLookup() {
-        return engine::GameObject::Create("KestravaContainer")->AddComponent<GetZipCode>();
-    }
+    GetZipCode* MakeLookup() { return engine::GameObject::Create("KestravaContainer")->AddComponent<GetZipCode>(); }
 
     engine::testing::LoopbackServer server;
     std::mutex mutex;

@@ -56,8 +56,8 @@ TEST_F(AWSWrapperTest, PostCarriesOneContentTypeTheKeyAndAnEmptyBodyAsBraces) {
 TEST_F(AWSWrapperTest, GetGoesToTheOverrideUrlWithoutHeadersAndLogsNoQuery) {
     StartService();
     Collect();
-    AWSWrapper::ApiCall(AWSRequestModel("/ignored", "", std::nullopt, "", "GET", false,
-                                        server.Url("/geo?latlng=1,2&key=geo-secret")));
+    AWSWrapper::ApiCall(
+        AWSRequestModel("/ignored", "", std::nullopt, "", "GET", false, server.Url("/geo?latlng=1,2&key=geo-secret")));
     ASSERT_TRUE(StepUntil([&] { return responses.size() == 1; }));
     ASSERT_EQ(Paths(), std::vector<std::string>{"/geo"});
     EXPECT_FALSE(Requests()[0].Has("x-api-key"));
@@ -104,7 +104,8 @@ TEST_F(AWSWrapperTest, StatusCodeIsTheFirstThreeDigitsOfTheStatusLine) {
         {ResponseHeaders{{"content-type", "text/plain"}}, -1},
         {std::nullopt, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(AWSResponseModel(false, "h", c.headers, "", false).GetStatusCode(), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(AWSResponseModel(false, "h", c.headers, "", false).GetStatusCode(), c.expected);
 }
 
 TEST_F(AWSWrapperTest, CallsGoOneAtATimeAfterTheHandlersOfThePreviousOne) {
@@ -112,7 +113,9 @@ TEST_F(AWSWrapperTest, CallsGoOneAtATimeAfterTheHandlersOfThePreviousOne) {
     std::vector<std::string> order;
     std::string first, second;
     AWSWrapper::onApiCallFinished.Add([&](const AWSResponseModel& r) {
-        order.push_back("handled " + std::string(r.apiHash == first ? "first" : r.apiHash == second ? "second" : "third"));
+        order.push_back("handled " + std::string(r.apiHash == first    ? "first"
+                                                 : r.apiHash == second ? "second"
+                                                                       : "third"));
         order.push_back("server saw " + std::to_string(Requests().size()));
         // A call made from a handler is sent right after the current one.
         if (r.apiHash == first) AWSWrapper::ApiCall(AWSRequestModel("/third", "", {}, "", "POST"));

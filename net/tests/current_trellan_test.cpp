@@ -20,7 +20,8 @@ protected:
         CurrentTrellan::zipCodeLocServ.clear();
     }
     static std::string Profile(std::string_view trid) {
-        return std::string(R"({"code":10600,"data":{"email":"ana@example.test","firstName":"ana","lastName":"lee","zipCode":"10001","trid":")") +
+        return std::string(
+                   R"({"code":10600,"data":{"email":"ana@example.test","firstName":"ana","lastName":"lee","zipCode":"10001","trid":")") +
                std::string(trid) + R"("}})";
     }
 };

@@ -48,7 +48,9 @@ TEST_F(GetZipCodeTest, AddressWithoutPostalCodeGivesEmptyAndNoResultsKeepTheOldV
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(lookup->zipCodeFromLocationServices, "-1");
 
-    Answer(200, R"({"status":"OK","results":[{"address_components":[{"long_name":"Atlantic","types":["natural_feature"]}]}]})");
+    Answer(
+        200,
+        R"({"status":"OK","results":[{"address_components":[{"long_name":"Atlantic","types":["natural_feature"]}]}]})");
     lookup->GetAddress(0.0f, -30.0f);
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(lookup->zipCodeFromLocationServices, "");
@@ -61,8 +63,10 @@ TEST_F(GetZipCodeTest, FailedOrUnreadableAnswersLeaveThePostalCodeUnchanged) {
         int status;
         std::string body;
     };
-    const Case cases[] = {{200, "<html>not json</html>"}, {500, testing::GeocodeAnswer("99999")},
-                          {403, "{\"error\":\"denied\"}"}, {200, ""}};
+    const Case cases[] = {{200, "<html>not json</html>"},
+                          {500, testing::GeocodeAnswer("99999")},
+                          {403, "{\"error\":\"denied\"}"},
+                          {200, ""}};
     for (const Case& c : cases) {
         Answer(c.status, c.body);
         lookup->GetAddress(1.0f, 1.0f);

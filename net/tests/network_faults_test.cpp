@@ -24,8 +24,12 @@ class NetworkFaultsTest : public testing::PlatformServiceTest {
 protected:
     NetworkFaultsTest() {
         auto& s = faults.server();
-        s.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"code":0})", "application/json"); });
-        s.Post("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content(R"({"code":0})", "application/json"); });
+        s.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"code":0})", "application/json");
+        });
+        s.Post("/ok", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"code":0})", "application/json");
+        });
         s.Post("/hold", [this](const httplib::Request&, httplib::Response& res) {
             while (!stop) std::this_thread::sleep_for(5ms);
             res.set_content("{}", "application/json");
@@ -62,14 +66,15 @@ protected:
         });
         // More than the client keeps (64 MB), streamed without holding it in memory.
         s.Post("/endless", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
-                static const std::string chunk(1u << 20, 'y');
-                if (stop || offset > (80u << 20)) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(chunk.data(), chunk.size());
-            });
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](size_t offset, httplib::DataSink& sink) {
+                                                 static const std::string chunk(1u << 20, 'y');
+                                                 if (stop || offset > (80u << 20)) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return sink.write(chunk.data(), chunk.size());
+                                             });
         });
         EXPECT_TRUE(faults.Start());
         Settings().rootUrl = faults.Url();
@@ -95,7 +100,8 @@ protected:
     }
     bool Idle() {
         AWSWrapper* host = AWSWrapper::instance.Get();
-        return engine::HttpClient::Get()->activeCount() == 0 && (!host || (!host->apiRoutine && host->apiQueue.empty()));
+        return engine::HttpClient::Get()->activeCount() == 0 &&
+               (!host || (!host->apiRoutine && host->apiQueue.empty()));
     }
 
     engine::testing::LoopbackServer faults;
@@ -110,9 +116,9 @@ TEST_F(NetworkFaultsTest, EveryFaultIsAnsweredOnceAndTheQueueGoesOn) {
         int status;  // expected when not a time-out
     };
     const Case cases[] = {
-        {"/ok", false, 200},          {"/hold", true, -1},           {"/status/401", false, 401},
-        {"/status/500", false, 500},  {"/status/204", false, 204},   {"/notjson", false, 200},
-        {"/big", false, 200},         {"/drip", true, -1},           {"/ok", false, 200},
+        {"/ok", false, 200},         {"/hold", true, -1},         {"/status/401", false, 401},
+        {"/status/500", false, 500}, {"/status/204", false, 204}, {"/notjson", false, 200},
+        {"/big", false, 200},        {"/drip", true, -1},         {"/ok", false, 200},
     };
     std::vector<std::string> hashes;
     for (const Case& c : cases) hashes.push_back(Call(c.path));

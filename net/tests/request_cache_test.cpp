@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/Scene.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/Scene.h"
 #include "net/tests/PlatformServiceFixture.h"
 
 namespace Orvane::Net {
@@ -36,13 +36,14 @@ protected:
     }
     std::vector<std::string> CachedHashes() {
         std::vector<std::string> hashes;
-        for (const auto& line : Lines(CacheFile())) hashes.push_back(nlohmann::json::parse(line).value("shadowHash", "?"));
+        for (const auto& line : Lines(CacheFile()))
+            hashes.push_back(nlohmann::json::parse(line).value("shadowHash", "?"));
         return hashes;
     }
     static AWSRequestModel Marked(const std::string& path, const std::string& payload) {
-        return AWSRequestModel(path, "", HeaderTable::Map{{"content-type", "application/json"},
-                                                          {"x-api-key", testing::kTestApiKey}},
-                               payload, "POST", true);
+        return AWSRequestModel(
+            path, "", HeaderTable::Map{{"content-type", "application/json"}, {"x-api-key", testing::kTestApiKey}},
+            payload, "POST", true);
     }
     // Writes a request straight into the cache, as a failed send would.
     void Cache(const std::string& hash, const std::string& path) {
@@ -90,7 +91,8 @@ TEST_F(RequestCacheTest, ThreeFailedMarkedRequestsGiveThreeLinesInTheGivenFormat
     EXPECT_EQ(line["apiPayload"], "{\"note\":\"say \\\"hi\\\" C:\\\\dir\"}");
     EXPECT_EQ(line["isCached"], true);
     EXPECT_EQ(line["apiHeaderShadow"], R"({"keys":["content-type"],"vals":["application/json"]})");
-    for (const auto& l : lines) EXPECT_EQ(l.find(testing::kTestApiKey), std::string::npos) << "the key is never on disk";
+    for (const auto& l : lines)
+        EXPECT_EQ(l.find(testing::kTestApiKey), std::string::npos) << "the key is never on disk";
 }
 
 TEST_F(RequestCacheTest, AResendRemovesItsLineAndAFailingResendMovesItsLineToTheEnd) {

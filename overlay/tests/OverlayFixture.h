@@ -26,7 +26,9 @@ inline std::string PngBytes(int width, int height) {
     std::vector<unsigned char> pixels(size_t(width * height * 4), 200);
     std::string out;
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size)); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size));
+        },
         &out, width, height, 4, pixels.data(), width * 4);
     return out;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Registration.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/ComponentRegistry.h"
@@ -23,7 +24,6 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRegistration.h"
-#include "app/Registration.h"
 #include "net/tests/PlatformServiceFixture.h"
 #include "overlay/KestravaUIManager.h"
 #include "overlay/OKVLocalizationManager.h"
@@ -44,7 +44,8 @@ inline constexpr const char* kRefreshToken = "rt-Juniper-77340-zk";
 inline std::string LoginAnswer(int code, bool withTokens) {
     if (!withTokens) return R"({"code":)" + std::to_string(code) + R"(,"data":{}})";
     return R"({"code":)" + std::to_string(code) + R"(,"data":{"accessToken":")" + kAccessToken +
-           R"(","expireDate":"2027-01-01","refreshToken":")" + kRefreshToken + R"(","refreshTokenExpireDate":"2027-06-01"}})";
+           R"(","expireDate":"2027-01-01","refreshToken":")" + kRefreshToken +
+           R"(","refreshTokenExpireDate":"2027-06-01"}})";
 }
 inline constexpr const char* kProfileAnswer =
     R"({"code":10600,"data":{"email":"ana.lee@example.test","firstName":"ana","lastName":"lee","zipCode":"10001","trid":"p1"}})";

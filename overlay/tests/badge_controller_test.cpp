@@ -48,7 +48,8 @@ TEST_F(BadgeControllerTest, AwardsAreQueuedWithTheirPicturesAndShownOneAfterTheO
     EXPECT_TRUE(log.Contains("Found a badge: " + first->title));
 
     // A badge with the same texts that is not the queued object changes nothing.
-    BadgeController::ConfirmedViewedBadge(std::make_shared<Badge>(first->title, first->desc, first->title_sp, first->desc_sp));
+    BadgeController::ConfirmedViewedBadge(
+        std::make_shared<Badge>(first->title, first->desc, first->title_sp, first->desc_sp));
     EXPECT_EQ(QueueSize(), 2u);
 
     BadgeController::ConfirmedViewedBadge(first);

@@ -42,7 +42,9 @@ protected:
         BadgeController::instance.Reset();
         Net::CurrentTrellan::ClearTrellan();
     }
-    void WriteTable(const std::string& json) { std::ofstream(assets / "Resources" / "OKVLocalizationFile.json") << json; }
+    void WriteTable(const std::string& json) {
+        std::ofstream(assets / "Resources" / "OKVLocalizationFile.json") << json;
+    }
 
     // A text object under `parent` bound to `key`.
     OKVLocalizedText* MakeText(GameObject* parent, const std::string& key, const std::string& shown = "") {

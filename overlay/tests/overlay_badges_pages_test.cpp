@@ -17,8 +17,9 @@ protected:
 };
 
 TEST_F(OverlayBadgesPagesTest, TwoAwardedBadgesAreShownOneAfterTheOtherAndEachIsConfirmed) {
-    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu(R"({"code":10800,"data":[)" + BadgeEntry("Bronze", "Overlay/BronzeBadge") + "," +
-                                   BadgeEntry("Silver", "Overlay/Missing") + "]}"));
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheMenu(R"({"code":10800,"data":[)" +
+                                              BadgeEntry("Bronze", "Overlay/BronzeBadge") + "," +
+                                              BadgeEntry("Silver", "Overlay/Missing") + "]}"));
     ASSERT_TRUE(StepUntil([&] { return PanelShowing("BadgePopup"); }));
     EXPECT_EQ(BadgeTitle(), "Bronze");
     EXPECT_EQ(Shown("BadgePopup/Description"), "Bronze desc");

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Registration.h"
 #include "engine/core/Scene.h"
 #include "engine/render/tests/GlTestSupport.h"
 #include "engine/ui/UiDrawing.h"
-#include "app/Registration.h"
 #include "net/CurrentTrellan.h"
 #include "net/WebComms.h"
 #include "overlay/KestravaUIManager.h"

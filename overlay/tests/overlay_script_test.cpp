@@ -42,40 +42,80 @@ TEST(OverlayScript, APlayerSignsInFromTheMenuSwitchesToSpanishAndSignsOut) {
     engine::testing::ScopedEnv key("TESSVALE_API_KEY", std::string("script-test-key"));
     ResetOverlayState();
 
-    const GameRun run = RunGameScript(
-        "wait tappable " + O + "MainButton timeout 5s\n"
-        "tap " + O + "MainButton\n"
-        "wait tappable " + O + "SignInPanel/EmailField\n"
-        "type " + O + "SignInPanel/EmailField \"ana.lee@example.test\"\n"
-        "type " + O + "SignInPanel/PasswordField \"wrong-one\"\n"
-        "tap " + O + "SignInPanel/LoginButton\n"
-        "wait text " + O + "SignInErrorPanel/Message \"Login Error: Invalid password\" timeout 60s\n"
-        "wait tappable " + O + "SignInErrorPanel/OKButton\n"
-        "tap " + O + "SignInErrorPanel/OKButton\n"
-        "type " + O + "SignInPanel/PasswordField \"" + kPassword + "\"\n"
-        "tap " + O + "SignInPanel/LoginButton\n"
-        "wait text " + O + "MainButton/Initials/Text \"AL\" timeout 60s\n"
-        "expect text " + O + "MessageBanner/SubText \"ana lee\"\n"
-        "wait tappable " + O + "MainMenuPanel/Languages/SpanishButton\n"
-        "tap " + O + "MainMenuPanel/Languages/SpanishButton\n"
-        "expect text " + O + "MainMenuPanel/SignOutButton/Label \"Cerrar sesión\"\n"
-        "tap " + O + "MainMenuPanel/SignOutButton\n"
-        "wait text " + O + "MessageBanner/SubText \"Toca aquí para entrar\"\n"
-        "expect text " + O + "SignInPanel/Title \"Entra en Kestrava\"\n"
-        "quit\n",
-        {.scene = "MainMenu"});
+    const GameRun run = RunGameScript("wait tappable " + O +
+                                          "MainButton timeout 5s\n"
+                                          "tap " +
+                                          O +
+                                          "MainButton\n"
+                                          "wait tappable " +
+                                          O +
+                                          "SignInPanel/EmailField\n"
+                                          "type " +
+                                          O +
+                                          "SignInPanel/EmailField \"ana.lee@example.test\"\n"
+                                          "type " +
+                                          O +
+                                          "SignInPanel/PasswordField \"wrong-one\"\n"
+                                          "tap " +
+                                          O +
+                                          "SignInPanel/LoginButton\n"
+                                          "wait text " +
+                                          O +
+                                          "SignInErrorPanel/Message \"Login Error: Invalid password\" timeout 60s\n"
+                                          "wait tappable " +
+                                          O +
+                                          "SignInErrorPanel/OKButton\n"
+                                          "tap " +
+                                          O +
+                                          "SignInErrorPanel/OKButton\n"
+                                          "type " +
+                                          O + "SignInPanel/PasswordField \"" + kPassword +
+                                          "\"\n"
+                                          "tap " +
+                                          O +
+                                          "SignInPanel/LoginButton\n"
+                                          "wait text " +
+                                          O +
+                                          "MainButton/Initials/Text \"AL\" timeout 60s\n"
+                                          "expect text " +
+                                          O +
+                                          "MessageBanner/SubText \"ana lee\"\n"
+                                          "wait tappable " +
+                                          O +
+                                          "MainMenuPanel/Languages/SpanishButton\n"
+                                          "tap " +
+                                          O +
+                                          "MainMenuPanel/Languages/SpanishButton\n"
+                                          "expect text " +
+                                          O +
+                                          "MainMenuPanel/SignOutButton/Label \"Cerrar sesión\"\n"
+                                          "tap " +
+                                          O +
+                                          "MainMenuPanel/SignOutButton\n"
+                                          "wait text " +
+                                          O +
+                                          "MessageBanner/SubText \"Toca aquí para entrar\"\n"
+                                          "expect text " +
+                                          O +
+                                          "SignInPanel/Title \"Entra en Kestrava\"\n"
+                                          "quit\n",
+                                      {.scene = "MainMenu"});
     EXPECT_TRUE(run.passed) << run.message;
     ResetOverlayState();
 }
 
 TEST(OverlayScript, WithoutAServiceTheMenuSaysItPlaysOffline) {
     ResetOverlayState();
-    const GameRun run = RunGameScript(
-        "wait text " + O + "MessageBanner/SubText \"Playing offline\" timeout 5s\n"
-        "tap " + O + "MainButton\n"
-        "expect text " + O + "OfflinePanel/Title \"No connection to Kestrava\"\n"
-        "quit\n",
-        {.scene = "MainMenu"});
+    const GameRun run = RunGameScript("wait text " + O +
+                                          "MessageBanner/SubText \"Playing offline\" timeout 5s\n"
+                                          "tap " +
+                                          O +
+                                          "MainButton\n"
+                                          "expect text " +
+                                          O +
+                                          "OfflinePanel/Title \"No connection to Kestrava\"\n"
+                                          "quit\n",
+                                      {.scene = "MainMenu"});
     EXPECT_TRUE(run.passed) << run.message;
     ResetOverlayState();
 }

@@ -66,9 +66,9 @@ TEST_F(OverlaySignInTest, GoodSignInGreetsThePlayerAndKeepsTheTokensOutOfThePref
 
     // The whole chain ran: profile, registration, the ads of the menu's two ad ids, badge event,
     // app-opened event.
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/trellans/login", "/trellans/getprofile", "/trellans/registergame",
-                                                 "/trellans/getad", "/trellans/getad", "/trellans/event",
-                                                 "/trellans/event"}));
+    EXPECT_EQ(Paths(),
+              (std::vector<std::string>{"/trellans/login", "/trellans/getprofile", "/trellans/registergame",
+                                        "/trellans/getad", "/trellans/getad", "/trellans/event", "/trellans/event"}));
 
     EXPECT_EQ(Credential("accessToken"), kAccessToken);
     EXPECT_EQ(Credential("refreshToken"), kRefreshToken);

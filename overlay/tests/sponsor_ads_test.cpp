@@ -37,7 +37,9 @@ public:
     void EmailFailed() override {}
     void AdsLogIn() override { DynamicAdManager::instance->LogIn(); }
     void AdsLogOut() override { DynamicAdManager::instance->LogOut(); }
-    void ProcessAdReturnData(const nlohmann::json& data) override { DynamicAdManager::instance->ProcessReturnData(data); }
+    void ProcessAdReturnData(const nlohmann::json& data) override {
+        DynamicAdManager::instance->ProcessReturnData(data);
+    }
 };
 
 // Addresses handed to the device's browser.
@@ -118,8 +120,12 @@ protected:
     std::string FullAnswer(const std::string& id, const std::string& text, const std::string& main,
                            const std::string& second) {
         return nlohmann::json{{"code", 12300},
-                              {"data", {{"adid", id}, {"Text", text}, {"SponsorURL", "https://sponsor.example/" + id},
-                                        {"URL", main}, {"URL2", second}}}}
+                              {"data",
+                               {{"adid", id},
+                                {"Text", text},
+                                {"SponsorURL", "https://sponsor.example/" + id},
+                                {"URL", main},
+                                {"URL2", second}}}}
             .dump();
     }
     std::vector<nlohmann::json> AdRequests() {
@@ -136,9 +142,8 @@ protected:
         manager->SearchForAds();
         callbacks.AdsLogIn();
         ASSERT_TRUE(StepUntil([&] { return !manager->findingAds && AdRequests().size() >= 2; }));
-        ASSERT_TRUE(StepUntil([&] {
-            return engine::HttpClient::Get()->activeCount() == 0 && WebComms::adHashStringMap.empty();
-        }));
+        ASSERT_TRUE(StepUntil(
+            [&] { return engine::HttpClient::Get()->activeCount() == 0 && WebComms::adHashStringMap.empty(); }));
         Step(3);
     }
     static int Width(const std::shared_ptr<engine::Texture>& texture) { return texture ? texture->width() : -1; }
@@ -164,7 +169,8 @@ protected:
 TEST_F(SponsorAdsTest, AnAnswerForTheZipCodeFillsBothSlotsWithTextAndPictures) {
     SignIn("98101");
     zip->zipCodeFromLocationServices = "10115";  // the location's postal code wins over the profile's
-    Answer("MenuBanner", FullAnswer("MenuBanner", "Dig deals", server.Url("/pictures/4x2.png"), server.Url("/pictures/8x8.png")));
+    Answer("MenuBanner",
+           FullAnswer("MenuBanner", "Dig deals", server.Url("/pictures/4x2.png"), server.Url("/pictures/8x8.png")));
     Answer("MenuBillboard", FullAnswer("MenuBillboard", "Blades for less", server.Url("/pictures/6x3.png"), " "));
     EXPECT_EQ(Width(banner->loadedMainImage), DefaultWidth());
     SearchAndSignIn();
@@ -204,8 +210,8 @@ TEST_F(SponsorAdsTest, AnAnswerForTheZipCodeFillsBothSlotsWithTextAndPictures) {
 TEST_F(SponsorAdsTest, RefusedAnswersAndUnusablePicturesKeepTheDefaults) {
     SignIn("98101");
     Answer("MenuBanner", R"({"code":12301,"data":{"adid":"MenuBanner","Text":"never shown"}})");
-    Answer("MenuBillboard", FullAnswer("MenuBillboard", " ", server.Url("/pictures/broken.png"),
-                                       server.Url("/pictures/missing.png")));
+    Answer("MenuBillboard",
+           FullAnswer("MenuBillboard", " ", server.Url("/pictures/broken.png"), server.Url("/pictures/missing.png")));
     SearchAndSignIn();
 
     EXPECT_EQ(AdRequests()[0]["zip"], "98101") << "no location postal code: the profile's zip code";

@@ -55,10 +55,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const long value = std::atol(argv[i + 1]);
-        if (name == "--iterations") iterations = int(value);
-        else if (name == "--clients") clients = int(value);
-        else if (name == "--argon-ops") cost.opsLimit = std::uint64_t(value);
-        else if (name == "--argon-mem-kib") cost.memLimit = std::size_t(value) * 1024;
+        if (name == "--iterations")
+            iterations = int(value);
+        else if (name == "--clients")
+            clients = int(value);
+        else if (name == "--argon-ops")
+            cost.opsLimit = std::uint64_t(value);
+        else if (name == "--argon-mem-kib")
+            cost.memLimit = std::size_t(value) * 1024;
         else {
             std::fprintf(stderr, "unknown option %s\n", name.c_str());
             return 2;
@@ -76,8 +80,8 @@ int main(int argc, char** argv) {
         Outbox outbox(folder / "outbox");
         PictureLibrary pictures;
         PlatformService service(store, hasher, outbox, ServiceOptions{.publicUrl = "http://127.0.0.1"});
-        PlatformServer server(service, pictures, ServerOptions{"127.0.0.1", 0, "bench-api-key-0123456789", 64 * 1024,
-                                                               32, 1, false});
+        PlatformServer server(service, pictures,
+                              ServerOptions{"127.0.0.1", 0, "bench-api-key-0123456789", 64 * 1024, 32, 1, false});
         if (!server.Start()) return 1;
 
         const std::string password = "bench-password-1";
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
             threads.emplace_back([&, c] {
                 httplib::Client client("127.0.0.1", server.port());
                 client.set_keep_alive(true);
-                client.set_tcp_nodelay(true);  // as the game's HTTP client does
+                client.set_tcp_nodelay(true);    // as the game's HTTP client does
                 client.set_read_timeout(30, 0);  // the game's time-out
                 const httplib::Headers headers{{"x-api-key", "bench-api-key-0123456789"}};
                 const std::string email = "player" + std::to_string(c) + "@bench.test";
@@ -114,8 +118,8 @@ int main(int argc, char** argv) {
                     const auto t0 = Steady::now();
                     auto res = client.Post(path.c_str(), headers, body.dump(), "application/json");
                     times.push_back(std::chrono::duration<double, std::milli>(Steady::now() - t0).count());
-                    nlohmann::json answer = res && res->status == 200 ? nlohmann::json::parse(res->body, nullptr, false)
-                                                                      : nlohmann::json();
+                    nlohmann::json answer =
+                        res && res->status == 200 ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
                     const bool good = answer.is_object() && answer.value("code", 0) == expected;
                     if (!good) {
                         if (errors++ < 5)
@@ -125,8 +129,8 @@ int main(int argc, char** argv) {
                     return answer;
                 };
                 while (next++ < iterations) {
-                    const auto login = call("/trellans/login", {{"email", email}, {"password", password}}, 10500,
-                                            mySignIns);
+                    const auto login =
+                        call("/trellans/login", {{"email", email}, {"password", password}}, 10500, mySignIns);
                     if (login.is_null()) continue;
                     const std::string token = login["data"]["accessToken"];
                     if (!registered) {
@@ -169,8 +173,8 @@ int main(int argc, char** argv) {
                     double(requests) / seconds, double(signInMs.size()) / seconds);
         std::printf("  sign-in ms      p50 %.2f  p99 %.2f  max %.2f\n", Percentile(signInMs, 50),
                     Percentile(signInMs, 99), Percentile(signInMs, 100));
-        std::printf("  event ms        p50 %.2f  p99 %.2f  max %.2f\n", Percentile(eventMs, 50), Percentile(eventMs, 99),
-                    Percentile(eventMs, 100));
+        std::printf("  event ms        p50 %.2f  p99 %.2f  max %.2f\n", Percentile(eventMs, 50),
+                    Percentile(eventMs, 99), Percentile(eventMs, 100));
         std::printf("  resident KiB    before %ld, during run (after the first tenth) %ld..%ld, peak %ld\n", rssBefore,
                     rssMin, rssMax, ResidentKiB("VmHWM:"));
         std::printf("  store           %zu connections opened\n", store.ConnectionCount());

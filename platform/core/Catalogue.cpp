@@ -20,16 +20,16 @@ const BadgeInfo kBadges[] = {
 
 // Three made-up sponsors. Each ad id has a default ("*") and zip-specific variants.
 const Ad kAds[] = {
-    {"FullScreenAd_A", "*", "Ridgeline Rentals", "Ridgeline Rentals: compact dozers by the day.",
-     "/sponsors/ridgeline", "/pictures/ads/ridgeline-1.png", "/pictures/ads/ridgeline-2.png"},
+    {"FullScreenAd_A", "*", "Ridgeline Rentals", "Ridgeline Rentals: compact dozers by the day.", "/sponsors/ridgeline",
+     "/pictures/ads/ridgeline-1.png", "/pictures/ads/ridgeline-2.png"},
     {"FullScreenAd_A", "100", "Harbor Aggregates", "Harbor Aggregates: gravel and fill, delivered across the city.",
      "/sponsors/harbor", "/pictures/ads/harbor-1.png", "/pictures/ads/harbor-2.png"},
     {"FullScreenAd_A", "94103", "Mesa Site Safety", "Mesa Site Safety: hard hats, vests and training.",
      "/sponsors/mesa", "/pictures/ads/mesa-1.png", "/pictures/ads/mesa-2.png"},
-    {"MenuAd_A", "*", "Mesa Site Safety", "Safety first on every site.", "/sponsors/mesa",
-     "/pictures/ads/mesa-1.png", "/pictures/ads/mesa-2.png"},
-    {"MenuAd_A", "100", "Harbor Aggregates", "Fill for every hole.", "/sponsors/harbor",
-     "/pictures/ads/harbor-1.png", "/pictures/ads/harbor-2.png"},
+    {"MenuAd_A", "*", "Mesa Site Safety", "Safety first on every site.", "/sponsors/mesa", "/pictures/ads/mesa-1.png",
+     "/pictures/ads/mesa-2.png"},
+    {"MenuAd_A", "100", "Harbor Aggregates", "Fill for every hole.", "/sponsors/harbor", "/pictures/ads/harbor-1.png",
+     "/pictures/ads/harbor-2.png"},
     {"SiteSafetyAd_A", "*", "Mesa Site Safety", "Check your blade before you push.", "/sponsors/mesa",
      "/pictures/ads/mesa-1.png", "/pictures/ads/mesa-2.png"},
 };

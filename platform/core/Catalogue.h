@@ -12,12 +12,12 @@ namespace devplatform {
 
 struct BadgeInfo {
     const char* game;
-    const char* tag;          // "bronzeBadge"
+    const char* tag;  // "bronzeBadge"
     const char* title;
     const char* description;
     const char* title_sp;
     const char* description_sp;
-    const char* picture;      // a picture served by the service, "badges/bronzeBadge.png"
+    const char* picture;  // a picture served by the service, "badges/bronzeBadge.png"
 };
 
 std::span<const Game> SeedGames();

@@ -29,7 +29,8 @@ std::filesystem::path DefaultGameSettingsFile() {
     return std::filesystem::path(home && *home ? home : ".") / ".config/tessvale/settings.json";
 }
 
-bool WriteGameSettings(const std::filesystem::path& file, const std::vector<GameSetting>& settings, std::string& error) {
+bool WriteGameSettings(const std::filesystem::path& file, const std::vector<GameSetting>& settings,
+                       std::string& error) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     if (std::filesystem::exists(file)) {
         std::ifstream in(file);

@@ -64,7 +64,10 @@ bool IsCallPath(const std::string& path) { return path.rfind("/trellans/", 0) ==
 }  // namespace
 
 PlatformServer::PlatformServer(PlatformService& service, const PictureLibrary& pictures, ServerOptions options)
-    : service_(service), pictures_(pictures), options_(std::move(options)), server_(std::make_unique<httplib::Server>()) {
+    : service_(service),
+      pictures_(pictures),
+      options_(std::move(options)),
+      server_(std::make_unique<httplib::Server>()) {
     const unsigned workers = std::max(1u, options_.workers);
     server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     server_->set_keep_alive_timeout(options_.keepAliveSeconds);
@@ -87,8 +90,8 @@ std::string PlatformServer::MaskPath(const std::string& path) {
 }
 
 std::string PlatformServer::Url() const {
-    const std::string host = options_.address.find(':') != std::string::npos ? "[" + options_.address + "]"
-                                                                             : options_.address;
+    const std::string host =
+        options_.address.find(':') != std::string::npos ? "[" + options_.address + "]" : options_.address;
     return "http://" + host + ":" + std::to_string(port_);
 }
 
@@ -179,23 +182,21 @@ void PlatformServer::Routes() {
 
     server.Get("/signup", [](const httplib::Request&, httplib::Response& res) { Html(res, pages::SignUp({}, "")); });
     server.Post("/signup", [&service](const httplib::Request& req, httplib::Response& res) {
-        const PlatformService::NewAccountRequest request{req.get_param_value("email"), req.get_param_value("password"),
-                                                        req.get_param_value("firstName"),
-                                                        req.get_param_value("lastName"),
-                                                        req.get_param_value("zipCode")};
+        const PlatformService::NewAccountRequest request{
+            req.get_param_value("email"), req.get_param_value("password"), req.get_param_value("firstName"),
+            req.get_param_value("lastName"), req.get_param_value("zipCode")};
         const auto created = service.CreateAccount(request);
         if (created.outcome == PlatformService::CreateOutcome::Created) {
             log::Info("sign-up: account " + created.trid + " created");
             Html(res, pages::SignedUp(NormaliseEmail(request.email)));
             return;
         }
-        Html(res,
-             pages::SignUp({request.email, request.firstName, request.lastName, request.zipCode}, created.reason), 400);
+        Html(res, pages::SignUp({request.email, request.firstName, request.lastName, request.zipCode}, created.reason),
+             400);
     });
 
-    server.Get("/forgot-password", [](const httplib::Request&, httplib::Response& res) {
-        Html(res, pages::ForgotPassword(false));
-    });
+    server.Get("/forgot-password",
+               [](const httplib::Request&, httplib::Response& res) { Html(res, pages::ForgotPassword(false)); });
     server.Post("/forgot-password", [&service](const httplib::Request& req, httplib::Response& res) {
         const std::string email = req.get_param_value("email");
         if (email.size() <= kMaxEmail) service.ForgotPassword(email);
@@ -240,12 +241,10 @@ void PlatformServer::Routes() {
             if (auto game = service.store().FindGame(id)) registered.push_back(*game);
         Html(res, pages::Profile(*account, registered, "/badges/" + token));
     };
-    server.Get(R"(/profile/([0-9a-f]{1,128}))", [accountPage](const httplib::Request& req, httplib::Response& res) {
-        accountPage(req, res, false);
-    });
-    server.Get(R"(/badges/([0-9a-f]{1,128}))", [accountPage](const httplib::Request& req, httplib::Response& res) {
-        accountPage(req, res, true);
-    });
+    server.Get(R"(/profile/([0-9a-f]{1,128}))",
+               [accountPage](const httplib::Request& req, httplib::Response& res) { accountPage(req, res, false); });
+    server.Get(R"(/badges/([0-9a-f]{1,128}))",
+               [accountPage](const httplib::Request& req, httplib::Response& res) { accountPage(req, res, true); });
 
     server.Get(R"(/sponsors/([a-z0-9-]{1,40}))", [&service](const httplib::Request& req, httplib::Response& res) {
         const std::string url = "/sponsors/" + std::string(req.matches[1]);
@@ -259,15 +258,16 @@ void PlatformServer::Routes() {
         Html(res, pages::Sponsor(ads.front().sponsor, ads, ""));
     });
 
-    server.Get(R"(/pictures/([a-z]+/[A-Za-z0-9_-]+\.png))", [this](const httplib::Request& req, httplib::Response& res) {
-        const auto png = pictures_.Find(std::string(req.matches[1]));
-        if (!png) {
-            res.status = 404;  // the error handler writes the page
-            return;
-        }
-        res.set_header("Cache-Control", "public, max-age=86400");
-        res.set_content(std::string(*png), "image/png");
-    });
+    server.Get(R"(/pictures/([a-z]+/[A-Za-z0-9_-]+\.png))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                   const auto png = pictures_.Find(std::string(req.matches[1]));
+                   if (!png) {
+                       res.status = 404;  // the error handler writes the page
+                       return;
+                   }
+                   res.set_header("Cache-Control", "public, max-age=86400");
+                   res.set_content(std::string(*png), "image/png");
+               });
 }
 
 bool PlatformServer::Start() {

@@ -27,8 +27,8 @@ struct ServerOptions {
     int port = 0;  // 0 = any free port
     std::string apiKey;
     std::size_t maxBodyBytes = 64 * 1024;
-    unsigned workers = 32;          // threads serving connections, each with its own store connection
-    int keepAliveSeconds = 5;       // tests use 1 so that stopping is quick
+    unsigned workers = 32;     // threads serving connections, each with its own store connection
+    int keepAliveSeconds = 5;  // tests use 1 so that stopping is quick
     bool logRequests = true;
 };
 

@@ -53,23 +53,36 @@ std::string Escape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
 std::string Home(const std::vector<Game>& games) {
-    std::string body = "<div class=\"card\"><h1>Welcome</h1><p>This is the Tessvale platform running on this machine. "
-                       "Create an account, then sign in from the game's overlay.</p>"
-                       "<p><a href=\"/signup\">Create an account</a> · <a href=\"/forgot-password\">Forgot your "
-                       "password?</a> · <a href=\"/games\">Games</a></p></div>";
-    return Layout("Home", body + "<p class=\"muted\">" + std::to_string(games.size()) + " game(s) on this platform.</p>");
+    std::string body =
+        "<div class=\"card\"><h1>Welcome</h1><p>This is the Tessvale platform running on this machine. "
+        "Create an account, then sign in from the game's overlay.</p>"
+        "<p><a href=\"/signup\">Create an account</a> · <a href=\"/forgot-password\">Forgot your "
+        "password?</a> · <a href=\"/games\">Games</a></p></div>";
+    return Layout("Home",
+                  body + "<p class=\"muted\">" + std::to_string(games.size()) + " game(s) on this platform.</p>");
 }
 
 std::string SignUp(const SignUpForm& form, const std::string& error) {
@@ -86,9 +99,10 @@ std::string SignUp(const SignUpForm& form, const std::string& error) {
 }
 
 std::string SignedUp(const std::string& email) {
-    return Layout("Account created", "<div class=\"card\"><h1>Account created</h1><p class=\"ok\">You can now sign in "
-                                     "from the game with <b>" +
-                                         Escape(email) + "</b>.</p></div>");
+    return Layout("Account created",
+                  "<div class=\"card\"><h1>Account created</h1><p class=\"ok\">You can now sign in "
+                  "from the game with <b>" +
+                      Escape(email) + "</b>.</p></div>");
 }
 
 std::string ForgotPassword(bool sent) {
@@ -103,18 +117,20 @@ std::string ForgotPassword(bool sent) {
 }
 
 std::string ResetPassword(const std::string& token, const std::string& error) {
-    return Layout("Choose a new password",
-                  "<div class=\"card\"><h1>Choose a new password</h1>" + ErrorBox(error) +
-                      "<form method=\"post\" action=\"/reset-password\"><input type=\"hidden\" name=\"token\" value=\"" +
-                      Escape(token) + "\">" +
-                      Input("password", "New password (at least 8 characters)", "password", "",
-                            "required minlength=\"8\" autocomplete=\"new-password\"") +
-                      "<button type=\"submit\">Save password</button></form></div>");
+    return Layout(
+        "Choose a new password",
+        "<div class=\"card\"><h1>Choose a new password</h1>" + ErrorBox(error) +
+            "<form method=\"post\" action=\"/reset-password\"><input type=\"hidden\" name=\"token\" value=\"" +
+            Escape(token) + "\">" +
+            Input("password", "New password (at least 8 characters)", "password", "",
+                  "required minlength=\"8\" autocomplete=\"new-password\"") +
+            "<button type=\"submit\">Save password</button></form></div>");
 }
 
 std::string PasswordChanged() {
-    return Layout("Password changed", "<div class=\"card\"><h1>Password changed</h1><p class=\"ok\">Sign in from the "
-                                      "game with your new password.</p></div>");
+    return Layout("Password changed",
+                  "<div class=\"card\"><h1>Password changed</h1><p class=\"ok\">Sign in from the "
+                  "game with your new password.</p></div>");
 }
 
 std::string Profile(const Account& account, const std::vector<Game>& registered, const std::string& badgesLink) {
@@ -155,8 +171,7 @@ std::string Badges(const Account& account, const std::vector<Game>& games, const
 
 std::string Games(const std::vector<Game>& games) {
     std::string body = "<div class=\"card\"><h1>Games</h1>";
-    for (const Game& game : games)
-        body += "<h2>" + Escape(game.name) + "</h2><p>" + Escape(game.description) + "</p>";
+    for (const Game& game : games) body += "<h2>" + Escape(game.name) + "</h2><p>" + Escape(game.description) + "</p>";
     return Layout("Games", body + "</div>");
 }
 

@@ -100,24 +100,30 @@ std::string Medal(Rgb metal, int stars) {
     auto dist = [c](float x, float y) { return std::hypot(x - c, y - c); };
     // Ribbon tails behind the medal.
     const Rgb ribbon{0.16f, 0.30f, 0.62f};
-    canvas.Fill({34, 80, 94, 126}, 2,
-                [](float x, float y) { return y > 80 && y < 126 && ((x > 34 && x < 54) || (x > 74 && x < 94)); },
-                [&](float, float y) { return Scale(ribbon, 1.0f - (y - 80) / 140); });
+    canvas.Fill(
+        {34, 80, 94, 126}, 2,
+        [](float x, float y) { return y > 80 && y < 126 && ((x > 34 && x < 54) || (x > 74 && x < 94)); },
+        [&](float, float y) { return Scale(ribbon, 1.0f - (y - 80) / 140); });
     // Rim, face with a light from the top left, and the stars of its rank.
-    canvas.Fill({8, 8, 120, 120}, 4, [&](float x, float y) { return dist(x, y) < 54; },
-                [&](float x, float y) { return Scale(metal, 0.62f + 0.1f * (y - c) / 54); });
-    canvas.Fill({17, 17, 111, 111}, 4, [&](float x, float y) { return dist(x, y) < 45; },
-                [&](float x, float y) {
-                    const float light = 1.0f - 0.35f * (x + y - 2 * c + 64) / 180;
-                    return Mix(Scale(metal, light), Rgb{1, 1, 1}, 0.12f);
-                });
+    canvas.Fill(
+        {8, 8, 120, 120}, 4, [&](float x, float y) { return dist(x, y) < 54; },
+        [&](float x, float y) { return Scale(metal, 0.62f + 0.1f * (y - c) / 54); });
+    canvas.Fill(
+        {17, 17, 111, 111}, 4, [&](float x, float y) { return dist(x, y) < 45; },
+        [&](float x, float y) {
+            const float light = 1.0f - 0.35f * (x + y - 2 * c + 64) / 180;
+            return Mix(Scale(metal, light), Rgb{1, 1, 1}, 0.12f);
+        });
     const float spacing = 26;
     for (int i = 0; i < stars; ++i) {
         const float sx = c + (float(i) - float(stars - 1) / 2) * spacing;
         const float size = stars == 1 ? 30 : 15;
         const Canvas::Box box{int(sx - size) - 1, int(c - size) - 1, int(sx + size) + 2, int(c + size) + 4};
-        canvas.Fill(box, 4, [&](float x, float y) { return InStar(x, y, sx, c + 2, size, size * 0.42f); },
-                    [&](float, float) { return Mix(metal, Rgb{1, 1, 1}, 0.55f); });
+        canvas.Fill(
+            box, 4, [&](float x, float y) { return InStar(x, y, sx, c + 2, size, size * 0.42f); },
+            [&](float, float) {
+                return Mix(metal, Rgb{1, 1, 1}, 0.55f);
+            });
     }
     return canvas.Png();
 }
@@ -126,28 +132,42 @@ std::string Medal(Rgb metal, int stars) {
 std::string Banner(Rgb colour, int width, int height, int variant) {
     Canvas canvas(width, height);
     const Rgb dark = Scale(colour, 0.45f);
-    canvas.Fill(canvas.All(), 1, [](float, float) { return true; },
-                [&](float, float y) { return Mix(colour, dark, y / float(height)); });
+    canvas.Fill(
+        canvas.All(), 1, [](float, float) { return true; },
+        [&](float, float y) { return Mix(colour, dark, y / float(height)); });
     const float stripeTop = float(height) * 0.82f;
     const Canvas::Box stripes{0, int(stripeTop), width, height};
-    canvas.Fill(stripes, 2, [&](float x, float y) { return y > stripeTop && int((x + y) / 24) % 2 == 0; },
-                [](float, float) { return Rgb{0.98f, 0.80f, 0.10f}; });
-    canvas.Fill(stripes, 2, [&](float x, float y) { return y > stripeTop && int((x + y) / 24) % 2 == 1; },
-                [](float, float) { return Rgb{0.10f, 0.10f, 0.10f}; });
+    canvas.Fill(
+        stripes, 2, [&](float x, float y) { return y > stripeTop && int((x + y) / 24) % 2 == 0; },
+        [](float, float) {
+            return Rgb{0.98f, 0.80f, 0.10f};
+        });
+    canvas.Fill(
+        stripes, 2, [&](float x, float y) { return y > stripeTop && int((x + y) / 24) % 2 == 1; },
+        [](float, float) {
+            return Rgb{0.10f, 0.10f, 0.10f};
+        });
     // The blade: a curved plate, and a pile of dirt in front of it.
     const float bx = float(width) * (variant == 1 ? 0.22f : 0.5f), by = float(height) * 0.5f;
     const float bw = float(std::min(width, height)) * 0.34f, bh = bw * 0.55f;
-    canvas.Fill({int(bx - bw) - 1, int(by - bh) - 1, int(bx + bw) + 2, int(by + bh) + 2}, 3, [&](float x, float y) {
-                    const float u = (x - bx) / bw, v = (y - by) / bh;
-                    return std::fabs(u) < 1 && v > -1 + 0.25f * u * u && v < 1 - 0.15f * u * u;
-                },
-                [&](float, float y) { return Mix(Rgb{0.95f, 0.62f, 0.12f}, Rgb{0.65f, 0.38f, 0.05f}, (y - by + bh) / (2 * bh)); });
-    canvas.Fill({int(bx + bw * 1.1f) - 1, int(by - bh * 0.2f) - 1, int(bx + bw * 2.7f) + 2, int(by + bh) + 2}, 3,
-                [&](float x, float y) {
-                    const float u = (x - bx - bw * 1.9f) / (bw * 0.8f), v = (y - by - bh * 0.4f) / (bh * 0.6f);
-                    return u * u + v * v < 1 && y < by + bh * 0.9f;
-                },
-                [](float, float) { return Rgb{0.45f, 0.30f, 0.18f}; });
+    canvas.Fill(
+        {int(bx - bw) - 1, int(by - bh) - 1, int(bx + bw) + 2, int(by + bh) + 2}, 3,
+        [&](float x, float y) {
+            const float u = (x - bx) / bw, v = (y - by) / bh;
+            return std::fabs(u) < 1 && v > -1 + 0.25f * u * u && v < 1 - 0.15f * u * u;
+        },
+        [&](float, float y) {
+            return Mix(Rgb{0.95f, 0.62f, 0.12f}, Rgb{0.65f, 0.38f, 0.05f}, (y - by + bh) / (2 * bh));
+        });
+    canvas.Fill(
+        {int(bx + bw * 1.1f) - 1, int(by - bh * 0.2f) - 1, int(bx + bw * 2.7f) + 2, int(by + bh) + 2}, 3,
+        [&](float x, float y) {
+            const float u = (x - bx - bw * 1.9f) / (bw * 0.8f), v = (y - by - bh * 0.4f) / (bh * 0.6f);
+            return u * u + v * v < 1 && y < by + bh * 0.9f;
+        },
+        [](float, float) {
+            return Rgb{0.45f, 0.30f, 0.18f};
+        });
     return canvas.Png();
 }
 

@@ -225,7 +225,8 @@ Answer PlatformService::Event(const json& body) {
                 return Fail(codes::kEventInvalidEvents, "every event needs an \"event\" name of letters and digits");
             const std::string& eventName = name->get_ref<const std::string&>();
             if (data == event.end() || !data->is_object() || data->size() > kMaxEventMembers)
-                return Fail(codes::kEventInvalidEvents, "event " + eventName + ": \"data\" must be an object of at most " +
+                return Fail(codes::kEventInvalidEvents, "event " + eventName +
+                                                            ": \"data\" must be an object of at most " +
                                                             std::to_string(kMaxEventMembers) + " members");
             for (const auto& [key, value] : data->items())
                 if (!IsIdentifier(key) || !IsScalar(value))
@@ -236,11 +237,12 @@ Answer PlatformService::Event(const json& body) {
             const std::string suffix = "BadgeChange";
             if (eventName.size() > suffix.size() && eventName.ends_with(suffix)) {
                 const std::string tag = eventName.substr(0, eventName.size() - std::string("Change").size());
-                if (!FindBadge(*game, tag)) return Fail(codes::kEventInvalidEvents, "no badge " + tag + " in this game");
+                if (!FindBadge(*game, tag))
+                    return Fail(codes::kEventInvalidEvents, "no badge " + tag + " in this game");
                 const auto flag = data->find(tag + "Completed");
                 if (flag == data->end() || !flag->is_boolean())
-                    return Fail(codes::kEventInvalidEvents, "event " + eventName + " needs a true or false " + tag +
-                                                                "Completed");
+                    return Fail(codes::kEventInvalidEvents,
+                                "event " + eventName + " needs a true or false " + tag + "Completed");
                 if (flag->get<bool>()) completed.push_back(tag);
             }
             stored.push_back(GameEvent{eventName, data->dump()});
@@ -313,7 +315,8 @@ Answer PlatformService::SendCertificateEmail(const json& body) {
         if (earned == 0) text += "\nNo badges yet: keep playing!\n";
         text += "\nWell done.\nThe Tessvale platform\n";
         try {
-            const auto file = outbox_.Write(Mail{account->email, "Your Tessvale certificate", text}, "certificate", Now());
+            const auto file =
+                outbox_.Write(Mail{account->email, "Your Tessvale certificate", text}, "certificate", Now());
             log::Info("certificate e-mail for player " + account->trid + " written to " + file.filename().string());
         } catch (const std::runtime_error& error) {
             log::Error(std::string("certificate e-mail: ") + error.what());
@@ -333,8 +336,8 @@ PlatformService::Created PlatformService::CreateAccount(const NewAccountRequest&
         !IsPlainText(request.zipCode, kMaxZip))
         return {CreateOutcome::InvalidName, "names and zip code: plain text, at most 100 characters", ""};
     const std::string trid = "tr" + RandomHex(8);
-    const NewAccount account{trid, email, request.firstName, request.lastName, request.zipCode,
-                             hasher_.Hash(request.password)};
+    const NewAccount account{
+        trid, email, request.firstName, request.lastName, request.zipCode, hasher_.Hash(request.password)};
     if (!store_.CreateAccount(account, Now())) return {CreateOutcome::EmailTaken, "this address has an account", ""};
     return {CreateOutcome::Created, "", trid};
 }
@@ -345,10 +348,11 @@ void PlatformService::ForgotPassword(const std::string& email) {
     const std::string token = NewToken();
     store_.AddResetToken(account->id, TokenHash(token), Now() + options_.resetTokenSeconds);
     const std::string link = PublicUrl("/reset-password?token=" + token);
-    outbox_.Write(Mail{account->email, "Reset your Tessvale password",
-                       "Hello " + account->firstName + ",\n\nTo choose a new password, open this link within the hour:\n\n" +
-                           link + "\n\nIf you did not ask for this, ignore this message.\n"},
-                  "password-reset", Now());
+    outbox_.Write(
+        Mail{account->email, "Reset your Tessvale password",
+             "Hello " + account->firstName + ",\n\nTo choose a new password, open this link within the hour:\n\n" +
+                 link + "\n\nIf you did not ask for this, ignore this message.\n"},
+        "password-reset", Now());
 }
 
 std::optional<std::string> PlatformService::ResetPassword(const std::string& resetToken,

@@ -31,7 +31,7 @@ struct ServiceOptions {
 // One answer: "code", then "data" when set, then any extra members (such as "error").
 struct Answer {
     int code = 0;
-    nlohmann::json data;        // null = no "data" member
+    nlohmann::json data;  // null = no "data" member
     nlohmann::json extra = nlohmann::json::object();
     nlohmann::json ToJson() const;
 };

@@ -17,9 +17,9 @@ inline constexpr int kProfileOk = 10600, kProfileMissing = 10601, kProfileDataba
 inline constexpr int kRegisterOk = 10700, kRegisterMissing = 10701, kRegisterDatabase = 10702,
                      kRegisterInvalidToken = 10703, kRegisterGameNotFound = 10704, kRegisterAlready = 10705;
 
-inline constexpr int kEventOk = 10800, kEventMissing = 10801, kEventInvalidArguments = 10802,
-                     kEventDatabase = 10803, kEventInvalidToken = 10804, kEventNotRegistered = 10805,
-                     kEventNoSchemas = 10806, kEventInvalidEvents = 10807;
+inline constexpr int kEventOk = 10800, kEventMissing = 10801, kEventInvalidArguments = 10802, kEventDatabase = 10803,
+                     kEventInvalidToken = 10804, kEventNotRegistered = 10805, kEventNoSchemas = 10806,
+                     kEventInvalidEvents = 10807;
 
 inline constexpr int kRefreshOk = 10900, kRefreshMissing = 10901, kRefreshDatabase = 10902,
                      kRefreshInvalidAccessToken = 10903, kRefreshInvalidRefreshToken = 10904;

@@ -25,8 +25,10 @@ std::string PlatformSettings::EffectivePublicUrl(int boundPort) const {
     if (!publicUrl.empty()) return publicUrl.back() == '/' ? publicUrl.substr(0, publicUrl.size() - 1) : publicUrl;
     std::string host = address;
     if (host == "0.0.0.0" || host.empty()) host = "127.0.0.1";
-    if (host == "::") host = "[::1]";
-    else if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    if (host == "::")
+        host = "[::1]";
+    else if (host.find(':') != std::string::npos)
+        host = "[" + host + "]";
     return "http://" + host + ":" + std::to_string(boundPort);
 }
 

@@ -74,7 +74,7 @@ CREATE TABLE IF NOT EXISTS ads(
 )sql";
 
 Account ReadAccount(const sqlite::Statement& row) {
-    return Account{row.Int(0),  row.Text(1), row.Text(2),       row.Text(3), row.Text(4),
+    return Account{row.Int(0),  row.Text(1), row.Text(2),     row.Text(3), row.Text(4),
                    row.Text(5), row.Text(6), int(row.Int(7)), row.Int(8)};
 }
 
@@ -148,8 +148,9 @@ void SqliteStore::Migrate(sqlite::Connection& db) {
             .BindAll(game.id, game.name, game.description)
             .Run();
     for (const Ad& ad : SeedAds())
-        db.Prepare("INSERT OR IGNORE INTO ads(adid, zip, sponsor, text, sponsor_url, picture_url, picture2_url) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?)")
+        db.Prepare(
+              "INSERT OR IGNORE INTO ads(adid, zip, sponsor, text, sponsor_url, picture_url, picture2_url) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?)")
             .BindAll(ad.adid, ad.zip, ad.sponsor, ad.text, ad.sponsorUrl, ad.pictureUrl, ad.picture2Url)
             .Run();
     // Expired tokens are swept at every start; sessions left without tokens go with them.
@@ -165,16 +166,18 @@ bool SqliteStore::CreateAccount(const NewAccount& account, std::int64_t now) {
     auto& insert = db->Prepare(
         "INSERT INTO accounts(trid, email, first_name, last_name, zip_code, password_hash, created_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(email) DO NOTHING");
-    insert.BindAll(account.trid, account.email, account.firstName, account.lastName, account.zipCode,
-                   account.passwordHash, now)
+    insert
+        .BindAll(account.trid, account.email, account.firstName, account.lastName, account.zipCode,
+                 account.passwordHash, now)
         .Run();
     return insert.Changes() == 1;
 }
 
 std::optional<Account> SqliteStore::FindAccountByEmail(const std::string& email) {
     Lease db = Borrow();
-    auto& query = db->Prepare("SELECT id, trid, email, first_name, last_name, zip_code, password_hash, "
-                              "failed_sign_ins, locked_until FROM accounts WHERE email = ?");
+    auto& query = db->Prepare(
+        "SELECT id, trid, email, first_name, last_name, zip_code, password_hash, "
+        "failed_sign_ins, locked_until FROM accounts WHERE email = ?");
     query.BindAll(email);
     if (!query.Step()) return std::nullopt;
     Account account = ReadAccount(query);
@@ -184,8 +187,9 @@ std::optional<Account> SqliteStore::FindAccountByEmail(const std::string& email)
 
 std::optional<Account> SqliteStore::FindAccountByTrid(const std::string& trid) {
     Lease db = Borrow();
-    auto& query = db->Prepare("SELECT id, trid, email, first_name, last_name, zip_code, password_hash, "
-                              "failed_sign_ins, locked_until FROM accounts WHERE trid = ?");
+    auto& query = db->Prepare(
+        "SELECT id, trid, email, first_name, last_name, zip_code, password_hash, "
+        "failed_sign_ins, locked_until FROM accounts WHERE trid = ?");
     query.BindAll(trid);
     if (!query.Step()) return std::nullopt;
     Account account = ReadAccount(query);
@@ -214,8 +218,8 @@ void SqliteStore::SetPassword(std::int64_t accountId, const std::string& passwor
 std::int64_t SqliteStore::RecordFailedSignIn(std::int64_t accountId, std::int64_t now, const LockoutPolicy& policy) {
     Lease db = BorrowForWriting();
     sqlite::Transaction transaction(*db);
-    auto& bump = db->Prepare(
-        "UPDATE accounts SET failed_sign_ins = failed_sign_ins + 1 WHERE id = ? RETURNING failed_sign_ins");
+    auto& bump =
+        db->Prepare("UPDATE accounts SET failed_sign_ins = failed_sign_ins + 1 WHERE id = ? RETURNING failed_sign_ins");
     bump.BindAll(accountId);
     const std::int64_t failures = bump.Step() ? bump.Int(0) : 0;
     bump.Reset();
@@ -234,8 +238,9 @@ std::int64_t SqliteStore::RecordFailedSignIn(std::int64_t accountId, std::int64_
 
 void SqliteStore::ClearFailedSignIns(std::int64_t accountId) {
     Lease db = BorrowForWriting();
-    db->Prepare("UPDATE accounts SET failed_sign_ins = 0, locked_until = 0 "
-                "WHERE id = ? AND (failed_sign_ins <> 0 OR locked_until <> 0)")
+    db->Prepare(
+          "UPDATE accounts SET failed_sign_ins = 0, locked_until = 0 "
+          "WHERE id = ? AND (failed_sign_ins <> 0 OR locked_until <> 0)")
         .BindAll(accountId)
         .Run();
 }
@@ -361,8 +366,7 @@ std::vector<std::string> SqliteStore::RegisteredGames(std::int64_t accountId) {
 
 std::vector<std::string> SqliteStore::RecordEvents(std::int64_t accountId, const std::string& gameId,
                                                    const std::vector<GameEvent>& events,
-                                                   const std::vector<std::string>& completedBadges,
-                                                   std::int64_t now) {
+                                                   const std::vector<std::string>& completedBadges, std::int64_t now) {
     Lease db = BorrowForWriting();
     sqlite::Transaction transaction(*db);
     for (const GameEvent& event : events)

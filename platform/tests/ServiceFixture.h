@@ -37,7 +37,8 @@ public:
         : store(folder / "platform.db"),
           hasher(PasswordCost{1, 8192}),
           outbox(folder / "outbox"),
-          service(store, hasher, outbox, ServiceOptions{.publicUrl = "http://platform.test"}, [this] { return now.load(); }) {
+          service(store, hasher, outbox, ServiceOptions{.publicUrl = "http://platform.test"},
+                  [this] { return now.load(); }) {
         EXPECT_TRUE(InitCrypto());
         log::SetSink([this](std::string_view line) {
             std::lock_guard lock(logMutex);
@@ -50,7 +51,8 @@ public:
     }
 
     // Creates an account and returns its player id.
-    std::string AddAccount(const std::string& email, const std::string& first = "Ana", const std::string& zip = "10001") {
+    std::string AddAccount(const std::string& email, const std::string& first = "Ana",
+                           const std::string& zip = "10001") {
         const auto created = service.CreateAccount({email, kPassword, first, "Lee", zip});
         EXPECT_EQ(created.outcome, PlatformService::CreateOutcome::Created) << created.reason;
         return created.trid;

@@ -35,8 +35,8 @@ struct ProgramRun {
 ProgramRun RunPlatform(const engine::testing::TempDir& dir, const std::string& arguments, const std::string& input) {
     const std::filesystem::path inputFile = dir / "input.txt";
     std::ofstream(inputFile) << input;
-    const std::string command = std::string(TESSVALE_PLATFORM_BIN) + " --data-dir '" + (dir / "data").string() +
-                                "' " + arguments + " < '" + inputFile.string() + "' 2>&1";
+    const std::string command = std::string(TESSVALE_PLATFORM_BIN) + " --data-dir '" + (dir / "data").string() + "' " +
+                                arguments + " < '" + inputFile.string() + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[512];
@@ -54,7 +54,8 @@ std::string Read(const std::filesystem::path& file) {
 
 TEST(PlatformCommandLine, AddAccountTakesThePasswordFromStandardInput) {
     engine::testing::TempDir dir("platform-cli");
-    const ProgramRun added = RunPlatform(dir, "add-account Nia@Example.test --first-name Nia --zip 94103", "a long password\n");
+    const ProgramRun added =
+        RunPlatform(dir, "add-account Nia@Example.test --first-name Nia --zip 94103", "a long password\n");
     EXPECT_EQ(added.status, 0) << added.output;
     EXPECT_THAT(added.output, HasSubstr("Account created: nia@example.test"));
     EXPECT_THAT(added.output, Not(HasSubstr("a long password")));
@@ -90,7 +91,8 @@ TEST(PlatformCommandLine, EventsListsTheStoredEvents) {
     }
     const ProgramRun all = RunPlatform(dir, "events", "");
     EXPECT_EQ(all.status, 0);
-    const auto opened = all.output.find("appOpened"), score = all.output.find(R"(scoreUpdate          {"rating":"great"})");
+    const auto opened = all.output.find("appOpened"),
+               score = all.output.find(R"(scoreUpdate          {"rating":"great"})");
     ASSERT_NE(opened, std::string::npos) << all.output;
     ASSERT_NE(score, std::string::npos) << all.output;
     EXPECT_LT(opened, score) << "oldest first";
@@ -136,14 +138,15 @@ TEST(PlatformCommandLine, ServeMakesTheDemoAccountOnceAndPointsTheGameHere) {
 
     const int port = std::stoi(url.substr(url.rfind(':') + 1));
     httplib::Client client("127.0.0.1", port);
-    const auto login = client.Post("/trellans/login", httplib::Headers{{"x-api-key", own["apiKey"].get<std::string>()}},
-                                   json{{"email", "demo@tessvale.test"}, {"password", password}}.dump(),
-                                   "application/json");
+    const auto login =
+        client.Post("/trellans/login", httplib::Headers{{"x-api-key", own["apiKey"].get<std::string>()}},
+                    json{{"email", "demo@tessvale.test"}, {"password", password}}.dump(), "application/json");
     ASSERT_TRUE(login);
     EXPECT_EQ(json::parse(login->body)["code"], 10500);
     // The picture addresses in answers name the port actually bound.
-    const auto ad = client.Post("/trellans/getad", httplib::Headers{{"x-api-key", own["apiKey"].get<std::string>()}},
-                                R"({"game":"orvanegames.tessvale","adid":"MenuAd_A","zip":"10001"})", "application/json");
+    const auto ad =
+        client.Post("/trellans/getad", httplib::Headers{{"x-api-key", own["apiKey"].get<std::string>()}},
+                    R"({"game":"orvanegames.tessvale","adid":"MenuAd_A","zip":"10001"})", "application/json");
     ASSERT_TRUE(ad);
     EXPECT_EQ(json::parse(ad->body)["data"]["URL"], url + "/pictures/ads/harbor-1.png");
     client.stop();

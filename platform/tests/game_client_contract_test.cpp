@@ -95,8 +95,9 @@ TEST_F(GameClientContractTest, SignInProfileRegistrationAndABadgeAwardedOnce) {
     // The request log names each call's result, also for the game's compressed answers.
     EXPECT_TRUE(StepUntil([&] {
         const auto lines = LogLines();
-        return std::any_of(lines.begin(), lines.end(),
-                           [](const std::string& l) { return l.find("POST /trellans/event 200 code=10800") != l.npos; });
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("POST /trellans/event 200 code=10800") != l.npos;
+        });
     }));
 
     const json award = json::parse(callbacks.eventAnswers[0]);
@@ -201,8 +202,10 @@ TEST_F(GameClientContractTest, MalformedBodiesGetClearCodesAndTheServiceGoesOn) 
     EXPECT_EQ(callbacks.eventAnswers.size(), 1u) << "no badges taken over";
 
     // Requests the client can queue by hand: an empty payload is sent as {}, a list is no object.
-    const std::string empty = AWSWrapper::ApiCall(AWSRequestModel("/trellans/getprofile", "", {}, "", "POST", false, ""));
-    const std::string list = AWSWrapper::ApiCall(AWSRequestModel("/trellans/registergame", "", {}, "[1]", "POST", false, ""));
+    const std::string empty =
+        AWSWrapper::ApiCall(AWSRequestModel("/trellans/getprofile", "", {}, "", "POST", false, ""));
+    const std::string list =
+        AWSWrapper::ApiCall(AWSRequestModel("/trellans/registergame", "", {}, "[1]", "POST", false, ""));
     ASSERT_TRUE(StepUntilIdle());
     EXPECT_EQ(Answer(empty)["code"], 10601);
     EXPECT_EQ(Answer(list)["code"], 10701);

@@ -72,8 +72,12 @@ TEST_F(HttpFrontTest, CallsNeedTheApiKeyAPostAndJson) {
 
 TEST_F(HttpFrontTest, BodiesThatAreNoJsonObjectGetEachCallsMissingArgumentsCode) {
     const std::pair<const char*, int> calls[] = {
-        {"/trellans/login", 10501},        {"/trellans/getprofile", 10601}, {"/trellans/registergame", 10701},
-        {"/trellans/event", 10801},        {"/trellans/refreshtoken", 10901}, {"/trellans/getad", 12301},
+        {"/trellans/login", 10501},
+        {"/trellans/getprofile", 10601},
+        {"/trellans/registergame", 10701},
+        {"/trellans/event", 10801},
+        {"/trellans/refreshtoken", 10901},
+        {"/trellans/getad", 12301},
         {"/trellans/sendcertificateemail", 12201},
     };
     for (const auto& [path, code] : calls)
@@ -100,7 +104,8 @@ TEST_F(HttpFrontTest, AHugeBodyIsRefusedWithJson) {
 
 TEST_F(HttpFrontTest, TheRequestLogCarriesNoSecrets) {
     AddAccount("ana@example.test");
-    const json login = Body(Post("/trellans/login", json{{"email", "ana@example.test"}, {"password", kPassword}}.dump()));
+    const json login =
+        Body(Post("/trellans/login", json{{"email", "ana@example.test"}, {"password", kPassword}}.dump()));
     const std::string token = login["data"]["accessToken"];
     const std::string refresh = login["data"]["refreshToken"];
     Post("/trellans/refreshtoken", json{{"accessToken", token}, {"refreshToken", refresh}}.dump());
@@ -112,8 +117,8 @@ TEST_F(HttpFrontTest, TheRequestLogCarriesNoSecrets) {
     EXPECT_THAT(lines, Contains(HasSubstr("POST /trellans/login 200 code=10500")));
     EXPECT_THAT(lines, Contains(HasSubstr("GET /profile/*** 200")));
     for (const auto& line : lines)
-        for (const std::string& secret : {std::string(kPassword), token, refresh, std::string(kApiKey),
-                                          std::string("a-wrong-key")})
+        for (const std::string& secret :
+             {std::string(kPassword), token, refresh, std::string(kApiKey), std::string("a-wrong-key")})
             EXPECT_THAT(line, Not(HasSubstr(secret)));
 }
 
@@ -154,8 +159,11 @@ TEST_F(HttpFrontTest, SignUpPageCreatesAnAccountThatCanSignIn) {
     const auto form = client->Get("/signup");
     ASSERT_TRUE(form);
     EXPECT_THAT(form->body, HasSubstr("<form method=\"post\" action=\"/signup\">"));
-    const httplib::Params fields{{"email", "new@example.test"}, {"password", "pass word 1"}, {"firstName", "Nia"},
-                                 {"lastName", "Ro"}, {"zipCode", "94103"}};
+    const httplib::Params fields{{"email", "new@example.test"},
+                                 {"password", "pass word 1"},
+                                 {"firstName", "Nia"},
+                                 {"lastName", "Ro"},
+                                 {"zipCode", "94103"}};
     const auto created = client->Post("/signup", fields);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->status, 200);

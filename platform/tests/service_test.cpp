@@ -95,8 +95,9 @@ TEST_F(ServiceTest, RefreshRotatesThePairAndRefusesTheOldRefreshToken) {
     EXPECT_NE(rotated.data["accessToken"], first["accessToken"]);
     EXPECT_NE(rotated.data["refreshToken"], first["refreshToken"]);
 
-    EXPECT_EQ(service.RefreshToken({{"accessToken", first["accessToken"]}, {"refreshToken", first["refreshToken"]}}).code,
-              10904);
+    EXPECT_EQ(
+        service.RefreshToken({{"accessToken", first["accessToken"]}, {"refreshToken", first["refreshToken"]}}).code,
+        10904);
     EXPECT_EQ(service.RefreshToken({{"accessToken", "feed"}, {"refreshToken", rotated.data["refreshToken"]}}).code,
               10903);
     EXPECT_EQ(service.RefreshToken({{"accessToken", first["accessToken"]}}).code, 10901);
@@ -107,8 +108,8 @@ TEST_F(ServiceTest, RefreshRotatesThePairAndRefusesTheOldRefreshToken) {
     EXPECT_EQ(service.GetProfile({{"accessToken", first["accessToken"]}}).code, 10603);
     // An expired access token still identifies its sign-in for a refresh.
     EXPECT_EQ(service
-                  .RefreshToken({{"accessToken", rotated.data["accessToken"]},
-                                 {"refreshToken", rotated.data["refreshToken"]}})
+                  .RefreshToken(
+                      {{"accessToken", rotated.data["accessToken"]}, {"refreshToken", rotated.data["refreshToken"]}})
                   .code,
               10900);
 }
@@ -141,7 +142,9 @@ protected:
         token = SignIn("ana@example.test")["accessToken"];
         service.RegisterGame({{"accessToken", token}, {"game", kGame}});
     }
-    Answer Send(const json& events) { return service.Event({{"accessToken", token}, {"game", kGame}, {"events", events}}); }
+    Answer Send(const json& events) {
+        return service.Event({{"accessToken", token}, {"game", kGame}, {"events", events}});
+    }
     static json BadgeEvents(bool bronze, bool silver, bool gold) {
         return json::array({{{"event", "bronzeBadgeChange"}, {"data", {{"bronzeBadgeCompleted", bronze}}}},
                             {{"event", "silverBadgeChange"}, {"data", {{"silverBadgeCompleted", silver}}}},
@@ -191,7 +194,9 @@ TEST_F(EventTest, BadEventCallsGetTheirCodes) {
         {"unknown game", {{"accessToken", token}, {"game", "orvanegames.none"}, {"events", goodEvent}}, 10806},
         {"empty list", {{"accessToken", token}, {"game", kGame}, {"events", json::array()}}, 10807},
         {"no name", {{"accessToken", token}, {"game", kGame}, {"events", {{{"data", json::object()}}}}}, 10807},
-        {"odd name", {{"accessToken", token}, {"game", kGame}, {"events", {{{"event", "a b"}, {"data", json::object()}}}}}, 10807},
+        {"odd name",
+         {{"accessToken", token}, {"game", kGame}, {"events", {{{"event", "a b"}, {"data", json::object()}}}}},
+         10807},
         {"no data", {{"accessToken", token}, {"game", kGame}, {"events", {{{"event", "appOpened"}}}}}, 10807},
         {"nested data",
          {{"accessToken", token}, {"game", kGame}, {"events", {{{"event", "x"}, {"data", {{"a", {{"b", 1}}}}}}}}},
@@ -236,14 +241,24 @@ TEST_F(ServiceTest, ACertificateGoesToTheOutboxOnlyForThePlayersOwnAddress) {
                    {"game", kGame},
                    {"events", {{{"event", "bronzeBadgeChange"}, {"data", {{"bronzeBadgeCompleted", true}}}}}}});
 
-    EXPECT_EQ(service.SendCertificateEmail({{"email", "eve@example.test"}, {"firstName", "Eve"}, {"trid", trid}, {"gameID", "all"}}).code,
+    EXPECT_EQ(service
+                  .SendCertificateEmail(
+                      {{"email", "eve@example.test"}, {"firstName", "Eve"}, {"trid", trid}, {"gameID", "all"}})
+                  .code,
               12203);
-    EXPECT_EQ(service.SendCertificateEmail({{"email", "ana@example.test"}, {"firstName", "Ana"}, {"trid", trid}, {"gameID", "x"}}).code,
+    EXPECT_EQ(service
+                  .SendCertificateEmail(
+                      {{"email", "ana@example.test"}, {"firstName", "Ana"}, {"trid", trid}, {"gameID", "x"}})
+                  .code,
               12204);
-    EXPECT_EQ(service.SendCertificateEmail({{"email", "ana@example.test"}, {"trid", trid}, {"gameID", "all"}}).code, 12201);
+    EXPECT_EQ(service.SendCertificateEmail({{"email", "ana@example.test"}, {"trid", trid}, {"gameID", "all"}}).code,
+              12201);
     EXPECT_TRUE(Files(outbox.folder()).empty());
 
-    EXPECT_EQ(service.SendCertificateEmail({{"email", "ana@example.test"}, {"firstName", "Ana"}, {"trid", trid}, {"gameID", kGame}}).ToJson(),
+    EXPECT_EQ(service
+                  .SendCertificateEmail(
+                      {{"email", "ana@example.test"}, {"firstName", "Ana"}, {"trid", trid}, {"gameID", kGame}})
+                  .ToJson(),
               (json{{"code", 12200}}));
     const auto files = Files(outbox.folder());
     ASSERT_EQ(files.size(), 1u);

@@ -58,7 +58,8 @@ TEST_F(StoreTest, ARefreshTokenIsUsedUpByExactlyOneOfConcurrentRefreshes) {
     store.CreateSession(account, Pair("first"), kNow);
     std::atomic<int> rotated{0}, refused{0};
     OnThreads(8, [&](int i) {
-        const auto outcome = store.RotateTokens("access-first", "refresh-first", Pair("next" + std::to_string(i)), kNow);
+        const auto outcome =
+            store.RotateTokens("access-first", "refresh-first", Pair("next" + std::to_string(i)), kNow);
         (outcome == RotateOutcome::Rotated ? rotated : refused)++;
         EXPECT_NE(outcome, RotateOutcome::InvalidAccessToken);
     });
@@ -73,7 +74,8 @@ TEST_F(StoreTest, RotationNeedsTheAccessTokenOfTheSameSignIn) {
     store.CreateSession(account, Pair("two"), kNow);
     EXPECT_EQ(store.RotateTokens("access-two", "refresh-one", Pair("x"), kNow), RotateOutcome::InvalidRefreshToken);
     EXPECT_EQ(store.RotateTokens("nobody", "refresh-one", Pair("y"), kNow), RotateOutcome::InvalidAccessToken);
-    EXPECT_EQ(store.RotateTokens("access-one", "refresh-one", Pair("z"), kNow + 100), RotateOutcome::InvalidRefreshToken)
+    EXPECT_EQ(store.RotateTokens("access-one", "refresh-one", Pair("z"), kNow + 100),
+              RotateOutcome::InvalidRefreshToken)
         << "expired";
     EXPECT_EQ(store.RotateTokens("access-one", "refresh-one", Pair("z"), kNow + 99), RotateOutcome::Rotated);
     // The new pair carries on the same sign-in.
@@ -85,8 +87,8 @@ TEST_F(StoreTest, ABadgeIsAwardedOnceHoweverOftenAndConcurrentlyItIsReported) {
     const auto other = NewAccountId("bob@example.test");
     std::atomic<int> awards{0};
     OnThreads(8, [&](int) {
-        const auto awarded = store.RecordEvents(account, testing::kGame, {{"bronzeBadgeChange", "{}"}},
-                                                {"bronzeBadge"}, kNow);
+        const auto awarded =
+            store.RecordEvents(account, testing::kGame, {{"bronzeBadgeChange", "{}"}}, {"bronzeBadge"}, kNow);
         awards += int(awarded.size());
     });
     EXPECT_EQ(awards, 1);
@@ -110,10 +112,9 @@ TEST_F(StoreTest, EventsAreListedNewestFirstAndFiltered) {
         for (const auto& e : events) out.push_back(e.email + " " + e.name + " " + e.dataJson);
         return out;
     };
-    EXPECT_THAT(names(store.ListEvents({})),
-                ElementsAre(R"(ana@example.test scoreUpdate {"rating":"ok"})",
-                            R"(bob@example.test scoreUpdate {"rating":"great"})",
-                            R"(ana@example.test appOpened {"opened":true})"));
+    EXPECT_THAT(names(store.ListEvents({})), ElementsAre(R"(ana@example.test scoreUpdate {"rating":"ok"})",
+                                                         R"(bob@example.test scoreUpdate {"rating":"great"})",
+                                                         R"(ana@example.test appOpened {"opened":true})"));
     EXPECT_THAT(names(store.ListEvents({.email = "ana@example.test", .name = "scoreUpdate"})),
                 ElementsAre(R"(ana@example.test scoreUpdate {"rating":"ok"})"));
     EXPECT_EQ(store.ListEvents({.limit = 1}).size(), 1u);
@@ -124,10 +125,10 @@ TEST_F(StoreTest, AdsAreChosenByExactZipThenPrefixThenDefault) {
         const char* zip;
         const char* sponsor;
     } cases[] = {
-        {"94103", "Mesa Site Safety"},    // exact
-        {"10001", "Harbor Aggregates"},   // first three digits
-        {"94110", "Ridgeline Rentals"},   // default
-        {"-1", "Ridgeline Rentals"},      // no zip code found
+        {"94103", "Mesa Site Safety"},   // exact
+        {"10001", "Harbor Aggregates"},  // first three digits
+        {"94110", "Ridgeline Rentals"},  // default
+        {"-1", "Ridgeline Rentals"},     // no zip code found
         {"", "Ridgeline Rentals"},
     };
     for (const auto& c : cases) {

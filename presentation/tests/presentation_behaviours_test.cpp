@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/input/Input.h"
 #include "engine/render/Light.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/testing/EngineFixture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -14,8 +16,6 @@
 #include "presentation/DisableWhileInvisible.h"
 #include "presentation/FaceCamera.h"
 #include "presentation/KeyPress.h"
-#include "engine/input/Input.h"
-#include "engine/ui/Button.h"
 #include "presentation/SetActive.h"
 #include "presentation/TextureAnimator.h"
 #include "presentation/TweenSpotLight.h"
@@ -28,8 +28,7 @@ namespace {
 class PresentationTest : public engine::testing::EngineTest {};
 
 // The frames a 10 fps flip-book shows over `count` frame steps, read from its sprite renderer.
-std::vector<int> FramesShown(TextureAnimator* animator, int count,
-                             const std::function<void(double)>& step) {
+std::vector<int> FramesShown(TextureAnimator* animator, int count, const std::function<void(double)>& step) {
     auto* sprite = animator->GetComponent<SpriteRenderer>();
     std::vector<int> shown;
     step(0.05);  // read each frame in the middle of its tenth of a second

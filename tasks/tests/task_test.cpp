@@ -103,7 +103,8 @@ TEST_F(TaskTest, ATaskNotStartedDoesNothingAndStoppedBeforeStartNeverFinishes) {
         co_return;
     };
     int finishes = 0;
-    Task idle(counting(), [&] { ++finishes; }, false, false);
+    Task idle(
+        counting(), [&] { ++finishes; }, false, false);
     Step(3);
     EXPECT_EQ(steps, 0);
     EXPECT_FALSE(idle.Running());
@@ -112,7 +113,8 @@ TEST_F(TaskTest, ATaskNotStartedDoesNothingAndStoppedBeforeStartNeverFinishes) {
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(finishes, 1);
 
-    Task neverStarted(counting(), [&] { ++finishes; }, false, false);
+    Task neverStarted(
+        counting(), [&] { ++finishes; }, false, false);
     neverStarted.Stop();
     Step(3);
     EXPECT_EQ(finishes, 1);
@@ -122,7 +124,9 @@ TEST_F(TaskTest, ATaskNotStartedDoesNothingAndStoppedBeforeStartNeverFinishes) {
 TEST_F(TaskTest, TheFinishCallbackSurvivesADroppedHandle) {
     bool finished = false;
     auto oneFrame = []() -> Routine { co_await NextFrame(); };
-    { Task dropped(oneFrame(), [&] { finished = true; }); }
+    {
+        Task dropped(oneFrame(), [&] { finished = true; });
+    }
     Step(3);
     EXPECT_TRUE(finished);
 }

@@ -34,9 +34,9 @@ enum class Pose { Raised, Halfway, Lowered };
 struct HeightCase {
     const char* name;
     Pose pose;
-    int topCut;     // of the 10 voxels of each layer
+    int topCut;  // of the 10 voxels of each layer
     int bottomCut;
-    bool stopped;   // the dozer ends up against the block, else beyond it
+    bool stopped;  // the dozer ends up against the block, else beyond it
 };
 
 class BladeHeightTest : public engine::testing::EngineTest, public ::testing::WithParamInterface<HeightCase> {

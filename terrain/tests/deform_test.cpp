@@ -17,7 +17,7 @@ namespace {
 
 using namespace engine;
 
-constexpr int kRes = 64;       // with a 64 m terrain: one sample per metre in the crater mapping
+constexpr int kRes = 64;         // with a 64 m terrain: one sample per metre in the crater mapping
 constexpr float kGround = 0.5f;  // 5 m of the terrain's 10 m height
 constexpr int kPaint = 2;
 

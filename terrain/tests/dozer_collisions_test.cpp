@@ -87,12 +87,11 @@ TEST_P(DozerCollisionsTest, CratesArePushedAndNeverEndInsideTheDozer) {
     EXPECT_GT(root->transform()->position().y, 0.6f) << "the dozer stayed on its tracks";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Crates, DozerCollisionsTest,
-    ::testing::Values(CrateCase{"AheadBladeUp", {0, 0, 4}, 1.0f, 0.0f, false},
-                      CrateCase{"AheadBladeDown", {0, 0, 4}, 1.0f, 0.0f, true},
-                      CrateCase{"BesideTheBladeSpinningIn", {1.7f, 0, 1.6f}, 0.0f, 1.0f, false},
-                      CrateCase{"BesideTheArmSpinningIn", {-1.6f, 0, 1.2f}, 0.0f, -1.0f, true}),
-    [](const ::testing::TestParamInfo<CrateCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Crates, DozerCollisionsTest,
+                         ::testing::Values(CrateCase{"AheadBladeUp", {0, 0, 4}, 1.0f, 0.0f, false},
+                                           CrateCase{"AheadBladeDown", {0, 0, 4}, 1.0f, 0.0f, true},
+                                           CrateCase{"BesideTheBladeSpinningIn", {1.7f, 0, 1.6f}, 0.0f, 1.0f, false},
+                                           CrateCase{"BesideTheArmSpinningIn", {-1.6f, 0, 1.2f}, 0.0f, -1.0f, true}),
+                         [](const ::testing::TestParamInfo<CrateCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -127,7 +127,8 @@ TEST(TerrainFileTest, BadFilesNameTheProblem) {
         {"two roots", sample + "<TerrainData />", "2 root elements"},
         {"control reference", replaced(">Level_Park_Prototype<", ">E&#1;nv<"), "U+0001, which XML 1.0 does not allow"},
         {"non-character reference", replaced(">Level_Park_Prototype<", ">&#xFFFE;<"), "U+FFFE"},
-        {"lone surrogate reference", replaced(">Level_Park_Prototype<", ">&#xD800;<"), "not UTF-8 (or a lone surrogate)"},
+        {"lone surrogate reference", replaced(">Level_Park_Prototype<", ">&#xD800;<"),
+         "not UTF-8 (or a lone surrogate)"},
         {"raw control character", replaced(">Level_Park_Prototype<", ">E\x02nv<"), "U+0002"},
         {"raw bytes that are not UTF-8", replaced(">Level_Park_Prototype<", ">E\xFFnv<"), "not UTF-8"},
         {"raw encoded surrogate", replaced(">Level_Park_Prototype<", ">\xED\xA0\x80<"), "not UTF-8"},
@@ -175,11 +176,25 @@ TEST(TerrainFileTest, FloatsAreShortestThatReadBack) {
         float value;
         const char* text;
     } cases[] = {
-        {0.0f, "0"},         {-0.0f, "-0"},          {1.0f, "1"},           {-1.0f, "-1"},
-        {0.1f, "0.1"},       {2.2f, "2.2"},          {1.5f, "1.5"},         {0.25f, "0.25"},
-        {1.0f / 3.0f, "0.33333334"}, {0.0001f, "0.0001"}, {0.00001f, "1E-05"}, {1.25e-7f, "1.25E-07"},
-        {123456792.0f, "123456790"}, {1e9f, "1E+09"},   {16777216.0f, "16777216"}, {3.4028235e38f, "3.4028235E+38"},
-        {NAN, "NaN"},        {INFINITY, "INF"},      {-INFINITY, "-INF"},
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {1.0f, "1"},
+        {-1.0f, "-1"},
+        {0.1f, "0.1"},
+        {2.2f, "2.2"},
+        {1.5f, "1.5"},
+        {0.25f, "0.25"},
+        {1.0f / 3.0f, "0.33333334"},
+        {0.0001f, "0.0001"},
+        {0.00001f, "1E-05"},
+        {1.25e-7f, "1.25E-07"},
+        {123456792.0f, "123456790"},
+        {1e9f, "1E+09"},
+        {16777216.0f, "16777216"},
+        {3.4028235e38f, "3.4028235E+38"},
+        {NAN, "NaN"},
+        {INFINITY, "INF"},
+        {-INFINITY, "-INF"},
     };
     for (const auto& c : cases) EXPECT_EQ(TerrainFile::FormatFloat(c.value), c.text) << c.text;
 

@@ -178,9 +178,10 @@ std::vector<Finding> Validate(const TerrainData& data) {
                           CubeTerrainGenerator::kMaxVoxels));
         gridUsable = false;
     } else if (gridUsable && *count > kMaxPlayableVoxels) {
-        error(fmt::format("the grid is {} x {} x {} = {} voxels, more than the {} the game plays in reasonable time "
-                          "and memory",
-                          data.VoxelsWide(), data.VoxelsLong(), data.VoxelsDeep(), *count, kMaxPlayableVoxels));
+        error(
+            fmt::format("the grid is {} x {} x {} = {} voxels, more than the {} the game plays in reasonable time "
+                        "and memory",
+                        data.VoxelsWide(), data.VoxelsLong(), data.VoxelsDeep(), *count, kMaxPlayableVoxels));
     }
     if (data.looseDirtObjectPositions && int64_t(data.looseDirtObjectPositions->size()) > kMaxPlayablePiles)
         error(fmt::format("{} loose dirt piles, more than the {} the game plays in reasonable time",

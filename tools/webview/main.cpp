@@ -49,8 +49,9 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }
 
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
-    Send({{"event", "error"}, {"text", std::string(error && error->message ? error->message : "load failed") + " (" +
-                                           (uri ? uri : "") + ")"}});
+    Send({{"event", "error"},
+          {"text",
+           std::string(error && error->message ? error->message : "load failed") + " (" + (uri ? uri : "") + ")"}});
     return FALSE;
 }
 
@@ -59,7 +60,8 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitURIRequest* request = webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
+    WebKitURIRequest* request =
+        webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
     const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     const std::string address = uri ? uri : "";
     if (IsWebAddress(address) || address == "about:blank") return FALSE;

@@ -18,7 +18,8 @@ public:
     void Reflect(FieldVisitor& v) override { v("color", color); }
 };
 
-AnimationTrack Track(std::string path, std::string property, std::vector<AnimationKey> keys, std::string component = "") {
+AnimationTrack Track(std::string path, std::string property, std::vector<AnimationKey> keys,
+                     std::string component = "") {
     AnimationTrack track;
     track.path = std::move(path);
     track.property = std::move(property);
@@ -37,7 +38,8 @@ protected:
         dirt->transform()->SetParent(root->transform(), false);
         dirt->AddComponent<Tint>();
         animator = root->AddComponent<Animator>();
-        AnimationClip fill{"Fill", 2.0f,
+        AnimationClip fill{"Fill",
+                           2.0f,
                            {Track("Dirt", "localScale", {{0, {1, 0, 1, 0}}, {2, {1, 1, 1, 0}}}),
                             Track("Dirt", "color", {{0, {1, 1, 1, 0}}, {2, {1, 1, 1, 1}}}, "Tint")}};
         AnimationClip pop{"Pop", 0.5f, {Track("Dirt", "active", {{0, {0, 0, 0, 0}}})}};

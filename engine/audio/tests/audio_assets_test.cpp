@@ -21,13 +21,13 @@ TEST_F(GameSoundsTest, EveryNamedSoundLoadsAndLoopsCleanly) {
         bool loops;
     };
     const Sound sounds[] = {
-        {"EngineIdle", true},    {"EngineDrive", true},  {"DriveStart", false},   {"DriveEnd", false},
-        {"DozerStart", false},   {"BladeMove", true},    {"BladeStrain", true},   {"DigStart", false},
-        {"DigLoop", true},       {"Wind", false},        {"Land", false},         {"Chimes", false},
-        {"Damage", false},       {"FillHole", false},    {"ScoopDirt", false},    {"DropDirt", false},
-        {"Fail", false},         {"TaskComplete", false}, {"PauseSlide", false},  {"ButtonPress", false},
-        {"GuideGreet1", false},  {"GuideGreet2", false}, {"GuideGood", false},    {"GuideBad", false},
-        {"AmbientPark", true},   {"Music", true},
+        {"EngineIdle", true},   {"EngineDrive", true},   {"DriveStart", false}, {"DriveEnd", false},
+        {"DozerStart", false},  {"BladeMove", true},     {"BladeStrain", true}, {"DigStart", false},
+        {"DigLoop", true},      {"Wind", false},         {"Land", false},       {"Chimes", false},
+        {"Damage", false},      {"FillHole", false},     {"ScoopDirt", false},  {"DropDirt", false},
+        {"Fail", false},        {"TaskComplete", false}, {"PauseSlide", false}, {"ButtonPress", false},
+        {"GuideGreet1", false}, {"GuideGreet2", false},  {"GuideGood", false},  {"GuideBad", false},
+        {"AmbientPark", true},  {"Music", true},
     };
     for (const Sound& sound : sounds) {
         SCOPED_TRACE(sound.name);

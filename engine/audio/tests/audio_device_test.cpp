@@ -23,7 +23,8 @@ std::shared_ptr<AudioClip> Sine(float hz, float seconds, int channels = 1) {
     std::vector<float> samples(frames * size_t(channels));
     for (size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            samples[i * size_t(channels) + size_t(c)] = 0.5f * float(std::sin(2.0 * std::numbers::pi * hz * double(i) / kRate));
+            samples[i * size_t(channels) + size_t(c)] =
+                0.5f * float(std::sin(2.0 * std::numbers::pi * hz * double(i) / kRate));
     return AudioClip::Create("sine", std::move(samples), channels, kRate);
 }
 
@@ -32,7 +33,8 @@ struct Rendered {
     size_t frames() const { return stereo.size() / 2; }
     double Rms(int channel) const {
         double sum = 0.0;
-        for (size_t i = 0; i < frames(); ++i) sum += double(stereo[2 * i + size_t(channel)]) * stereo[2 * i + size_t(channel)];
+        for (size_t i = 0; i < frames(); ++i)
+            sum += double(stereo[2 * i + size_t(channel)]) * stereo[2 * i + size_t(channel)];
         return frames() ? std::sqrt(sum / double(frames())) : 0.0;
     }
     float Peak() const {
@@ -108,8 +110,11 @@ TEST_F(AudioDeviceTest, ListenerVolumeAndMuteScaleTheGain) {
         bool mute;
         double expectedLevel;  // relative to full gain
     };
-    const Case cases[] = {{1.0f, 0.5f, false, 0.5}, {0.5f, 1.0f, false, 0.5}, {0.5f, 0.5f, false, 0.25},
-                          {0.0f, 1.0f, false, 0.0}, {1.0f, 1.0f, true, 0.0}};
+    const Case cases[] = {{1.0f, 0.5f, false, 0.5},
+                          {0.5f, 1.0f, false, 0.5},
+                          {0.5f, 0.5f, false, 0.25},
+                          {0.0f, 1.0f, false, 0.0},
+                          {1.0f, 1.0f, true, 0.0}};
     auto render = [&](const Case& c) {
         AudioListener::SetVolume(c.listenerVolume);
         AudioSource* source = MakeSource(Sine(441.0f, 1.0f));
@@ -126,7 +131,8 @@ TEST_F(AudioDeviceTest, ListenerVolumeAndMuteScaleTheGain) {
     ASSERT_GT(full.Rms(0), 0.1);
     EXPECT_NEAR(full.Rms(0), full.Rms(1), 1e-4) << "a flat source is heard equally in both ears";
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "listener " << c.listenerVolume << " volume " << c.volume << " mute " << c.mute);
+        SCOPED_TRACE(::testing::Message()
+                     << "listener " << c.listenerVolume << " volume " << c.volume << " mute " << c.mute);
         const Rendered sound = render(c);
         if (c.expectedLevel == 0.0)
             EXPECT_EQ(sound.Peak(), 0.0f) << "muted sound renders silence";
@@ -202,9 +208,15 @@ TEST_F(AudioDeviceTest, PositionalSoundFollowsTheTransformAndTheListener) {
         const double left = sound.Rms(0), right = sound.Rms(1);
         ASSERT_GT(left + right, 0.01);
         switch (c.louder) {
-            case Louder::Left: EXPECT_GT(left, right * 1.5); break;
-            case Louder::Right: EXPECT_GT(right, left * 1.5); break;
-            case Louder::Neither: EXPECT_NEAR(left, right, 1e-3); break;
+            case Louder::Left:
+                EXPECT_GT(left, right * 1.5);
+                break;
+            case Louder::Right:
+                EXPECT_GT(right, left * 1.5);
+                break;
+            case Louder::Neither:
+                EXPECT_NEAR(left, right, 1e-3);
+                break;
         }
         Destroy(source->gameObject());
         Step();
@@ -219,11 +231,9 @@ TEST_F(AudioDeviceTest, DistanceAttenuationFollowsMinimumMaximumAndModel) {
         double expectedRatio;  // to the level at the minimum distance
     };
     const Case cases[] = {
-        {DistanceModel::InverseClamped, 2.0f, 500.0f, 0.5},
-        {DistanceModel::InverseClamped, 4.0f, 500.0f, 0.25},
+        {DistanceModel::InverseClamped, 2.0f, 500.0f, 0.5}, {DistanceModel::InverseClamped, 4.0f, 500.0f, 0.25},
         {DistanceModel::InverseClamped, 4.0f, 2.0f, 0.5},  // no quieter past the maximum
-        {DistanceModel::LinearClamped, 1.5f, 2.0f, 0.5},
-        {DistanceModel::LinearClamped, 3.0f, 2.0f, 0.0},
+        {DistanceModel::LinearClamped, 1.5f, 2.0f, 0.5},    {DistanceModel::LinearClamped, 3.0f, 2.0f, 0.0},
     };
     auto levelAt = [&](float distance, float maxDistance) {
         AudioSource* source = MakeSource(Sine(441.0f, 1.0f));

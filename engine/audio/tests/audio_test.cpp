@@ -12,7 +12,9 @@ using namespace engine;
 namespace {
 
 void Put16(std::string& b, uint16_t v) { b += char(v & 0xFF), b += char(v >> 8); }
-void Put32(std::string& b, uint32_t v) { for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF); }
+void Put32(std::string& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
+}
 
 // A PCM WAV file with `frames` frames of the given sample values (repeated).
 std::string MakeWav(int channels, int rate, int bits, const std::string& sampleBytes, bool withFormat = true) {

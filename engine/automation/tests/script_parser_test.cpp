@@ -41,12 +41,12 @@ quit
     ScriptParseError error;
     const auto script = ParseScript(text, "all.txt", error);
     ASSERT_TRUE(script) << error.line << ": " << error.reason;
-    const std::vector<Kind> kinds = {Kind::Wait,        Kind::Wait,         Kind::WaitScene,  Kind::WaitLoad,
-                                     Kind::WaitActive,  Kind::WaitText,     Kind::WaitTappable, Kind::Tap,
-                                     Kind::Type,        Kind::KeyPress,     Kind::KeyDown,    Kind::KeyUp,
-                                     Kind::KeyHold,     Kind::Axis,         Kind::Stick,      Kind::Touch,
-                                     Kind::Drag,        Kind::Pinch,        Kind::ExpectText, Kind::ExpectScene,
-                                     Kind::ExpectObject, Kind::ExpectNoObject, Kind::Screenshot, Kind::Quit};
+    const std::vector<Kind> kinds = {Kind::Wait,         Kind::Wait,           Kind::WaitScene,    Kind::WaitLoad,
+                                     Kind::WaitActive,   Kind::WaitText,       Kind::WaitTappable, Kind::Tap,
+                                     Kind::Type,         Kind::KeyPress,       Kind::KeyDown,      Kind::KeyUp,
+                                     Kind::KeyHold,      Kind::Axis,           Kind::Stick,        Kind::Touch,
+                                     Kind::Drag,         Kind::Pinch,          Kind::ExpectText,   Kind::ExpectScene,
+                                     Kind::ExpectObject, Kind::ExpectNoObject, Kind::Screenshot,   Kind::Quit};
     ASSERT_EQ(script->steps.size(), kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(script->steps[i].kind, kinds[i]) << "step " << i;
     const auto& s = script->steps;

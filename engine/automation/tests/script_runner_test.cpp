@@ -7,12 +7,12 @@
 
 #include "engine/automation/ScriptRunner.h"
 #include "engine/core/Behaviour.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/InputField.h"
 #include "engine/testing/EngineFixture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 
 using namespace engine;
@@ -93,14 +93,17 @@ TEST(ScriptRunner, ATapThatCannotLandFailsWithItsLine) {
         {"faded out", [](SmallUi& t) { t.panel->AddComponent<CanvasGroup>()->alpha = 0.0f; },
          "'Canvas/Panel/Go' is hidden (faded out)"},
         {"covered",
-         [](SmallUi& t) { t.Image_("Cover", t.canvas->gameObject(), {1920, 1080}); },
+         [](SmallUi& t) {
+             t.Image_("Cover", t.canvas->gameObject(), {1920, 1080});
+         },
          "'Canvas/Panel/Go' is covered by 'Canvas/Cover' at 640,360"},
         {"off screen",
-         [](SmallUi& t) { t.panel->GetComponent<RectTransform>()->SetAnchoredPosition({0, -1200}); },
+         [](SmallUi& t) {
+             t.panel->GetComponent<RectTransform>()->SetAnchoredPosition({0, -1200});
+         },
          "'Canvas/Panel/Go' is off screen"},
         {"disabled", [](SmallUi& t) { t.button->interactable = false; }, "'Canvas/Panel/Go' is not interactable"},
-        {"group off",
-         [](SmallUi& t) { t.panel->AddComponent<CanvasGroup>()->interactable = false; },
+        {"group off", [](SmallUi& t) { t.panel->AddComponent<CanvasGroup>()->interactable = false; },
          "'Canvas/Panel/Go' is not interactable (a canvas group turns it off)"},
     };
     for (const Case& c : cases) {
@@ -110,7 +113,8 @@ TEST(ScriptRunner, ATapThatCannotLandFailsWithItsLine) {
         const ScriptResult result = t.Run("# line 1\nwait 1f\ntap Canvas/Panel/Go\nquit\n");
         EXPECT_EQ(result.state, ScriptResult::State::Failed);
         EXPECT_EQ(result.line, 3);
-        EXPECT_EQ(result.message.rfind(std::string("t.txt:3: tap Canvas/Panel/Go: ") + c.reason, 0), 0u) << result.message;
+        EXPECT_EQ(result.message.rfind(std::string("t.txt:3: tap Canvas/Panel/Go: ") + c.reason, 0), 0u)
+            << result.message;
         EXPECT_EQ(t.clicks, 0);
     }
 }
@@ -118,8 +122,10 @@ TEST(ScriptRunner, ATapThatCannotLandFailsWithItsLine) {
 TEST(ScriptRunner, KeysAndTypedTextGoThroughTheInputSystem) {
     SmallUi t;
     auto* watcher = GameObject::Create("Watcher")->AddComponent<KeyWatcher>();
-    auto* field = t.Image_("Name", t.canvas->gameObject(), {400, 80}, {0, 400})->gameObject()->AddComponent<InputField>();
-    const ScriptResult result = t.Run("key press T\nkey press T\ntype Canvas/Name \"Ana\"\nexpect text Canvas/Name Ana\n");
+    auto* field =
+        t.Image_("Name", t.canvas->gameObject(), {400, 80}, {0, 400})->gameObject()->AddComponent<InputField>();
+    const ScriptResult result =
+        t.Run("key press T\nkey press T\ntype Canvas/Name \"Ana\"\nexpect text Canvas/Name Ana\n");
     EXPECT_TRUE(result.passed()) << result.message;
     EXPECT_EQ(watcher->downs, 2) << "two presses, each seen once";
     EXPECT_EQ(field->text, "Ana");
@@ -140,7 +146,8 @@ TEST(ScriptRunner, AWaitTimesOutAndAnExpectationFailsWithTheirLines) {
     again.Rect("Label", again.canvas->gameObject(), {400, 80})->gameObject()->AddComponent<Text>()->SetText("Paused");
     const ScriptResult result = again.Run("expect object Canvas/Label\nexpect text Canvas/Label Running\n");
     EXPECT_EQ(result.line, 2);
-    EXPECT_NE(result.message.find("'Canvas/Label' shows \"Paused\", not \"Running\""), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("'Canvas/Label' shows \"Paused\", not \"Running\""), std::string::npos)
+        << result.message;
 }
 
 }  // namespace

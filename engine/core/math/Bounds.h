@@ -12,8 +12,7 @@ struct Bounds {
 
     constexpr Bounds() = default;
     // Box with the given center and full size.
-    constexpr Bounds(const Vector3& center_, const Vector3& size)
-        : center(center_), extents(size * 0.5f) {}
+    constexpr Bounds(const Vector3& center_, const Vector3& size) : center(center_), extents(size * 0.5f) {}
     static constexpr Bounds FromMinMax(const Vector3& min, const Vector3& max) {
         Bounds b;
         b.SetMinMax(min, max);
@@ -45,22 +44,16 @@ struct Bounds {
     // True if the point is inside or on the surface.
     constexpr bool Contains(const Vector3& p) const {
         const Vector3 mn = Min(), mx = Max();
-        return p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y && p.z >= mn.z &&
-               p.z <= mx.z;
+        return p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y && p.z >= mn.z && p.z <= mx.z;
     }
     // Closest point on or inside the box; the point itself when it is inside.
-    constexpr Vector3 ClosestPoint(const Vector3& p) const {
-        return Vector3::Min(Vector3::Max(p, Min()), Max());
-    }
+    constexpr Vector3 ClosestPoint(const Vector3& p) const { return Vector3::Min(Vector3::Max(p, Min()), Max()); }
     // Squared distance from the point to the box (0 when inside).
-    constexpr float SqrDistance(const Vector3& p) const {
-        return (ClosestPoint(p) - p).SqrMagnitude();
-    }
+    constexpr float SqrDistance(const Vector3& p) const { return (ClosestPoint(p) - p).SqrMagnitude(); }
     // True if the boxes overlap or touch.
     constexpr bool Intersects(const Bounds& o) const {
         const Vector3 amn = Min(), amx = Max(), bmn = o.Min(), bmx = o.Max();
-        return amn.x <= bmx.x && amx.x >= bmn.x && amn.y <= bmx.y && amx.y >= bmn.y &&
-               amn.z <= bmx.z && amx.z >= bmn.z;
+        return amn.x <= bmx.x && amx.x >= bmn.x && amn.y <= bmx.y && amx.y >= bmn.y && amn.z <= bmx.z && amx.z >= bmn.z;
     }
 
     // Ray / box test (slab method). On a hit returns true and sets `distance` to the

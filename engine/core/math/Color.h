@@ -55,13 +55,11 @@ struct Color {
     constexpr float MaxColorComponent() const { return Mathf::Max(Mathf::Max(r, g), b); }
     // sRGB -> linear (exact sRGB curve); alpha unchanged.
     Color Linear() const {
-        return {Mathf::GammaToLinearSpace(r), Mathf::GammaToLinearSpace(g),
-                Mathf::GammaToLinearSpace(b), a};
+        return {Mathf::GammaToLinearSpace(r), Mathf::GammaToLinearSpace(g), Mathf::GammaToLinearSpace(b), a};
     }
     // linear -> sRGB (exact sRGB curve); alpha unchanged.
     Color Gamma() const {
-        return {Mathf::LinearToGammaSpace(r), Mathf::LinearToGammaSpace(g),
-                Mathf::LinearToGammaSpace(b), a};
+        return {Mathf::LinearToGammaSpace(r), Mathf::LinearToGammaSpace(g), Mathf::LinearToGammaSpace(b), a};
     }
     constexpr Color WithAlpha(float alpha) const { return {r, g, b, alpha}; }
 
@@ -71,11 +69,26 @@ struct Color {
     constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
     constexpr Color operator/(float s) const { return {r / s, g / s, b / s, a / s}; }
-    constexpr Color& operator+=(const Color& o) { *this = *this + o; return *this; }
-    constexpr Color& operator-=(const Color& o) { *this = *this - o; return *this; }
-    constexpr Color& operator*=(const Color& o) { *this = *this * o; return *this; }
-    constexpr Color& operator*=(float s) { *this = *this * s; return *this; }
-    constexpr Color& operator/=(float s) { *this = *this / s; return *this; }
+    constexpr Color& operator+=(const Color& o) {
+        *this = *this + o;
+        return *this;
+    }
+    constexpr Color& operator-=(const Color& o) {
+        *this = *this - o;
+        return *this;
+    }
+    constexpr Color& operator*=(const Color& o) {
+        *this = *this * o;
+        return *this;
+    }
+    constexpr Color& operator*=(float s) {
+        *this = *this * s;
+        return *this;
+    }
+    constexpr Color& operator/=(float s) {
+        *this = *this / s;
+        return *this;
+    }
     // Approximate equality, as Vector4 (squared distance < 1e-10).
     constexpr bool operator==(const Color& o) const { return ToVector4() == o.ToVector4(); }
     static constexpr bool ExactlyEqual(const Color& x, const Color& y) {
@@ -83,8 +96,7 @@ struct Color {
     }
 
     static constexpr Color LerpUnclamped(const Color& x, const Color& y, float t) {
-        return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
-                x.a + (y.a - x.a) * t};
+        return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
     }
     static constexpr Color Lerp(const Color& x, const Color& y, float t) {
         return LerpUnclamped(x, y, Mathf::Clamp01(t));
@@ -110,12 +122,11 @@ struct Color32 {
     constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_ = 255)
         : r(r_), g(g_), b(b_), a(a_) {}
     // Float colour -> 8 bits: each component clamped to [0, 1], times 255, rounded.
-    explicit Color32(const Color& c)
-        : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
+    explicit Color32(const Color& c) : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
 
     constexpr Color ToColor() const {
-        return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f,
-                static_cast<float>(b) / 255.0f, static_cast<float>(a) / 255.0f};
+        return {static_cast<float>(r) / 255.0f, static_cast<float>(g) / 255.0f, static_cast<float>(b) / 255.0f,
+                static_cast<float>(a) / 255.0f};
     }
     explicit constexpr operator Color() const { return ToColor(); }
     // Packed as 0xRRGGBBAA.

@@ -2,8 +2,8 @@
 
 namespace engine::Mathf {
 
-float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                 float maxSpeed, float deltaTime) {
+float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                 float deltaTime) {
     if (!(deltaTime > 0.0f)) return current;
     // Based on Game Programming Gems 4, chapter 1.10 (critically damped spring).
     smoothTime = Max(0.0001f, smoothTime);
@@ -28,8 +28,8 @@ float SmoothDamp(float current, float target, float& currentVelocity, float smoo
     return output;
 }
 
-float SmoothDampAngle(float current, float target, float& currentVelocity,
-                      float smoothTime, float maxSpeed, float deltaTime) {
+float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                      float deltaTime) {
     target = current + DeltaAngle(current, target);
     return SmoothDamp(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
 }

@@ -124,9 +124,7 @@ inline float DeltaAngle(float current, float target) {
 }
 
 // Lerp for angles in degrees that wraps around 360 along the shortest way.
-inline float LerpAngle(float a, float b, float t) {
-    return a + DeltaAngle(a, b) * Clamp01(t);
-}
+inline float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
 
 // MoveTowards for angles in degrees, along the shortest way.
 inline float MoveTowardsAngle(float current, float target, float maxDelta) {
@@ -137,20 +135,18 @@ inline float MoveTowardsAngle(float current, float target, float maxDelta) {
 }
 
 // True when a and b are within a small relative tolerance of each other.
-inline bool Approximately(float a, float b) {
-    return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f);
-}
+inline bool Approximately(float a, float b) { return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f); }
 
 // Critically damped spring towards target ("SmoothDamp"): call once per frame,
 // keeping currentVelocity between calls. smoothTime is roughly the time to reach
 // the target; maxSpeed caps the speed (pass Mathf::Infinity for no cap). The result
 // never overshoots the target. deltaTime <= 0 leaves current and velocity unchanged.
-float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
-                 float maxSpeed, float deltaTime);
+float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                 float deltaTime);
 
 // SmoothDamp for angles in degrees (goes the shortest way around).
-float SmoothDampAngle(float current, float target, float& currentVelocity,
-                      float smoothTime, float maxSpeed, float deltaTime);
+float SmoothDampAngle(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+                      float deltaTime);
 
 // ---- misc ---------------------------------------------------------------------
 
@@ -158,7 +154,11 @@ constexpr bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1
 constexpr int NextPowerOfTwo(int value) {
     if (value <= 1) return 1;
     std::uint32_t v = static_cast<std::uint32_t>(value - 1);
-    v |= v >> 1; v |= v >> 2; v |= v >> 4; v |= v >> 8; v |= v >> 16;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
     return static_cast<int>(v + 1);
 }
 

@@ -19,14 +19,12 @@ namespace engine {
 
 struct Matrix4x4 {
     // Column-major storage: element (row r, column c) is m[c * 4 + r].
-    float m[16] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                   0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    float m[16] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
     constexpr Matrix4x4() = default;
     // From four columns.
     constexpr Matrix4x4(const Vector4& c0, const Vector4& c1, const Vector4& c2, const Vector4& c3)
-        : m{c0.x, c0.y, c0.z, c0.w, c1.x, c1.y, c1.z, c1.w,
-            c2.x, c2.y, c2.z, c2.w, c3.x, c3.y, c3.z, c3.w} {}
+        : m{c0.x, c0.y, c0.z, c0.w, c1.x, c1.y, c1.z, c1.w, c2.x, c2.y, c2.z, c2.w, c3.x, c3.y, c3.z, c3.w} {}
 
     // ---- element access ----
     constexpr float& operator()(int row, int col) { return m[col * 4 + row]; }
@@ -37,31 +35,39 @@ struct Matrix4x4 {
     constexpr const float* Data() const { return m; }
     constexpr float* Data() { return m; }
 
-    constexpr Vector4 GetColumn(int c) const {
-        return {m[c * 4 + 0], m[c * 4 + 1], m[c * 4 + 2], m[c * 4 + 3]};
-    }
+    constexpr Vector4 GetColumn(int c) const { return {m[c * 4 + 0], m[c * 4 + 1], m[c * 4 + 2], m[c * 4 + 3]}; }
     constexpr Vector4 GetRow(int r) const { return {m[r], m[4 + r], m[8 + r], m[12 + r]}; }
     constexpr void SetColumn(int c, const Vector4& v) {
-        m[c * 4 + 0] = v.x; m[c * 4 + 1] = v.y; m[c * 4 + 2] = v.z; m[c * 4 + 3] = v.w;
+        m[c * 4 + 0] = v.x;
+        m[c * 4 + 1] = v.y;
+        m[c * 4 + 2] = v.z;
+        m[c * 4 + 3] = v.w;
     }
     constexpr void SetRow(int r, const Vector4& v) {
-        m[r] = v.x; m[4 + r] = v.y; m[8 + r] = v.z; m[12 + r] = v.w;
+        m[r] = v.x;
+        m[4 + r] = v.y;
+        m[8 + r] = v.z;
+        m[12 + r] = v.w;
     }
 
     // ---- constants / constructors ----
     static constexpr Matrix4x4 Zero() { return {}; }
     static constexpr Matrix4x4 Identity() {
-        return {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f},
-                {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+        return {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
     }
     static constexpr Matrix4x4 Translate(const Vector3& t) {
         Matrix4x4 r = Identity();
-        r.m[12] = t.x; r.m[13] = t.y; r.m[14] = t.z;
+        r.m[12] = t.x;
+        r.m[13] = t.y;
+        r.m[14] = t.z;
         return r;
     }
     static constexpr Matrix4x4 Scale(const Vector3& s) {
         Matrix4x4 r;
-        r.m[0] = s.x; r.m[5] = s.y; r.m[10] = s.z; r.m[15] = 1.0f;
+        r.m[0] = s.x;
+        r.m[5] = s.y;
+        r.m[10] = s.z;
+        r.m[15] = 1.0f;
         return r;
     }
     // Rotation matrix of a (unit) quaternion.
@@ -79,8 +85,7 @@ struct Matrix4x4 {
     // is the view matrix of a camera placed that way; see also ViewLookAt().
     static Matrix4x4 LookAt(const Vector3& from, const Vector3& to, const Vector3& up = Vector3::Up());
     // World-to-view matrix of a camera at `eye` looking at `target` (view space +Z forward).
-    static Matrix4x4 ViewLookAt(const Vector3& eye, const Vector3& target,
-                                const Vector3& up = Vector3::Up());
+    static Matrix4x4 ViewLookAt(const Vector3& eye, const Vector3& target, const Vector3& up = Vector3::Up());
 
     // ---- operations ----
     constexpr Matrix4x4 operator*(const Matrix4x4& b) const {
@@ -94,10 +99,12 @@ struct Matrix4x4 {
         }
         return r;
     }
-    constexpr Matrix4x4& operator*=(const Matrix4x4& b) { *this = *this * b; return *this; }
+    constexpr Matrix4x4& operator*=(const Matrix4x4& b) {
+        *this = *this * b;
+        return *this;
+    }
     constexpr Vector4 operator*(const Vector4& v) const {
-        return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
-                m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
                 m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
                 m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
     }
@@ -118,14 +125,12 @@ struct Matrix4x4 {
     Vector3 MultiplyPoint(const Vector3& p) const;
     // Transforms a point by the affine part only (rotation/scale + translation, no divide).
     constexpr Vector3 MultiplyPoint3x4(const Vector3& p) const {
-        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
-                m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+        return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
                 m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
     }
     // Transforms a direction by the upper 3x3 (no translation).
     constexpr Vector3 MultiplyVector(const Vector3& v) const {
-        return {m[0] * v.x + m[4] * v.y + m[8] * v.z,
-                m[1] * v.x + m[5] * v.y + m[9] * v.z,
+        return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
                 m[2] * v.x + m[6] * v.y + m[10] * v.z};
     }
 

@@ -30,9 +30,7 @@ struct Plane {
     }
 
     // Signed distance: positive on the side the normal points to.
-    constexpr float GetDistanceToPoint(const Vector3& p) const {
-        return Vector3::Dot(normal, p) + distance;
-    }
+    constexpr float GetDistanceToPoint(const Vector3& p) const { return Vector3::Dot(normal, p) + distance; }
     // True if p is on the positive (normal) side of the plane.
     constexpr bool GetSide(const Vector3& p) const { return GetDistanceToPoint(p) > 0.0f; }
     constexpr bool SameSide(const Vector3& a, const Vector3& b) const {
@@ -40,9 +38,7 @@ struct Plane {
         const float db = GetDistanceToPoint(b);
         return (da > 0.0f && db > 0.0f) || (da <= 0.0f && db <= 0.0f);
     }
-    constexpr Vector3 ClosestPointOnPlane(const Vector3& p) const {
-        return p - normal * GetDistanceToPoint(p);
-    }
+    constexpr Vector3 ClosestPointOnPlane(const Vector3& p) const { return p - normal * GetDistanceToPoint(p); }
     constexpr Plane Flipped() const {
         Plane pl;
         pl.normal = -normal;
@@ -51,9 +47,7 @@ struct Plane {
     }
     void Flip() { *this = Flipped(); }
     // Moves the plane by `translation`.
-    constexpr void Translate(const Vector3& translation) {
-        distance -= Vector3::Dot(normal, translation);
-    }
+    constexpr void Translate(const Vector3& translation) { distance -= Vector3::Dot(normal, translation); }
 
     // Intersects the ray with the plane. On a hit in front of the origin returns true and
     // sets `enter` to the distance along the ray. A ray parallel to the plane returns false

@@ -67,9 +67,7 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     const float sx = std::sin(hx), cx = std::cos(hx);
     const float sy = std::sin(hy), cy = std::cos(hy);
     const float sz = std::sin(hz), cz = std::cos(hz);
-    return {cy * sx * cz + sy * cx * sz,
-            sy * cx * cz - cy * sx * sz,
-            cy * cx * sz - sy * sx * cz,
+    return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
             cy * cx * cz + sy * sx * sz};
 }
 
@@ -78,7 +76,10 @@ Vector3 Quaternion::EulerAngles() const {
     double qx = x, qy = y, qz = z, qw = w;
     const double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
     if (!(n > 1e-12)) return Vector3::Zero();
-    qx /= n; qy /= n; qz /= n; qw /= n;
+    qx /= n;
+    qy /= n;
+    qz /= n;
+    qw /= n;
 
     // Rotation matrix elements (row, col) of R = Ry * Rx * Rz:
     //   r12 = -sin(x)            r02 = sin(y) cos(x)   r22 = cos(y) cos(x)
@@ -111,8 +112,7 @@ Vector3 Quaternion::EulerAngles() const {
         }
     }
     constexpr double kRad2Deg = 180.0 / 3.14159265358979323846;
-    return {WrapDegrees360(ex * kRad2Deg), WrapDegrees360(ey * kRad2Deg),
-            WrapDegrees360(ez * kRad2Deg)};
+    return {WrapDegrees360(ex * kRad2Deg), WrapDegrees360(ey * kRad2Deg), WrapDegrees360(ez * kRad2Deg)};
 }
 
 void Quaternion::ToAngleAxis(float& angleDeg, Vector3& axis) const {
@@ -188,17 +188,14 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& bIn
     }
     if (cosTheta > 0.9995f) {
         // Nearly parallel: normalized lerp is accurate and avoids dividing by ~0.
-        return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-                          a.w + (b.w - a.w) * t}
+        return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
             .Normalized();
     }
     const float theta = std::acos(Mathf::Min(cosTheta, 1.0f));
     const float sinTheta = std::sin(theta);
     const float wa = std::sin((1.0f - t) * theta) / sinTheta;
     const float wb = std::sin(t * theta) / sinTheta;
-    return Quaternion{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z,
-                      wa * a.w + wb * b.w}
-        .Normalized();
+    return Quaternion{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w}.Normalized();
 }
 
 Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) {
@@ -207,8 +204,8 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) 
 
 Quaternion Quaternion::LerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
     const float sign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
-    return Quaternion{a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t,
-                      a.z + (sign * b.z - a.z) * t, a.w + (sign * b.w - a.w) * t}
+    return Quaternion{a.x + (sign * b.x - a.x) * t, a.y + (sign * b.y - a.y) * t, a.z + (sign * b.z - a.z) * t,
+                      a.w + (sign * b.w - a.w) * t}
         .Normalized();
 }
 
@@ -216,8 +213,7 @@ Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& b, float t) {
     return LerpUnclamped(a, b, Mathf::Clamp01(t));
 }
 
-Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to,
-                                     float maxDegreesDelta) {
+Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta) {
     const float angle = Angle(from, to);
     if (angle == 0.0f) return to;
     return SlerpUnclamped(from, to, Mathf::Min(1.0f, maxDegreesDelta / angle));

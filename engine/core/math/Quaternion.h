@@ -42,7 +42,10 @@ struct Quaternion {
         return i == 0 ? x : (i == 1 ? y : (i == 2 ? z : w));
     }
     constexpr void Set(float newX, float newY, float newZ, float newW) {
-        x = newX; y = newY; z = newZ; w = newW;
+        x = newX;
+        y = newY;
+        z = newZ;
+        w = newW;
     }
 
     // ---- construction ----
@@ -65,9 +68,7 @@ struct Quaternion {
     void SetEulerAngles(const Vector3& degrees) { *this = Euler(degrees); }
     // Angle in degrees [0, 360] and unit axis. Identity gives 0 degrees around +X.
     void ToAngleAxis(float& angleDeg, Vector3& axis) const;
-    void SetLookRotation(const Vector3& view, const Vector3& up = Vector3::Up()) {
-        *this = LookRotation(view, up);
-    }
+    void SetLookRotation(const Vector3& view, const Vector3& up = Vector3::Up()) { *this = LookRotation(view, up); }
     void SetFromToRotation(const Vector3& from, const Vector3& to) { *this = FromToRotation(from, to); }
 
     // ---- algebra ----
@@ -98,12 +99,13 @@ struct Quaternion {
     // ---- operators ----
     // Hamilton product: (a * b) applies b first, then a.
     constexpr Quaternion operator*(const Quaternion& r) const {
-        return {w * r.x + x * r.w + y * r.z - z * r.y,
-                w * r.y + y * r.w + z * r.x - x * r.z,
-                w * r.z + z * r.w + x * r.y - y * r.x,
-                w * r.w - x * r.x - y * r.y - z * r.z};
+        return {w * r.x + x * r.w + y * r.z - z * r.y, w * r.y + y * r.w + z * r.x - x * r.z,
+                w * r.z + z * r.w + x * r.y - y * r.x, w * r.w - x * r.x - y * r.y - z * r.z};
     }
-    constexpr Quaternion& operator*=(const Quaternion& r) { *this = *this * r; return *this; }
+    constexpr Quaternion& operator*=(const Quaternion& r) {
+        *this = *this * r;
+        return *this;
+    }
     // Rotates a vector (assumes a unit quaternion).
     constexpr Vector3 operator*(const Vector3& v) const {
         const float x2 = x * 2.0f, y2 = y * 2.0f, z2 = z * 2.0f;

@@ -11,8 +11,7 @@ struct Ray {
 
     Ray() = default;
     // The direction is normalized here.
-    Ray(const Vector3& origin_, const Vector3& direction_)
-        : origin(origin_), direction(direction_.Normalized()) {}
+    Ray(const Vector3& origin_, const Vector3& direction_) : origin(origin_), direction(direction_.Normalized()) {}
 
     void SetDirection(const Vector3& d) { direction = d.Normalized(); }
     // origin + direction * distance.

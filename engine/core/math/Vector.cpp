@@ -10,8 +10,7 @@ namespace {
 // Shared implementation of the critically damped spring for Vector2 / Vector3
 // (see Mathf::SmoothDamp). The speed cap applies to the vector's length.
 template <typename V>
-V SmoothDampImpl(const V& current, V target, V& currentVelocity, float smoothTime, float maxSpeed,
-                 float deltaTime) {
+V SmoothDampImpl(const V& current, V target, V& currentVelocity, float smoothTime, float maxSpeed, float deltaTime) {
     if (!(deltaTime > 0.0f)) return current;
     smoothTime = Mathf::Max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
@@ -39,13 +38,13 @@ V SmoothDampImpl(const V& current, V target, V& currentVelocity, float smoothTim
 
 }  // namespace
 
-Vector2 Vector2::SmoothDamp(const Vector2& current, Vector2 target, Vector2& currentVelocity,
-                            float smoothTime, float maxSpeed, float deltaTime) {
+Vector2 Vector2::SmoothDamp(const Vector2& current, Vector2 target, Vector2& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime) {
     return SmoothDampImpl(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
 }
 
-Vector3 Vector3::SmoothDamp(const Vector3& current, Vector3 target, Vector3& currentVelocity,
-                            float smoothTime, float maxSpeed, float deltaTime) {
+Vector3 Vector3::SmoothDamp(const Vector3& current, Vector3 target, Vector3& currentVelocity, float smoothTime,
+                            float maxSpeed, float deltaTime) {
     return SmoothDampImpl(current, target, currentVelocity, smoothTime, maxSpeed, deltaTime);
 }
 

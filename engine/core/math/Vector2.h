@@ -28,9 +28,7 @@ struct Vector2 {
     static constexpr Vector2 Left() { return {-1.0f, 0.0f}; }
     static constexpr Vector2 Right() { return {1.0f, 0.0f}; }
     static constexpr Vector2 PositiveInfinity() { return {Mathf::Infinity, Mathf::Infinity}; }
-    static constexpr Vector2 NegativeInfinity() {
-        return {Mathf::NegativeInfinity, Mathf::NegativeInfinity};
-    }
+    static constexpr Vector2 NegativeInfinity() { return {Mathf::NegativeInfinity, Mathf::NegativeInfinity}; }
 
     // ---- element access (0 = x, 1 = y) ----
     constexpr float operator[](int i) const {
@@ -52,7 +50,10 @@ struct Vector2 {
         return Zero();
     }
     void Normalize() { *this = Normalized(); }
-    constexpr void Set(float newX, float newY) { x = newX; y = newY; }
+    constexpr void Set(float newX, float newY) {
+        x = newX;
+        y = newY;
+    }
 
     // ---- operators ----
     constexpr Vector2 operator-() const { return {-x, -y}; }
@@ -63,21 +64,41 @@ struct Vector2 {
     constexpr Vector2 operator/(const Vector2& o) const { return {x / o.x, y / o.y}; }
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
-    constexpr Vector2& operator+=(const Vector2& o) { x += o.x; y += o.y; return *this; }
-    constexpr Vector2& operator-=(const Vector2& o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vector2& operator*=(const Vector2& o) { x *= o.x; y *= o.y; return *this; }
-    constexpr Vector2& operator/=(const Vector2& o) { x /= o.x; y /= o.y; return *this; }
-    constexpr Vector2& operator*=(float s) { x *= s; y *= s; return *this; }
-    constexpr Vector2& operator/=(float s) { x /= s; y /= s; return *this; }
+    constexpr Vector2& operator+=(const Vector2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vector2& operator-=(const Vector2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vector2& operator*=(const Vector2& o) {
+        x *= o.x;
+        y *= o.y;
+        return *this;
+    }
+    constexpr Vector2& operator/=(const Vector2& o) {
+        x /= o.x;
+        y /= o.y;
+        return *this;
+    }
+    constexpr Vector2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    constexpr Vector2& operator/=(float s) {
+        x /= s;
+        y /= s;
+        return *this;
+    }
 
     // Approximate equality: squared distance < kEpsilon^2 (1e-10).
-    constexpr bool operator==(const Vector2& o) const {
-        return (*this - o).SqrMagnitude() < kEpsilon * kEpsilon;
-    }
+    constexpr bool operator==(const Vector2& o) const { return (*this - o).SqrMagnitude() < kEpsilon * kEpsilon; }
     // Bitwise-exact component comparison (for hashing, serialization round trips...).
-    static constexpr bool ExactlyEqual(const Vector2& a, const Vector2& b) {
-        return a.x == b.x && a.y == b.y;
-    }
+    static constexpr bool ExactlyEqual(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
 
     // ---- static helpers ----
     static constexpr float Dot(const Vector2& a, const Vector2& b) { return a.x * b.x + a.y * b.y; }
@@ -138,8 +159,8 @@ struct Vector2 {
         return onNormal * (Dot(v, onNormal) / sqr);
     }
     // Per-frame critically damped spring, see Mathf::SmoothDamp.
-    static Vector2 SmoothDamp(const Vector2& current, Vector2 target, Vector2& currentVelocity,
-                              float smoothTime, float maxSpeed, float deltaTime);
+    static Vector2 SmoothDamp(const Vector2& current, Vector2 target, Vector2& currentVelocity, float smoothTime,
+                              float maxSpeed, float deltaTime);
 };
 
 constexpr Vector2 operator*(float s, const Vector2& v) { return v * s; }

@@ -45,9 +45,7 @@ struct Vector3 {
     static constexpr Vector3 Right() { return {1.0f, 0.0f, 0.0f}; }
     static constexpr Vector3 Forward() { return {0.0f, 0.0f, 1.0f}; }
     static constexpr Vector3 Back() { return {0.0f, 0.0f, -1.0f}; }
-    static constexpr Vector3 PositiveInfinity() {
-        return {Mathf::Infinity, Mathf::Infinity, Mathf::Infinity};
-    }
+    static constexpr Vector3 PositiveInfinity() { return {Mathf::Infinity, Mathf::Infinity, Mathf::Infinity}; }
     static constexpr Vector3 NegativeInfinity() {
         return {Mathf::NegativeInfinity, Mathf::NegativeInfinity, Mathf::NegativeInfinity};
     }
@@ -72,7 +70,11 @@ struct Vector3 {
         return Zero();
     }
     void Normalize() { *this = Normalized(); }
-    constexpr void Set(float newX, float newY, float newZ) { x = newX; y = newY; z = newZ; }
+    constexpr void Set(float newX, float newY, float newZ) {
+        x = newX;
+        y = newY;
+        z = newZ;
+    }
 
     // ---- operators ----
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
@@ -83,26 +85,52 @@ struct Vector3 {
     constexpr Vector3 operator/(const Vector3& o) const { return {x / o.x, y / o.y, z / o.z}; }
     constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vector3& operator*=(const Vector3& o) { x *= o.x; y *= o.y; z *= o.z; return *this; }
-    constexpr Vector3& operator/=(const Vector3& o) { x /= o.x; y /= o.y; z /= o.z; return *this; }
-    constexpr Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    constexpr Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    constexpr Vector3& operator+=(const Vector3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vector3& operator-=(const Vector3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vector3& operator*=(const Vector3& o) {
+        x *= o.x;
+        y *= o.y;
+        z *= o.z;
+        return *this;
+    }
+    constexpr Vector3& operator/=(const Vector3& o) {
+        x /= o.x;
+        y /= o.y;
+        z /= o.z;
+        return *this;
+    }
+    constexpr Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    constexpr Vector3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
 
     // Approximate equality: squared distance < kEpsilon^2 (1e-10).
-    constexpr bool operator==(const Vector3& o) const {
-        return (*this - o).SqrMagnitude() < kEpsilon * kEpsilon;
-    }
+    constexpr bool operator==(const Vector3& o) const { return (*this - o).SqrMagnitude() < kEpsilon * kEpsilon; }
     // Exact component comparison (for hashing, serialization round trips...).
     static constexpr bool ExactlyEqual(const Vector3& a, const Vector3& b) {
         return a.x == b.x && a.y == b.y && a.z == b.z;
     }
 
     // ---- static helpers ----
-    static constexpr float Dot(const Vector3& a, const Vector3& b) {
-        return a.x * b.x + a.y * b.y + a.z * b.z;
-    }
+    static constexpr float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
     static constexpr Vector3 Cross(const Vector3& a, const Vector3& b) {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
@@ -168,8 +196,8 @@ struct Vector3 {
         return inNormal * factor + inDirection;
     }
     // Per-frame critically damped spring, see Mathf::SmoothDamp.
-    static Vector3 SmoothDamp(const Vector3& current, Vector3 target, Vector3& currentVelocity,
-                              float smoothTime, float maxSpeed, float deltaTime);
+    static Vector3 SmoothDamp(const Vector3& current, Vector3 target, Vector3& currentVelocity, float smoothTime,
+                              float maxSpeed, float deltaTime);
 };
 
 constexpr Vector3 operator*(float s, const Vector3& v) { return v * s; }

@@ -21,8 +21,7 @@ struct Vector4 {
     constexpr Vector4() = default;
     constexpr Vector4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
     explicit constexpr Vector4(const Vector3& v, float w_ = 0.0f) : x(v.x), y(v.y), z(v.z), w(w_) {}
-    explicit constexpr Vector4(const Vector2& v, float z_ = 0.0f, float w_ = 0.0f)
-        : x(v.x), y(v.y), z(z_), w(w_) {}
+    explicit constexpr Vector4(const Vector2& v, float z_ = 0.0f, float w_ = 0.0f) : x(v.x), y(v.y), z(z_), w(w_) {}
 
     constexpr Vector3 XYZ() const { return {x, y, z}; }
     constexpr Vector2 XY() const { return {x, y}; }
@@ -33,8 +32,7 @@ struct Vector4 {
         return {Mathf::Infinity, Mathf::Infinity, Mathf::Infinity, Mathf::Infinity};
     }
     static constexpr Vector4 NegativeInfinity() {
-        return {Mathf::NegativeInfinity, Mathf::NegativeInfinity, Mathf::NegativeInfinity,
-                Mathf::NegativeInfinity};
+        return {Mathf::NegativeInfinity, Mathf::NegativeInfinity, Mathf::NegativeInfinity, Mathf::NegativeInfinity};
     }
 
     constexpr float operator[](int i) const {
@@ -55,7 +53,10 @@ struct Vector4 {
     }
     void Normalize() { *this = Normalized(); }
     constexpr void Set(float newX, float newY, float newZ, float newW) {
-        x = newX; y = newY; z = newZ; w = newW;
+        x = newX;
+        y = newY;
+        z = newZ;
+        w = newW;
     }
 
     constexpr Vector4 operator-() const { return {-x, -y, -z, -w}; }
@@ -65,17 +66,33 @@ struct Vector4 {
     constexpr Vector4 operator/(const Vector4& o) const { return {x / o.x, y / o.y, z / o.z, w / o.w}; }
     constexpr Vector4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
     constexpr Vector4 operator/(float s) const { return {x / s, y / s, z / s, w / s}; }
-    constexpr Vector4& operator+=(const Vector4& o) { *this = *this + o; return *this; }
-    constexpr Vector4& operator-=(const Vector4& o) { *this = *this - o; return *this; }
-    constexpr Vector4& operator*=(const Vector4& o) { *this = *this * o; return *this; }
-    constexpr Vector4& operator/=(const Vector4& o) { *this = *this / o; return *this; }
-    constexpr Vector4& operator*=(float s) { *this = *this * s; return *this; }
-    constexpr Vector4& operator/=(float s) { *this = *this / s; return *this; }
+    constexpr Vector4& operator+=(const Vector4& o) {
+        *this = *this + o;
+        return *this;
+    }
+    constexpr Vector4& operator-=(const Vector4& o) {
+        *this = *this - o;
+        return *this;
+    }
+    constexpr Vector4& operator*=(const Vector4& o) {
+        *this = *this * o;
+        return *this;
+    }
+    constexpr Vector4& operator/=(const Vector4& o) {
+        *this = *this / o;
+        return *this;
+    }
+    constexpr Vector4& operator*=(float s) {
+        *this = *this * s;
+        return *this;
+    }
+    constexpr Vector4& operator/=(float s) {
+        *this = *this / s;
+        return *this;
+    }
 
     // Approximate equality: squared distance < kEpsilon^2 (1e-10).
-    constexpr bool operator==(const Vector4& o) const {
-        return (*this - o).SqrMagnitude() < kEpsilon * kEpsilon;
-    }
+    constexpr bool operator==(const Vector4& o) const { return (*this - o).SqrMagnitude() < kEpsilon * kEpsilon; }
     static constexpr bool ExactlyEqual(const Vector4& a, const Vector4& b) {
         return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
     }
@@ -91,9 +108,7 @@ struct Vector4 {
     static constexpr Vector4 Max(const Vector4& a, const Vector4& b) {
         return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z), Mathf::Max(a.w, b.w)};
     }
-    static constexpr Vector4 LerpUnclamped(const Vector4& a, const Vector4& b, float t) {
-        return a + (b - a) * t;
-    }
+    static constexpr Vector4 LerpUnclamped(const Vector4& a, const Vector4& b, float t) { return a + (b - a) * t; }
     static constexpr Vector4 Lerp(const Vector4& a, const Vector4& b, float t) {
         return LerpUnclamped(a, b, Mathf::Clamp01(t));
     }

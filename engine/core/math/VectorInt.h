@@ -37,7 +37,10 @@ struct Vector2Int {
 
     constexpr int SqrMagnitude() const { return x * x + y * y; }
     float Magnitude() const { return std::sqrt(static_cast<float>(SqrMagnitude())); }
-    constexpr void Set(int newX, int newY) { x = newX; y = newY; }
+    constexpr void Set(int newX, int newY) {
+        x = newX;
+        y = newY;
+    }
     // Clamps each component into [min, max].
     constexpr void Clamp(const Vector2Int& min, const Vector2Int& max) {
         x = Mathf::Clamp(x, min.x, max.x);
@@ -54,11 +57,31 @@ struct Vector2Int {
     constexpr Vector2Int operator*(int s) const { return {x * s, y * s}; }
     // Integer division (truncates towards zero, like C++ int division).
     constexpr Vector2Int operator/(int s) const { return {x / s, y / s}; }
-    constexpr Vector2Int& operator+=(const Vector2Int& o) { x += o.x; y += o.y; return *this; }
-    constexpr Vector2Int& operator-=(const Vector2Int& o) { x -= o.x; y -= o.y; return *this; }
-    constexpr Vector2Int& operator*=(const Vector2Int& o) { x *= o.x; y *= o.y; return *this; }
-    constexpr Vector2Int& operator*=(int s) { x *= s; y *= s; return *this; }
-    constexpr Vector2Int& operator/=(int s) { x /= s; y /= s; return *this; }
+    constexpr Vector2Int& operator+=(const Vector2Int& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    constexpr Vector2Int& operator-=(const Vector2Int& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    constexpr Vector2Int& operator*=(const Vector2Int& o) {
+        x *= o.x;
+        y *= o.y;
+        return *this;
+    }
+    constexpr Vector2Int& operator*=(int s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    constexpr Vector2Int& operator/=(int s) {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector2Int&) const = default;
 
     static float Distance(const Vector2Int& a, const Vector2Int& b) { return (a - b).Magnitude(); }
@@ -105,7 +128,11 @@ struct Vector3Int {
 
     constexpr int SqrMagnitude() const { return x * x + y * y + z * z; }
     float Magnitude() const { return std::sqrt(static_cast<float>(SqrMagnitude())); }
-    constexpr void Set(int newX, int newY, int newZ) { x = newX; y = newY; z = newZ; }
+    constexpr void Set(int newX, int newY, int newZ) {
+        x = newX;
+        y = newY;
+        z = newZ;
+    }
     constexpr void Clamp(const Vector3Int& min, const Vector3Int& max) {
         x = Mathf::Clamp(x, min.x, max.x);
         y = Mathf::Clamp(y, min.y, max.y);
@@ -126,11 +153,36 @@ struct Vector3Int {
     constexpr Vector3Int operator*(int s) const { return {x * s, y * s, z * s}; }
     // Integer division (truncates towards zero, like C++ int division).
     constexpr Vector3Int operator/(int s) const { return {x / s, y / s, z / s}; }
-    constexpr Vector3Int& operator+=(const Vector3Int& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vector3Int& operator-=(const Vector3Int& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vector3Int& operator*=(const Vector3Int& o) { x *= o.x; y *= o.y; z *= o.z; return *this; }
-    constexpr Vector3Int& operator*=(int s) { x *= s; y *= s; z *= s; return *this; }
-    constexpr Vector3Int& operator/=(int s) { x /= s; y /= s; z /= s; return *this; }
+    constexpr Vector3Int& operator+=(const Vector3Int& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vector3Int& operator-=(const Vector3Int& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vector3Int& operator*=(const Vector3Int& o) {
+        x *= o.x;
+        y *= o.y;
+        z *= o.z;
+        return *this;
+    }
+    constexpr Vector3Int& operator*=(int s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    constexpr Vector3Int& operator/=(int s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector3Int&) const = default;
 
     static float Distance(const Vector3Int& a, const Vector3Int& b) { return (a - b).Magnitude(); }

@@ -121,9 +121,10 @@ TEST(AtomicFile, StaleTemporariesOfKilledSavesAreRemoved) {
     const std::string dead = std::to_string(DeadProcessId());
     const std::string own = std::to_string(::getpid());
     const std::string parent = std::to_string(::getppid());
-    for (const std::string& name : std::vector<std::string>{"prefs.json", "prefs.json.tmp-" + dead + "-0", "request-cache.json.tmp-" + dead + "-17",
-                                   "prefs.json.tmp-" + own + "-1", "prefs.json.tmp-" + parent + "-2",
-                                   "notes.tmp-abc-1", "keep.tmp-1", "photo.tmp-" + dead + "-x"})
+    for (const std::string& name : std::vector<std::string>{
+             "prefs.json", "prefs.json.tmp-" + dead + "-0", "request-cache.json.tmp-" + dead + "-17",
+             "prefs.json.tmp-" + own + "-1", "prefs.json.tmp-" + parent + "-2", "notes.tmp-abc-1", "keep.tmp-1",
+             "photo.tmp-" + dead + "-x"})
         std::ofstream(dir / name) << "x";
     fs::create_directory(dir / ("folder.tmp-" + dead + "-3"));
 
@@ -131,8 +132,9 @@ TEST(AtomicFile, StaleTemporariesOfKilledSavesAreRemoved) {
     EXPECT_EQ(RemoveStaleTempFiles(dir.Path()), 2);
     EXPECT_FALSE(fs::exists(dir / ("prefs.json.tmp-" + dead + "-0")));
     EXPECT_FALSE(fs::exists(dir / ("request-cache.json.tmp-" + dead + "-17")));
-    for (const std::string& kept : std::vector<std::string>{"prefs.json", "prefs.json.tmp-" + own + "-1", "prefs.json.tmp-" + parent + "-2",
-                                   "notes.tmp-abc-1", "keep.tmp-1", "photo.tmp-" + dead + "-x", "folder.tmp-" + dead + "-3"})
+    for (const std::string& kept : std::vector<std::string>{
+             "prefs.json", "prefs.json.tmp-" + own + "-1", "prefs.json.tmp-" + parent + "-2", "notes.tmp-abc-1",
+             "keep.tmp-1", "photo.tmp-" + dead + "-x", "folder.tmp-" + dead + "-3"})
         EXPECT_TRUE(fs::exists(dir / kept)) << kept << " belongs to a running save or is not ours";
     EXPECT_EQ(capture.Count("Removed 2 unfinished temporary save file(s) from " + dir.Path().string()), 1u);
     EXPECT_EQ(RemoveStaleTempFiles(dir / "absent"), 0);

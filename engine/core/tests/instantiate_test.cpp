@@ -298,7 +298,8 @@ TEST_F(InstantiateTest, TemplateEntriesInAnObjectListTakeOverrides) {
 TEST_F(InstantiateTest, NestedTemplatesApplyOverridesInsideOutAndSelfNestingStops) {
     const auto roots = InstantiateEntries(json::parse(R"([
       { "prefab": "Props/Stack", "name": "Pile" }
-    ])"), "yard.scene.json");
+    ])"),
+                                          "yard.scene.json");
     ASSERT_EQ(roots.size(), 1u);
     GameObject* top = Child(roots[0], "Top");
     ASSERT_NE(top, nullptr);
@@ -341,8 +342,9 @@ TEST_F(InstantiateTest, DeepHierarchiesAreRefusedInsteadOfOverflowingTheStack) {
     GameObject* built = Instantiate(*Prefab::FromJson(json::parse(DeepTemplate(120)), "deep template"));
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(Depth(built), kMaxHierarchyDepth);
-    EXPECT_EQ(log.Lines(LogLevel::Error),
-              std::vector<std::string>{"deep template: objects nest deeper than 100 levels; the deeper ones are skipped"});
+    EXPECT_EQ(
+        log.Lines(LogLevel::Error),
+        std::vector<std::string>{"deep template: objects nest deeper than 100 levels; the deeper ones are skipped"});
 
     // A tree made in code deeper than the limit is not copied.
     log.Clear();

@@ -39,14 +39,17 @@ TEST(BoundsTest, CenterExtentsMinMax) {
 
 TEST(BoundsTest, ClosestPointInsideAndOutside) {
     const Bounds b({0, 0, 0}, {2, 2, 2});  // [-1, 1]^3
-    struct C { Vector3 p, closest; float sqrDist; };
+    struct C {
+        Vector3 p, closest;
+        float sqrDist;
+    };
     const std::vector<C> cases = {
-        {{0, 0, 0}, {0, 0, 0}, 0.0f},              // center
+        {{0, 0, 0}, {0, 0, 0}, 0.0f},                        // center
         {{0.5f, -0.25f, 0.9f}, {0.5f, -0.25f, 0.9f}, 0.0f},  // inside: the point itself
-        {{1, 1, 1}, {1, 1, 1}, 0.0f},              // corner, on the surface
-        {{3, 0, 0}, {1, 0, 0}, 4.0f},              // outside a face
+        {{1, 1, 1}, {1, 1, 1}, 0.0f},                        // corner, on the surface
+        {{3, 0, 0}, {1, 0, 0}, 4.0f},                        // outside a face
         {{0, -5, 0.5f}, {0, -1, 0.5f}, 16.0f},
-        {{2, 2, 0}, {1, 1, 0}, 2.0f},              // outside an edge
+        {{2, 2, 0}, {1, 1, 0}, 2.0f},                    // outside an edge
         {{-2, 3, -4}, {-1, 1, -1}, 1.0f + 4.0f + 9.0f},  // outside a corner
     };
     for (const auto& c : cases) {
@@ -61,15 +64,19 @@ TEST(BoundsTest, IntersectsAndRays) {
     EXPECT_TRUE(b.Intersects(Bounds({2, 0, 0}, {2, 2, 2})));  // touching
     EXPECT_FALSE(b.Intersects(Bounds({3.1f, 0, 0}, {2, 2, 2})));
 
-    struct C { Vector3 origin, dir; bool hit; float distance; };
+    struct C {
+        Vector3 origin, dir;
+        bool hit;
+        float distance;
+    };
     const std::vector<C> cases = {
         {{0, 0, -5}, Vector3::Forward(), true, 4.0f},
-        {{0, 0, -5}, Vector3::Back(), false, 0.0f},      // box behind the ray
-        {{0, 3, -5}, Vector3::Forward(), false, 0.0f},   // parallel, outside the slab
-        {{0, 0, 0}, Vector3::Right(), true, 0.0f},       // origin inside
-        {{-5, -5, 0}, {1, 1, 0}, true, 5.656854f},       // diagonal, hits the edge (-1, -1)
+        {{0, 0, -5}, Vector3::Back(), false, 0.0f},     // box behind the ray
+        {{0, 3, -5}, Vector3::Forward(), false, 0.0f},  // parallel, outside the slab
+        {{0, 0, 0}, Vector3::Right(), true, 0.0f},      // origin inside
+        {{-5, -5, 0}, {1, 1, 0}, true, 5.656854f},      // diagonal, hits the edge (-1, -1)
         {{5, 0, 0}, Vector3::Left(), true, 4.0f},
-        {{5, 1, 0}, Vector3::Left(), true, 4.0f},        // grazing the top face
+        {{5, 1, 0}, Vector3::Left(), true, 4.0f},  // grazing the top face
     };
     for (const auto& c : cases) {
         float d = -1.0f;
@@ -94,7 +101,7 @@ TEST(MathGeometryTest, RayAndPlane) {
     float enter = 0.0f;
     EXPECT_TRUE(ground.Raycast(ray, enter));
     EXPECT_NEAR(enter, 8.0f, 1e-5f);
-    EXPECT_FALSE(ground.Raycast(Ray({0, 10, 0}, Vector3::Up()), enter));  // pointing away
+    EXPECT_FALSE(ground.Raycast(Ray({0, 10, 0}, Vector3::Up()), enter));     // pointing away
     EXPECT_FALSE(ground.Raycast(Ray({0, 10, 0}, Vector3::Right()), enter));  // parallel
     EXPECT_EQ(enter, 0.0f);
     // Three points, seen clockwise from above in this left-handed frame -> normal up.

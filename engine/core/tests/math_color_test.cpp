@@ -24,9 +24,13 @@ TEST(ColorTest, ConstantsOperatorsLerp) {
 }
 
 TEST(ColorTest, Color32Conversions) {
-    struct C { Color c; Color32 expected; };
+    struct C {
+        Color c;
+        Color32 expected;
+    };
     const std::vector<C> cases = {
-        {Color::White(), {255, 255, 255, 255}}, {Color::Clear(), {0, 0, 0, 0}},
+        {Color::White(), {255, 255, 255, 255}},
+        {Color::Clear(), {0, 0, 0, 0}},
         {Color(0.5f, 0.25f, 1.0f, 1.0f), {128, 64, 255, 255}},
         {Color(2.0f, -1.0f, 0.0f, 1.0f), {255, 0, 0, 255}},  // clamped
     };
@@ -40,7 +44,10 @@ TEST(ColorTest, Color32Conversions) {
 }
 
 TEST(ColorTest, HsvRoundTrip) {
-    struct C { Color rgb; float h, s, v; };
+    struct C {
+        Color rgb;
+        float h, s, v;
+    };
     const std::vector<C> cases = {
         {Color::Red(), 0.0f, 1.0f, 1.0f},
         {Color::Green(), 1.0f / 3.0f, 1.0f, 1.0f},

@@ -14,13 +14,12 @@ struct Case3 {
 
 TEST(MathfTest, InverseLerpEdgeValues) {
     const std::vector<Case3> cases = {
-        {0.0f, 10.0f, 5.0f, 0.5f},   {0.0f, 10.0f, 0.0f, 0.0f},  {0.0f, 10.0f, 10.0f, 1.0f},
-        {0.0f, 10.0f, -5.0f, 0.0f},  // clamped below
-        {0.0f, 10.0f, 15.0f, 1.0f},  // clamped above
-        {10.0f, 0.0f, 2.5f, 0.75f},  // reversed range
-        {3.0f, 3.0f, 3.0f, 0.0f},    // a == b: no division by zero
-        {3.0f, 3.0f, 100.0f, 0.0f},
-        {-4.0f, 4.0f, 0.0f, 0.5f},
+        {0.0f, 10.0f, 5.0f, 0.5f},  {0.0f, 10.0f, 0.0f, 0.0f},
+        {0.0f, 10.0f, 10.0f, 1.0f}, {0.0f, 10.0f, -5.0f, 0.0f},  // clamped below
+        {0.0f, 10.0f, 15.0f, 1.0f},                              // clamped above
+        {10.0f, 0.0f, 2.5f, 0.75f},                              // reversed range
+        {3.0f, 3.0f, 3.0f, 0.0f},                                // a == b: no division by zero
+        {3.0f, 3.0f, 100.0f, 0.0f}, {-4.0f, 4.0f, 0.0f, 0.5f},
     };
     for (const auto& c : cases) {
         const float r = Mathf::InverseLerp(c.a, c.b, c.c);
@@ -30,16 +29,16 @@ TEST(MathfTest, InverseLerpEdgeValues) {
 }
 
 TEST(MathfTest, RepeatEdgeValues) {
-    struct C { float t, length, expected; };
+    struct C {
+        float t, length, expected;
+    };
     const std::vector<C> cases = {
-        {0.0f, 360.0f, 0.0f},     {360.0f, 360.0f, 0.0f},  {720.0f, 360.0f, 0.0f},
-        {-1.0f, 360.0f, 359.0f},  {725.0f, 360.0f, 5.0f},  {-360.0f, 360.0f, 0.0f},
-        {-725.0f, 360.0f, 355.0f}, {2.5f, 1.0f, 0.5f},      {-0.25f, 1.0f, 0.75f},
-        {3.0f, 2.0f, 1.0f},
+        {0.0f, 360.0f, 0.0f},   {360.0f, 360.0f, 0.0f},  {720.0f, 360.0f, 0.0f},    {-1.0f, 360.0f, 359.0f},
+        {725.0f, 360.0f, 5.0f}, {-360.0f, 360.0f, 0.0f}, {-725.0f, 360.0f, 355.0f}, {2.5f, 1.0f, 0.5f},
+        {-0.25f, 1.0f, 0.75f},  {3.0f, 2.0f, 1.0f},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(Mathf::Repeat(c.t, c.length), c.expected, 1e-4f)
-            << "Repeat(" << c.t << ", " << c.length << ")";
+        EXPECT_NEAR(Mathf::Repeat(c.t, c.length), c.expected, 1e-4f) << "Repeat(" << c.t << ", " << c.length << ")";
     }
     // Tiny negatives would round up to exactly `length`; the result must stay half-open.
     for (float t : {-1e-7f, -1e-6f, -1e-10f, -0.0f, 360.0f * 1000.0f}) {
@@ -50,12 +49,13 @@ TEST(MathfTest, RepeatEdgeValues) {
 }
 
 TEST(MathfTest, DeltaAngleEdgeValues) {
-    struct C { float current, target, expected; };
+    struct C {
+        float current, target, expected;
+    };
     const std::vector<C> cases = {
-        {0.0f, 0.0f, 0.0f},      {350.0f, 10.0f, 20.0f},   {10.0f, 350.0f, -20.0f},
-        {0.0f, 180.0f, 180.0f},  {0.0f, -180.0f, 180.0f},  {0.0f, 181.0f, -179.0f},
-        {0.0f, 540.0f, 180.0f},  {720.0f, 0.0f, 0.0f},     {-90.0f, 90.0f, 180.0f},
-        {1080.0f, 1081.0f, 1.0f}, {45.0f, -45.0f, -90.0f},
+        {0.0f, 0.0f, 0.0f},      {350.0f, 10.0f, 20.0f},   {10.0f, 350.0f, -20.0f}, {0.0f, 180.0f, 180.0f},
+        {0.0f, -180.0f, 180.0f}, {0.0f, 181.0f, -179.0f},  {0.0f, 540.0f, 180.0f},  {720.0f, 0.0f, 0.0f},
+        {-90.0f, 90.0f, 180.0f}, {1080.0f, 1081.0f, 1.0f}, {45.0f, -45.0f, -90.0f},
     };
     for (const auto& c : cases) {
         const float d = Mathf::DeltaAngle(c.current, c.target);
@@ -110,11 +110,12 @@ TEST(MathfTest, ScalarBasics) {
 }
 
 TEST(MathfTest, SmoothDampConvergesWithoutOvershoot) {
-    struct C { float from, to, smoothTime, maxSpeed, dt; };
+    struct C {
+        float from, to, smoothTime, maxSpeed, dt;
+    };
     const std::vector<C> cases = {
-        {0.0f, 10.0f, 0.3f, Mathf::Infinity, 1.0f / 60.0f},
-        {10.0f, -5.0f, 0.1f, Mathf::Infinity, 1.0f / 30.0f},
-        {0.0f, 100.0f, 0.5f, 20.0f, 1.0f / 60.0f},  // speed capped
+        {0.0f, 10.0f, 0.3f, Mathf::Infinity, 1.0f / 60.0f}, {10.0f, -5.0f, 0.1f, Mathf::Infinity, 1.0f / 30.0f},
+        {0.0f, 100.0f, 0.5f, 20.0f, 1.0f / 60.0f},   // speed capped
         {5.0f, 5.0f, 0.2f, Mathf::Infinity, 0.02f},  // already there
         {0.0f, 1.0f, 0.0f, Mathf::Infinity, 0.02f},  // smoothTime 0 is clamped, not NaN
     };

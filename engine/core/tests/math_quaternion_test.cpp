@@ -16,12 +16,10 @@ namespace {
 }
 
 // Same rotation (q and -q are equal) within `tolDeg` degrees.
-::testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected,
-                                        float tolDeg = 1e-2f) {
+::testing::AssertionResult SameRotation(const Quaternion& actual, const Quaternion& expected, float tolDeg = 1e-2f) {
     const float angle = Quaternion::Angle(actual, expected);
     if (angle <= tolDeg) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " differs from " << expected << " by " << angle
-                                         << " degrees";
+    return ::testing::AssertionFailure() << actual << " differs from " << expected << " by " << angle << " degrees";
 }
 
 ::testing::AssertionResult EulerNear(const Vector3& actual, const Vector3& expected, float tolDeg = 2e-3f) {
@@ -40,7 +38,10 @@ Quaternion ExplicitZXY(float x, float y, float z) {
 }
 
 TEST(QuaternionTest, AngleAxisRotatesByTheLeftHandRule) {
-    struct C { float deg; Vector3 axis, input, expected; };
+    struct C {
+        float deg;
+        Vector3 axis, input, expected;
+    };
     const std::vector<C> cases = {
         {90, Vector3::Up(), Vector3::Forward(), Vector3::Right()},
         {-90, Vector3::Up(), Vector3::Forward(), Vector3::Left()},
@@ -69,8 +70,8 @@ TEST(QuaternionTest, AngleAxisRotatesByTheLeftHandRule) {
 
 TEST(QuaternionTest, EulerComposesZThenXThenY) {
     const std::vector<Vector3> angles = {
-        {0, 0, 0},      {90, 0, 0},     {0, 90, 0},  {0, 0, 90},      {90, 90, 0},
-        {0, 90, 90},    {30, 45, 60},   {-20, 170, 5}, {89, -135, 270}, {200, 10, -45},
+        {0, 0, 0},   {90, 0, 0},   {0, 90, 0},    {0, 0, 90},      {90, 90, 0},
+        {0, 90, 90}, {30, 45, 60}, {-20, 170, 5}, {89, -135, 270}, {200, 10, -45},
     };
     const std::vector<Vector3> probes = {Vector3::Forward(), Vector3::Up(), Vector3::Right(), {1, 2, 3}};
     for (const auto& e : angles) {
@@ -79,9 +80,9 @@ TEST(QuaternionTest, EulerComposesZThenXThenY) {
         EXPECT_TRUE(SameRotation(q, Quaternion::Euler(e.x, e.y, e.z), 0.0f)) << e;
         for (const auto& v : probes) {
             // Z applied first, then X, then Y.
-            const Vector3 stepwise = Quaternion::AngleAxis(e.y, Vector3::Up()) *
-                                     (Quaternion::AngleAxis(e.x, Vector3::Right()) *
-                                      (Quaternion::AngleAxis(e.z, Vector3::Forward()) * v));
+            const Vector3 stepwise =
+                Quaternion::AngleAxis(e.y, Vector3::Up()) *
+                (Quaternion::AngleAxis(e.x, Vector3::Right()) * (Quaternion::AngleAxis(e.z, Vector3::Forward()) * v));
             EXPECT_TRUE(Near(q * v, stepwise)) << e << " applied to " << v;
         }
     }
@@ -95,7 +96,9 @@ TEST(QuaternionTest, EulerComposesZThenXThenY) {
 }
 
 TEST(QuaternionTest, EulerAnglesRoundTripWrappedInto0To360) {
-    struct C { Vector3 in, expected; };
+    struct C {
+        Vector3 in, expected;
+    };
     const std::vector<C> cases = {
         {{0, 0, 0}, {0, 0, 0}},
         {{10, 20, 30}, {10, 20, 30}},
@@ -144,15 +147,20 @@ TEST(QuaternionTest, EulerAnglesSweepStaysInRangeAndReproducesTheRotation) {
 }
 
 TEST(QuaternionTest, LookRotation) {
-    struct C { Vector3 forward, up; };
+    struct C {
+        Vector3 forward, up;
+    };
     const std::vector<C> cases = {
-        {Vector3::Forward(), Vector3::Up()}, {Vector3::Right(), Vector3::Up()},
-        {Vector3::Back(), Vector3::Up()},    {{1, 1, 1}, Vector3::Up()},
-        {{0, -3, 4}, Vector3::Up()},         {{-2, 0.5f, -7}, {0.3f, 1, 0}},
+        {Vector3::Forward(), Vector3::Up()},
+        {Vector3::Right(), Vector3::Up()},
+        {Vector3::Back(), Vector3::Up()},
+        {{1, 1, 1}, Vector3::Up()},
+        {{0, -3, 4}, Vector3::Up()},
+        {{-2, 0.5f, -7}, {0.3f, 1, 0}},
         {Vector3::Forward(), Vector3::Right()},
-        {Vector3::Up(), Vector3::Up()},      // forward parallel to up
+        {Vector3::Up(), Vector3::Up()},  // forward parallel to up
         {Vector3::Down(), Vector3::Up()},
-        {{0, 0, 5}, Vector3::Zero()},        // zero up
+        {{0, 0, 5}, Vector3::Zero()},  // zero up
     };
     for (const auto& c : cases) {
         const Quaternion q = Quaternion::LookRotation(c.forward, c.up);
@@ -171,19 +179,23 @@ TEST(QuaternionTest, LookRotation) {
     EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::Right()), Quaternion::AngleAxis(90, Vector3::Up())));
     EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::Forward(), Vector3::Right()),
                              Quaternion::AngleAxis(-90, Vector3::Forward())));
-    EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3::Forward(), Vector3::Right()) * Vector3::Up(),
-                     Vector3::Right()));
+    EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3::Forward(), Vector3::Right()) * Vector3::Up(), Vector3::Right()));
     EXPECT_TRUE(Quaternion::ExactlyEqual(Quaternion::LookRotation(Vector3::Zero()), Quaternion::Identity()));
     EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Quaternion::Euler(20, 30, 0) * Vector3::Forward()),
                              Quaternion::Euler(20, 30, 0)));
 }
 
 TEST(QuaternionTest, FromToRotation) {
-    struct C { Vector3 from, to; };
+    struct C {
+        Vector3 from, to;
+    };
     const std::vector<C> cases = {
-        {Vector3::Forward(), Vector3::Right()}, {Vector3::Up(), {1, 1, 0}},
-        {Vector3::Forward(), Vector3::Back()},  {Vector3::Right(), Vector3::Left()},
-        {Vector3::Up(), Vector3::Down()},       {{1, 2, 3}, {1, 2, 3}},
+        {Vector3::Forward(), Vector3::Right()},
+        {Vector3::Up(), {1, 1, 0}},
+        {Vector3::Forward(), Vector3::Back()},
+        {Vector3::Right(), Vector3::Left()},
+        {Vector3::Up(), Vector3::Down()},
+        {{1, 2, 3}, {1, 2, 3}},
         {{1, 2, 3}, {-3, 0.5f, 2}},
     };
     for (const auto& c : cases) {
@@ -191,16 +203,19 @@ TEST(QuaternionTest, FromToRotation) {
         EXPECT_TRUE(Near(q * c.from.Normalized(), c.to.Normalized())) << c.from << " -> " << c.to;
         EXPECT_NEAR(Quaternion::Angle(Quaternion::Identity(), q), Vector3::Angle(c.from, c.to), 1e-2f);
     }
-    EXPECT_TRUE(Quaternion::ExactlyEqual(Quaternion::FromToRotation(Vector3::Zero(), Vector3::Up()),
-                                         Quaternion::Identity()));
+    EXPECT_TRUE(
+        Quaternion::ExactlyEqual(Quaternion::FromToRotation(Vector3::Zero(), Vector3::Up()), Quaternion::Identity()));
 }
 
 TEST(QuaternionTest, SlerpLerpAndRotateTowards) {
     const Quaternion a = Quaternion::Identity();
     const Quaternion b = Quaternion::AngleAxis(90, Vector3::Up());
-    struct C { float t; float expectedDeg; };
-    for (const C c : std::vector<C>{{0.0f, 0.0f}, {0.5f, 45.0f}, {0.25f, 22.5f}, {1.0f, 90.0f}, {2.0f, 90.0f},
-                                    {-1.0f, 0.0f}}) {
+    struct C {
+        float t;
+        float expectedDeg;
+    };
+    for (const C c :
+         std::vector<C>{{0.0f, 0.0f}, {0.5f, 45.0f}, {0.25f, 22.5f}, {1.0f, 90.0f}, {2.0f, 90.0f}, {-1.0f, 0.0f}}) {
         EXPECT_TRUE(SameRotation(Quaternion::Slerp(a, b, c.t), Quaternion::AngleAxis(c.expectedDeg, Vector3::Up())))
             << "t=" << c.t;
     }

@@ -64,7 +64,10 @@ TEST(Vector3Test, LengthAndNormalize) {
 }
 
 TEST(Vector3Test, AnglesProjectionsReflections) {
-    struct C { Vector3 from, to; float angle, signedAroundUp; };
+    struct C {
+        Vector3 from, to;
+        float angle, signedAroundUp;
+    };
     const std::vector<C> cases = {
         {Vector3::Forward(), Vector3::Right(), 90.0f, 90.0f},
         {Vector3::Forward(), Vector3::Left(), 90.0f, -90.0f},

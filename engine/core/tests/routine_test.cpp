@@ -47,11 +47,8 @@ TEST_F(RoutineTest, ScaledWaitsFollowTheTimeScaleAndRealtimeWaitsDoNot) {
         double wallSecondsAfter;   // done after this much
     };
     const Case cases[] = {
-        {false, 1.0f, 0.9, 1.1},
-        {false, 0.5f, 1.9, 2.1},
-        {true, 0.5f, 0.9, 1.1},
-        {true, 0.0f, 0.9, 1.1},
-        {true, 0.01f, 0.9, 1.1},
+        {false, 1.0f, 0.9, 1.1}, {false, 0.5f, 1.9, 2.1}, {true, 0.5f, 0.9, 1.1},
+        {true, 0.0f, 0.9, 1.1},  {true, 0.01f, 0.9, 1.1},
     };
     for (const Case& c : cases) {
         bool done = false;

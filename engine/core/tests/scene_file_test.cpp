@@ -196,7 +196,7 @@ TEST_F(SceneFileTest, InactiveEntriesAwakeOnlyWhenActivated) {
     EXPECT_FALSE(roots[0]->activeSelf());
     EXPECT_EQ(off->awakes, 0);
     EXPECT_EQ(kid->awakes, 0);
-    EXPECT_EQ(off->count, 4);  // fields are set all the same
+    EXPECT_EQ(off->count, 4);     // fields are set all the same
     EXPECT_EQ(muted->awakes, 1);  // a disabled component still wakes, but is not enabled
     EXPECT_EQ(muted->enables, 0);
     EXPECT_FALSE(muted->enabled());
@@ -263,7 +263,9 @@ TEST_F(SceneFileTest, BadDataIsLoggedAndDefaultsKept) {
         {"array as number", rigWith({{"gears", 3}}), LogLevel::Warn, field("gears", "expected an array"),
          [&](auto& r) { return rig(r)->gears.empty(); }},
         {"bad array element", rigWith({{"gears", {1, "x"}}}), LogLevel::Warn, field("[element]", "expected a number"),
-         [&](auto& r) { return rig(r)->gears == std::vector<float>{1, 0}; }},
+         [&](auto& r) {
+             return rig(r)->gears == std::vector<float>{1, 0};
+         }},
         {"struct element not an object", rigWith({{"wheels", {5}}}), LogLevel::Warn,
          field("[element]", "expected an object"),
          [&](auto& r) { return rig(r)->wheels == std::vector<Wheel>{Wheel{}}; }},
@@ -300,7 +302,9 @@ TEST_F(SceneFileTest, BadDataIsLoggedAndDefaultsKept) {
          [&](auto& r) { return r.at(0)->layer() == 0; }},
         {"name not a string", json::parse(R"([{"name": 5, "position": [1, 0, 0]}])"), LogLevel::Warn,
          "doc.scene.json: 'name' of an entry is not a string; 'GameObject' used",
-         [&](auto& r) { return r.at(0)->name() == "GameObject" && r.at(0)->transform()->localPosition() == Vector3::Right(); }},
+         [&](auto& r) {
+             return r.at(0)->name() == "GameObject" && r.at(0)->transform()->localPosition() == Vector3::Right();
+         }},
         {"entry not an object", json::parse(R"([7, {"name": "Dozer"}])"), LogLevel::Error,
          "doc.scene.json: an object entry is not a JSON object; skipped",
          [&](auto& r) { return r.size() == 1 && r[0]->name() == "Dozer"; }},

@@ -177,8 +177,9 @@ TEST_F(SceneManagerTest, UnloadableScenesLogOneErrorAndKeepTheCurrentScene) {
     EXPECT_EQ(log.Lines(LogLevel::Error),
               std::vector<std::string>{"Scene with build index 7 not loaded: the build list has 5 scenes"});
     EXPECT_FALSE(scenes().loadPending());
-    EXPECT_EQ(std::count_if(gEvents.begin(), gEvents.end(), [](const std::string& e) { return e.starts_with("loaded"); }),
-              0);  // no sceneLoaded callback for any of these
+    EXPECT_EQ(
+        std::count_if(gEvents.begin(), gEvents.end(), [](const std::string& e) { return e.starts_with("loaded"); }),
+        0);  // no sceneLoaded callback for any of these
 }
 
 TEST_F(SceneManagerTest, ResourcesAreCachedAndMissingOnesNamed) {
@@ -193,10 +194,11 @@ TEST_F(SceneManagerTest, ResourcesAreCachedAndMissingOnesNamed) {
     auto fileOf = [&](const std::string& path) { return (assets / "Resources" / (path + ".prefab.json")).string(); };
     EXPECT_EQ(resources.Load<Prefab>("Props/Nope"), nullptr);
     EXPECT_EQ(resources.Load<Prefab>("Props/Bad"), nullptr);
-    EXPECT_EQ(log.Lines(LogLevel::Error),
-              (std::vector<std::string>{
-                  "Resource 'Props/Nope' not loaded: file not found (" + fileOf("Props/Nope") + ")",
-                  "Resource 'Props/Bad' not loaded: not valid JSON (syntax error at byte 6) (" + fileOf("Props/Bad") + ")"}));
+    EXPECT_EQ(
+        log.Lines(LogLevel::Error),
+        (std::vector<std::string>{
+            "Resource 'Props/Nope' not loaded: file not found (" + fileOf("Props/Nope") + ")",
+            "Resource 'Props/Bad' not loaded: not valid JSON (syntax error at byte 6) (" + fileOf("Props/Bad") + ")"}));
     EXPECT_EQ(resources.CachedCount(), 1u);  // failures are not cached
 }
 

@@ -17,9 +17,7 @@ void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.input; }
 
 class MaskSecretsTest : public ::testing::TestWithParam<MaskCase> {};
 
-TEST_P(MaskSecretsTest, MasksValuesAndKeepsTheRest) {
-    EXPECT_EQ(MaskSecrets(GetParam().input), GetParam().expected);
-}
+TEST_P(MaskSecretsTest, MasksValuesAndKeepsTheRest) { EXPECT_EQ(MaskSecrets(GetParam().input), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, MaskSecretsTest,
@@ -45,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"wrong password for bob", "wrong password for bob"},
         MaskCase{R"({"field":"password","value":"x"})", R"({"field":"password","value":"x"})"},
         MaskCase{R"(password=&x=1 {"accessToken":null})", R"(password=&x=1 {"accessToken":null})"},
-        MaskCase{R"({"password":"never closed)", R"({"password":"***)"},
-        MaskCase{"", ""},
+        MaskCase{R"({"password":"never closed)", R"({"password":"***)"}, MaskCase{"", ""},
         MaskCase{"password", "password"},
         // bytes outside ASCII pass through untouched
         MaskCase{"caf\xC3\xA9 password=\xC3\xA9t\xC3\xA9 fin", "caf\xC3\xA9 password=*** fin"}));
@@ -55,7 +52,8 @@ TEST(MaskSecrets, RegisteredKeysAreMaskedToo) {
     EXPECT_EQ(MaskSecrets("sessionSecret=s3"), "sessionSecret=s3");
     RegisterSecretKey("sessionSecret");
     RegisterSecretKey("");
-    EXPECT_EQ(MaskSecrets(R"(sessionSecret=s3 {"sessionsecret":"s4"})"), R"(sessionSecret=*** {"sessionsecret":"***"})");
+    EXPECT_EQ(MaskSecrets(R"(sessionSecret=s3 {"sessionsecret":"s4"})"),
+              R"(sessionSecret=*** {"sessionsecret":"***"})");
 }
 
 TEST(MaskToken, ShowsOnlyAPrefixOfLongTokens) {

@@ -11,40 +11,68 @@ namespace {
 
 KeyCode MapKey(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return KeyCode(int(KeyCode::A) + (code - SDL_SCANCODE_A));
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return KeyCode(int(KeyCode::Alpha1) + (code - SDL_SCANCODE_1));
-    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return KeyCode(int(KeyCode::Keypad1) + (code - SDL_SCANCODE_KP_1));
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return KeyCode(int(KeyCode::F1) + (code - SDL_SCANCODE_F1));
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
+        return KeyCode(int(KeyCode::Alpha1) + (code - SDL_SCANCODE_1));
+    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
+        return KeyCode(int(KeyCode::Keypad1) + (code - SDL_SCANCODE_KP_1));
+    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
+        return KeyCode(int(KeyCode::F1) + (code - SDL_SCANCODE_F1));
     switch (code) {
-        case SDL_SCANCODE_0: return KeyCode::Alpha0;
-        case SDL_SCANCODE_KP_0: return KeyCode::Keypad0;
-        case SDL_SCANCODE_SPACE: return KeyCode::Space;
-        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
-        case SDL_SCANCODE_RETURN: return KeyCode::Return;
-        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
-        case SDL_SCANCODE_TAB: return KeyCode::Tab;
-        case SDL_SCANCODE_UP: return KeyCode::UpArrow;
-        case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
-        case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
-        case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
-        case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
-        case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
-        case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
-        default: return KeyCode::None;
+        case SDL_SCANCODE_0:
+            return KeyCode::Alpha0;
+        case SDL_SCANCODE_KP_0:
+            return KeyCode::Keypad0;
+        case SDL_SCANCODE_SPACE:
+            return KeyCode::Space;
+        case SDL_SCANCODE_ESCAPE:
+            return KeyCode::Escape;
+        case SDL_SCANCODE_RETURN:
+            return KeyCode::Return;
+        case SDL_SCANCODE_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDL_SCANCODE_TAB:
+            return KeyCode::Tab;
+        case SDL_SCANCODE_UP:
+            return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return KeyCode::RightArrow;
+        case SDL_SCANCODE_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL:
+            return KeyCode::RightControl;
+        default:
+            return KeyCode::None;
     }
 }
 
 KeyCode MapButton(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return KeyCode::GamepadSouth;
-        case SDL_CONTROLLER_BUTTON_B: return KeyCode::GamepadEast;
-        case SDL_CONTROLLER_BUTTON_X: return KeyCode::GamepadWest;
-        case SDL_CONTROLLER_BUTTON_Y: return KeyCode::GamepadNorth;
-        case SDL_CONTROLLER_BUTTON_START: return KeyCode::GamepadStart;
-        case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::GamepadBack;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::GamepadLeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::GamepadRightShoulder;
-        default: return KeyCode::None;
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::GamepadSouth;
+        case SDL_CONTROLLER_BUTTON_B:
+            return KeyCode::GamepadEast;
+        case SDL_CONTROLLER_BUTTON_X:
+            return KeyCode::GamepadWest;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return KeyCode::GamepadNorth;
+        case SDL_CONTROLLER_BUTTON_START:
+            return KeyCode::GamepadStart;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::GamepadBack;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return KeyCode::GamepadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return KeyCode::GamepadRightShoulder;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -64,8 +92,7 @@ float StickValue(Sint16 raw) {
 }  // namespace
 
 SdlInputBridge::SdlInputBridge(InputSystem& input) : input_(input) {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        Log::Warn("Gamepads unavailable: {}", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::Warn("Gamepads unavailable: {}", SDL_GetError());
     // Text events only while a field has the focus (a phone then shows its keyboard).
     input_.onTextInputChanged = [](bool active) {
         if (active)
@@ -126,11 +153,20 @@ void SdlInputBridge::OnEvent(const void* nativeEvent) {
         case SDL_CONTROLLERAXISMOTION: {
             const float v = StickValue(e.caxis.value);
             switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX: input_.InjectGamepadAxis(kLeftStickAxes.x, v); break;
-                case SDL_CONTROLLER_AXIS_LEFTY: input_.InjectGamepadAxis(kLeftStickAxes.y, -v); break;
-                case SDL_CONTROLLER_AXIS_RIGHTX: input_.InjectGamepadAxis(kRightStickAxes.x, v); break;
-                case SDL_CONTROLLER_AXIS_RIGHTY: input_.InjectGamepadAxis(kRightStickAxes.y, -v); break;
-                default: break;
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    input_.InjectGamepadAxis(kLeftStickAxes.x, v);
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    input_.InjectGamepadAxis(kLeftStickAxes.y, -v);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    input_.InjectGamepadAxis(kRightStickAxes.x, v);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    input_.InjectGamepadAxis(kRightStickAxes.y, -v);
+                    break;
+                default:
+                    break;
             }
             break;
         }
@@ -139,7 +175,8 @@ void SdlInputBridge::OnEvent(const void* nativeEvent) {
             if (const KeyCode key = MapButton(e.cbutton.button); key != KeyCode::None)
                 input_.InjectKey(key, e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -128,9 +128,15 @@ void ContactTracker::DeliverTo(const Event& event, bool toFirst) {
                 Collider* otherCollider = other.collider.Get();
                 if (!otherCollider) return;  // never hand out a dead collider
                 switch (event.phase) {
-                    case Phase::Enter: c->OnTriggerEnter(otherCollider); break;
-                    case Phase::Stay: c->OnTriggerStay(otherCollider); break;
-                    case Phase::Exit: c->OnTriggerExit(otherCollider); break;
+                    case Phase::Enter:
+                        c->OnTriggerEnter(otherCollider);
+                        break;
+                    case Phase::Stay:
+                        c->OnTriggerStay(otherCollider);
+                        break;
+                    case Phase::Exit:
+                        c->OnTriggerExit(otherCollider);
+                        break;
                 }
             });
         }
@@ -157,9 +163,15 @@ void ContactTracker::DeliverTo(const Event& event, bool toFirst) {
         if (!receiver) continue;
         ForEachReceiver(receiver, [&](Component* c) {
             switch (event.phase) {
-                case Phase::Enter: c->OnCollisionEnter(collision); break;
-                case Phase::Stay: c->OnCollisionStay(collision); break;
-                case Phase::Exit: c->OnCollisionExit(collision); break;
+                case Phase::Enter:
+                    c->OnCollisionEnter(collision);
+                    break;
+                case Phase::Stay:
+                    c->OnCollisionStay(collision);
+                    break;
+                case Phase::Exit:
+                    c->OnCollisionExit(collision);
+                    break;
             }
         });
     }

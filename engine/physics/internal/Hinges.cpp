@@ -83,8 +83,8 @@ void WorldImpl::SyncHinges(double dt) {
         btRigidBody& bodyB = c.getRigidBodyB();
         if (joint->useSpring()) {
             const JointSpring& s = joint->spring();
-            const float torque = s.spring * (s.targetPosition - joint->angle()) * Mathf::Deg2Rad -
-                                 s.damper * velocity * Mathf::Deg2Rad;
+            const float torque =
+                s.spring * (s.targetPosition - joint->angle()) * Mathf::Deg2Rad - s.damper * velocity * Mathf::Deg2Rad;
             const btVector3 axis = ToBt(joint->worldAxis()) * torque;
             bodyA.applyTorque(axis);
             if (b) bodyB.applyTorque(-axis);

@@ -6,9 +6,9 @@ namespace engine::physics_detail {
 
 bool ObjectsMayTouch(const WorldImpl& world, const PhysicsObject& a, const PhysicsObject& b) {
     if (a.rigidbody && a.rigidbody == b.rigidbody) return false;  // parts of one body
-    if (!a.rigidbody && !b.rigidbody) return false;                // static with static
+    if (!a.rigidbody && !b.rigidbody) return false;               // static with static
     const bool trigger = a.kind == ObjectKind::Trigger || b.kind == ObjectKind::Trigger;
-    if (!trigger && !a.dynamic && !b.dynamic) return false;      // kinematic against static
+    if (!trigger && !a.dynamic && !b.dynamic) return false;  // kinematic against static
     return world.LayersCollide(a.layer, b.layer);
 }
 

@@ -170,8 +170,10 @@ void WorldImpl::SolveWheels(double dtIn) {
                 state->grounded = false;
                 state->compression = 0.0f;
                 state->hit.collider = nullptr;
-                if (brakeImpulse >= double(inertia) * std::abs(spin)) spin = 0.0f;
-                else spin -= std::copysign(float(brakeImpulse / inertia), spin);
+                if (brakeImpulse >= double(inertia) * std::abs(spin))
+                    spin = 0.0f;
+                else
+                    spin -= std::copysign(float(brakeImpulse / inertia), spin);
                 state->spin = spin;
                 state->spinAngle = std::fmod(state->spinAngle + spin * dt * Mathf::Rad2Deg, 360.0f);
                 continue;
@@ -203,7 +205,8 @@ void WorldImpl::SolveWheels(double dtIn) {
             const float dampingCap = state->sprungMass * std::abs(compressionSpeed) / dt;  // never reverses the strut
             damping = std::clamp(damping, -dampingCap, dampingCap);
             const float target = std::clamp(sp.targetPosition, 0.0f, 1.0f) * travel;
-            const float suspension = std::max(0.0f, weight + std::max(sp.spring, 0.0f) * (compression - target) + damping);
+            const float suspension =
+                std::max(0.0f, weight + std::max(sp.spring, 0.0f) * (compression - target) + damping);
             c.force = up * suspension;
             c.load = std::max(0.0f, suspension * float(up.dot(normal)));
             applyImpulse(c.force * dt, c.rel);
@@ -226,7 +229,6 @@ void WorldImpl::SolveWheels(double dtIn) {
             hit.force = suspension;
             hit.collider = groundObject ? Ref<Collider>(groundObject->ColliderAt(hitCb.childIndex)) : nullptr;
             contacts.push_back(c);
-
         }
 
         // Friction limits and brake locking, from the predicted state.

@@ -154,8 +154,10 @@ btCollisionShape* WorldImpl::MakeShape(ColliderNode* node) {
         const btVector3 half = box->getHalfExtentsWithMargin();
         std::array<float, 3> key{float(half.x()), float(half.y()), float(half.z())};
         auto& slot = boxShapes[key];
-        if (!slot) slot.reset(box);
-        else delete box;
+        if (!slot)
+            slot.reset(box);
+        else
+            delete box;
         node->sharedShape = true;
         return slot.get();
     }
@@ -408,8 +410,8 @@ btTransform WorldImpl::BodyObjectTransform(const BodyNode& node) const {
 
 void WorldImpl::PlaceBodyFromTransform(BodyNode& node) {
     const Transform* t = node.rigidbody->transform();
-    const btTransform pose = MakeTransform(t->position(), t->rotation()) *
-                             btTransform(btQuaternion::getIdentity(), ToBt(node.comLocal));
+    const btTransform pose =
+        MakeTransform(t->position(), t->rotation()) * btTransform(btQuaternion::getIdentity(), ToBt(node.comLocal));
     btRigidBody* body = node.object.body();
     body->setWorldTransform(pose);
     if (!node.rigidbody->isKinematic_) body->setInterpolationWorldTransform(pose);
@@ -424,7 +426,8 @@ void WorldImpl::PushBodySettings(BodyNode& node) {
     if (kinematicChanged && wasInWorld) EraseObject(object);
 
     object.dynamic = !rb->isKinematic_;
-    int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    int flags =
+        body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (rb->isKinematic_) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         body->setActivationState(DISABLE_DEACTIVATION);
@@ -442,8 +445,10 @@ void WorldImpl::PushBodySettings(BodyNode& node) {
     };
     body->setDamping(damping(rb->drag_), damping(rb->angularDrag_));
     const int c = rb->constraints_;
-    body->setLinearFactor(btVector3(c & FreezePositionX ? 0 : 1, c & FreezePositionY ? 0 : 1, c & FreezePositionZ ? 0 : 1));
-    body->setAngularFactor(btVector3(c & FreezeRotationX ? 0 : 1, c & FreezeRotationY ? 0 : 1, c & FreezeRotationZ ? 0 : 1));
+    body->setLinearFactor(
+        btVector3(c & FreezePositionX ? 0 : 1, c & FreezePositionY ? 0 : 1, c & FreezePositionZ ? 0 : 1));
+    body->setAngularFactor(
+        btVector3(c & FreezeRotationX ? 0 : 1, c & FreezeRotationY ? 0 : 1, c & FreezeRotationZ ? 0 : 1));
     body->setSleepingThresholds(rb->sleepThreshold_, rb->sleepThreshold_);
     node.comLocal = rb->customCenterOfMass_ ? rb->centerOfMass_ : node.comLocal;
     node.massDirty = true;
@@ -566,8 +571,10 @@ void WorldImpl::SetIgnoreLayerCollision(int a, int b, bool ignore) {
         return;
     }
     auto set = [&](int x, int y) {
-        if (ignore) settings.collides[size_t(x)] &= ~(1u << y);
-        else settings.collides[size_t(x)] |= 1u << y;
+        if (ignore)
+            settings.collides[size_t(x)] &= ~(1u << y);
+        else
+            settings.collides[size_t(x)] |= 1u << y;
     };
     set(a, b);
     set(b, a);
@@ -579,8 +586,10 @@ Bounds WorldImpl::ColliderBounds(const Collider* collider) {
     if (node && node->pending) Flush();
     if (!node || !node->owner || !node->shape) return Bounds(collider->transform()->position(), Vector3::Zero());
     btTransform t;
-    if (node->owner->single) t = node->owner->object->getWorldTransform();
-    else t = node->owner->object->getWorldTransform() * node->local;
+    if (node->owner->single)
+        t = node->owner->object->getWorldTransform();
+    else
+        t = node->owner->object->getWorldTransform() * node->local;
     btVector3 mn, mx;
     node->shape->getAabb(t, mn, mx);
     return Bounds::FromMinMax(FromBt(mn), FromBt(mx));

@@ -70,7 +70,8 @@ protected:
     void StepPhysics(int steps = 1) { Step(steps, 0.02); }
     void StepPhysicsSeconds(double seconds) { StepPhysics(int(seconds / 0.02 + 0.5)); }
 
-    GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size, Transform* parent = nullptr) {
+    GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size,
+                    Transform* parent = nullptr) {
         GameObject* o = GameObject::Create(name);
         if (parent) o->transform()->SetParent(parent, false);
         o->transform()->SetPosition(position);

@@ -21,15 +21,15 @@ TEST_F(ContactsTest, CollisionEnterStayExitOncePerStepOnBothSidesNamingTheBodyOb
 
     for (int i = 0; i < 200 && cartEar->Count("Enter:Floor") == 0; ++i) StepPhysics();
     ASSERT_EQ(cartEar->Count("Enter:Floor"), 1);
-    EXPECT_EQ(hullEar->Count("Enter:Floor"), 1);    // the collider's own object hears it too
-    EXPECT_EQ(floorEar->Count("Enter:Cart"), 1);    // the other party is the body's object
+    EXPECT_EQ(hullEar->Count("Enter:Floor"), 1);  // the collider's own object hears it too
+    EXPECT_EQ(floorEar->Count("Enter:Cart"), 1);  // the other party is the body's object
     const Collision& hit = cartEar->collisions.back();
     EXPECT_EQ(hit.collider.Get(), floor->GetComponent<BoxCollider>());
     EXPECT_EQ(hit.rigidbody.Get(), nullptr);
     ASSERT_FALSE(hit.contacts.empty());
     EXPECT_GT(hit.contacts[0].normal.y, 0.9f);  // pointing from the floor towards the cart
     EXPECT_GT(hit.impulse.y, 0.0f);
-    EXPECT_LT(hit.relativeVelocity.y, -3.0f);    // falling onto the floor
+    EXPECT_LT(hit.relativeVelocity.y, -3.0f);  // falling onto the floor
     const Collision& seenByFloor = floorEar->collisions.back();
     EXPECT_EQ(seenByFloor.rigidbody.Get(), body);
     EXPECT_LT(seenByFloor.contacts[0].normal.y, -0.9f);
@@ -51,7 +51,7 @@ TEST_F(ContactsTest, CollisionEnterStayExitOncePerStepOnBothSidesNamingTheBodyOb
 
 TEST_F(ContactsTest, KinematicTriggerSeesStaticAndDynamicCollidersAndSleepingOnes) {
     Floor({40, 1, 40}, {0, -2, 0});
-    Box("Wall", {0, 0.5f, 5}, {1, 1, 1});       // static (grouped)
+    Box("Wall", {0, 0.5f, 5}, {1, 1, 1});  // static (grouped)
     Rigidbody* crate = DynamicBox("Crate", {0, -1.0f, 10});
     StepPhysicsSeconds(3.0);
     ASSERT_TRUE(crate->IsSleeping());
@@ -75,9 +75,9 @@ TEST_F(ContactsTest, KinematicTriggerSeesStaticAndDynamicCollidersAndSleepingOne
     EXPECT_EQ(wallEar->Count("TEnter:Blade"), 1);  // the static side hears it too
     EXPECT_EQ(ear->Count("TEnter:Crate"), 1);
     EXPECT_EQ(ear->Count("TExit:Crate"), 1);
-    EXPECT_EQ(ear->Count("TEnter:Floor"), 1);      // it dipped into the floor on the way
+    EXPECT_EQ(ear->Count("TEnter:Floor"), 1);  // it dipped into the floor on the way
     EXPECT_EQ(std::count(ear->events.begin(), ear->events.end(), "Enter:Crate"), 0);  // no solid contact
-    EXPECT_TRUE(crate->IsSleeping());  // a trigger does not push
+    EXPECT_TRUE(crate->IsSleeping());                                                 // a trigger does not push
 }
 
 TEST_F(ContactsTest, PlowAndIgnorePlowNeverTouchNorTrigger) {

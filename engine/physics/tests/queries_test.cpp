@@ -10,7 +10,8 @@ class QueriesTest : public PhysicsTest {};
 TEST_F(QueriesTest, RaycastHitsTheOriginalColliderOfAGroupedStaticBox) {
     // A field of static boxes: grouped internally, still named one by one.
     for (int x = 0; x < 8; ++x)
-        for (int z = 0; z < 8; ++z) Box("Voxel " + std::to_string(x) + "," + std::to_string(z), {float(x), 0, float(z)}, Vector3::One());
+        for (int z = 0; z < 8; ++z)
+            Box("Voxel " + std::to_string(x) + "," + std::to_string(z), {float(x), 0, float(z)}, Vector3::One());
     auto hit = Physics::Raycast({3.2f, 5, 4.1f}, Vector3::Down());
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider->gameObject()->name(), "Voxel 3,4");

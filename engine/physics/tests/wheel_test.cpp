@@ -19,7 +19,8 @@ protected:
         GameObject* hull = Box("Hull", position, {2.0f, 0.4f, 3.0f}, cart->transform());
         hull->transform()->SetLocalPosition(Vector3::Zero());
         hull->transform()->SetLocalRotation(Quaternion::Identity());
-        const Vector3 corners[4] = {{0.9f, -0.2f, 1.2f}, {-0.9f, -0.2f, 1.2f}, {0.9f, -0.2f, -1.2f}, {-0.9f, -0.2f, -1.2f}};
+        const Vector3 corners[4] = {
+            {0.9f, -0.2f, 1.2f}, {-0.9f, -0.2f, 1.2f}, {0.9f, -0.2f, -1.2f}, {-0.9f, -0.2f, -1.2f}};
         for (int i = 0; i < 4; ++i) {
             GameObject* w = GameObject::Create("Wheel " + std::to_string(i));
             w->transform()->SetParent(cart->transform(), false);
@@ -49,7 +50,7 @@ TEST_F(WheelTest, CartRestsOnItsWheelsWithoutDriftOrJitter) {
     Floor();
     BuildCart({0, 1.0f, 0});
     body->SetSleepThreshold(0.0f);  // held by the wheels, not by falling asleep
-    SetAll(0, FLT_MAX);  // a track without input: the drive model's full brake
+    SetAll(0, FLT_MAX);             // a track without input: the drive model's full brake
     StepPhysicsSeconds(3.0);
     const Vector3 settled = cart->transform()->position();
     EXPECT_NEAR(settled.y, kRestHeight, 0.02f);

@@ -16,7 +16,14 @@ const SecretSchema* Schema() {
         "org.tessvale.Credential",
         SECRET_SCHEMA_NONE,
         {{"key", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SecretSchemaAttributeType(0)}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &schema;
 }
 
@@ -47,8 +54,8 @@ public:
         const std::string name(key), secret(value);
         const std::string label = "Tessvale " + name;
         GError* error = nullptr;
-        const gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                                                       nullptr, &error, "key", name.c_str(), nullptr);
+        const gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                       secret.c_str(), nullptr, &error, "key", name.c_str(), nullptr);
         if (!ok || error) {
             Log::Error("Keyring: \"{}\" not stored: {}", name, TakeError(error));
             return false;

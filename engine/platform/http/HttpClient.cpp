@@ -252,7 +252,8 @@ void HttpClient::Deliver(const std::vector<std::shared_ptr<HttpRequest>>& finish
             Log::Error("HTTP {} {}: the completion callback threw: {}", ToString(request->method_),
                        LoggableUrl(request->url_), error.what());
         } catch (...) {
-            Log::Error("HTTP {} {}: the completion callback threw", ToString(request->method_), LoggableUrl(request->url_));
+            Log::Error("HTTP {} {}: the completion callback threw", ToString(request->method_),
+                       LoggableUrl(request->url_));
         }
     }
 }
@@ -260,7 +261,8 @@ void HttpClient::Deliver(const std::vector<std::shared_ptr<HttpRequest>>& finish
 std::shared_ptr<HttpRequest> HttpClient::Forget(HttpRequest& request) {
     std::shared_ptr<HttpRequest> kept;
     for (auto* list : {&pending_, &running_}) {
-        const auto it = std::find_if(list->begin(), list->end(), [&](const auto& item) { return item.get() == &request; });
+        const auto it =
+            std::find_if(list->begin(), list->end(), [&](const auto& item) { return item.get() == &request; });
         if (it == list->end()) continue;
         kept = std::move(*it);
         list->erase(it);

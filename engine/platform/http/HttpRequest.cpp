@@ -23,11 +23,16 @@ const char* ToString(HttpMethod method) { return method == HttpMethod::Get ? "GE
 
 const char* ToString(HttpRequestState state) {
     switch (state) {
-        case HttpRequestState::Pending: return "Pending";
-        case HttpRequestState::Running: return "Running";
-        case HttpRequestState::Done: return "Done";
-        case HttpRequestState::Failed: return "Failed";
-        case HttpRequestState::Abandoned: return "Abandoned";
+        case HttpRequestState::Pending:
+            return "Pending";
+        case HttpRequestState::Running:
+            return "Running";
+        case HttpRequestState::Done:
+            return "Done";
+        case HttpRequestState::Failed:
+            return "Failed";
+        case HttpRequestState::Abandoned:
+            return "Abandoned";
     }
     return "?";
 }

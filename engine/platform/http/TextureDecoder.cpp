@@ -20,8 +20,9 @@ void SetError(std::string* error, std::string text) {
 // picture of ours is: they are refused before it sees them (less to trust; its PNM header
 // reader overflows on long numbers).
 bool OtherFormat(std::string_view bytes) {
-    for (std::string_view magic : {std::string_view("8BPS"), std::string_view("#?RADIANCE"), std::string_view("#?RGBE"),
-                                   std::string_view("\x53\x80\xF6\x34"), std::string_view("P5"), std::string_view("P6")})
+    for (std::string_view magic :
+         {std::string_view("8BPS"), std::string_view("#?RADIANCE"), std::string_view("#?RGBE"),
+          std::string_view("\x53\x80\xF6\x34"), std::string_view("P5"), std::string_view("P6")})
         if (bytes.starts_with(magic)) return true;
     return false;
 }

@@ -50,14 +50,13 @@ TEST_P(AppFoldersTest, PicksOverrideThenXdgThenHome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, AppFoldersTest,
-    ::testing::Values(
-        FolderCase{"Home", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                   "/srv/tester/.local/share/tessvale", "/srv/tester/.config/tessvale"},
-        FolderCase{"Xdg", "/xdg/data", "/xdg/config", std::nullopt, std::nullopt, "/xdg/data/tessvale",
-                   "/xdg/config/tessvale"},
-        FolderCase{"EmptyOrRelativeXdgIgnored", "", "relative/config", std::nullopt, std::nullopt,
-                   "/srv/tester/.local/share/tessvale", "/srv/tester/.config/tessvale"},
-        FolderCase{"OverridesWin", "/xdg/data", "/xdg/config", "saves", "/etc/tv", "saves", "/etc/tv"}),
+    ::testing::Values(FolderCase{"Home", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                 "/srv/tester/.local/share/tessvale", "/srv/tester/.config/tessvale"},
+                      FolderCase{"Xdg", "/xdg/data", "/xdg/config", std::nullopt, std::nullopt, "/xdg/data/tessvale",
+                                 "/xdg/config/tessvale"},
+                      FolderCase{"EmptyOrRelativeXdgIgnored", "", "relative/config", std::nullopt, std::nullopt,
+                                 "/srv/tester/.local/share/tessvale", "/srv/tester/.config/tessvale"},
+                      FolderCase{"OverridesWin", "/xdg/data", "/xdg/config", "saves", "/etc/tv", "saves", "/etc/tv"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(AppFolders, AssetFolders) {

@@ -13,7 +13,7 @@ using engine::testing::ScopedEnv;
 
 TEST(DeviceInfo, LanguageNames) {
     const std::pair<const char*, const char*> table[] = {
-        {"en", "English"}, {"es", "Spanish"},    {"de", "German"}, {"pt", "Portuguese"}, {"zh", "Chinese"},
+        {"en", "English"},   {"es", "Spanish"},  {"de", "German"}, {"pt", "Portuguese"}, {"zh", "Chinese"},
         {"nb", "Norwegian"}, {"ja", "Japanese"}, {"xx", "xx"},     {"fil", "fil"},       {"", "Unknown"},
     };
     for (const auto& [code, name] : table) EXPECT_EQ(LanguageName(code), name) << code;
@@ -21,7 +21,7 @@ TEST(DeviceInfo, LanguageNames) {
 
 TEST(DeviceInfo, LanguageCodeFromLocaleNames) {
     const std::pair<const char*, const char*> table[] = {
-        {"es_ES.UTF-8", "es"}, {"pt_BR", "pt"}, {"de-AT", "de"}, {"FR", "fr"}, {"sr@latin", "sr"},
+        {"es_ES.UTF-8", "es"}, {"pt_BR", "pt"},   {"de-AT", "de"}, {"FR", "fr"}, {"sr@latin", "sr"},
         {"C", "en"},           {"C.UTF-8", "en"}, {"POSIX", "en"}, {"", ""},
     };
     for (const auto& [locale, code] : table) EXPECT_EQ(LanguageCodeFromLocale(locale), code) << locale;

@@ -251,9 +251,8 @@ TEST_F(HttpClientTest, AbandonedRequestsNeverCallBack) {
     // Abandoned by another request's callback that finishes first.
     std::shared_ptr<HttpRequest> victim;
     server.Get("/quick", [](const httplib::Request&, httplib::Response& res) { res.set_content("q", "text/plain"); });
-    auto quick = client->Send({HttpMethod::Get, server.Url("/quick"), {}, "", 0.0, [&](const HttpRequest&) {
-                                   victim->Abandon();
-                               }});
+    auto quick = client->Send(
+        {HttpMethod::Get, server.Url("/quick"), {}, "", 0.0, [&](const HttpRequest&) { victim->Abandon(); }});
     victim = client->Send({HttpMethod::Get, server.Url("/held"), {}, "", 0.0, count});
     ASSERT_TRUE(StepUntilDone(quick));
 
@@ -312,17 +311,19 @@ TEST_F(HttpClientTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
     server.Get("/quick", [](const httplib::Request&, httplib::Response& res) { res.set_content("q", "text/plain"); });
     StartServer();
     bool secondRan = false;
-    auto first = client->Send({HttpMethod::Get, server.Url("/quick"), {}, "", 0.0,
-                               [](const HttpRequest&) { throw std::runtime_error("boom"); }});
-    auto second = client->Send({HttpMethod::Get, server.Url("/quick"), {}, "", 0.0,
-                                [&](const HttpRequest&) { secondRan = true; }});
+    auto first = client->Send({HttpMethod::Get, server.Url("/quick"), {}, "", 0.0, [](const HttpRequest&) {
+                                   throw std::runtime_error("boom");
+                               }});
+    auto second = client->Send(
+        {HttpMethod::Get, server.Url("/quick"), {}, "", 0.0, [&](const HttpRequest&) { secondRan = true; }});
     ASSERT_TRUE(StepUntil([&] { return first->isDone() && second->isDone(); }));
     EXPECT_TRUE(secondRan);
     EXPECT_EQ(log.Count("boom"), 1u);
 }
 
 TEST_F(HttpClientTest, LogLinesCarryNoKeysTokensBodiesOrQueries) {
-    server.Post("/login", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    server.Post("/login",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
     StartServer();
     const HttpHeaders headers = {{"x-api-key", "K-SECRET-1"}, {"authorization", "Bearer T-SECRET-2"}};
     const std::string body = R"({"email":"a@b.test","password":"P-SECRET-3","note":"B-SECRET-4"})";
@@ -340,7 +341,9 @@ TEST_F(HttpClientTest, LogLinesCarryNoKeysTokensBodiesOrQueries) {
 std::string MakePng(int width, int height, const std::vector<Color32>& pixels) {
     std::string png;
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size)); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size_t(size));
+        },
         &png, width, height, 4, pixels.data(), width * 4);
     return png;
 }
@@ -349,7 +352,8 @@ TEST_F(HttpClientTest, DownloadedPngDecodesIntoATexture) {
     const Color32 red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), clear(10, 20, 30, 40);
     const std::string png = MakePng(3, 2, {red, green, blue, clear, red, green});
     ASSERT_FALSE(png.empty());
-    server.Get("/badge.png", [&](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
+    server.Get("/badge.png",
+               [&](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
     StartServer();
 
     TextureDownload result;
@@ -373,7 +377,8 @@ TEST_F(HttpClientTest, DownloadedPngDecodesIntoATexture) {
 
 TEST_F(HttpClientTest, BodiesThatAreNotPicturesGiveErrors) {
     const std::string png = MakePng(2, 2, {Color32(1, 2, 3), Color32(4, 5, 6), Color32(7, 8, 9), Color32(1, 1, 1)});
-    server.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    server.Get("/text",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
     server.Get("/cut.png", [&](const httplib::Request&, httplib::Response& res) {
         res.set_content(png.substr(0, png.size() / 2), "image/png");
     });

@@ -59,7 +59,9 @@ TEST_F(PreferenceStoreTest, ValuesKeepTheirTypesAcrossInstances) {
     EXPECT_NE(text.find(R"("volume": {
       "type": "float",
       "value": 0.1
-    })"), std::string::npos) << text;
+    })"),
+              std::string::npos)
+        << text;
     EXPECT_LT(text.find("\"accessToken\""), text.find("\"highScore\""));
 }
 
@@ -131,9 +133,9 @@ TEST_P(CorruptPreferences, AreMovedAsideAndReplacedByDefaults) {
     LogCapture capture;
     PreferenceStore store(path_);
 
-    EXPECT_EQ(capture.Lines(), std::vector<std::string>{"Preferences file " + path_.string() + " " +
-                                                        GetParam().problem +
-                                                        "; moved it to prefs.json.corrupt and started with defaults"});
+    EXPECT_EQ(capture.Lines(),
+              std::vector<std::string>{"Preferences file " + path_.string() + " " + GetParam().problem +
+                                       "; moved it to prefs.json.corrupt and started with defaults"});
     EXPECT_FALSE(store.HasKey("a"));
     EXPECT_FALSE(fs::exists(path_));
     EXPECT_EQ(ReadTextFile(dir_ / "prefs.json.corrupt"), GetParam().contents);
@@ -149,8 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"", "is not valid JSON (syntax error at byte 1)"},
         CorruptCase{"{\"format\":1,\"values\":{\"refreshToken\":{\"type\":\"string\",\"value\":\"tok-secret\t\"}}}",
                     "is not valid JSON (syntax error at byte 74)"},
-        CorruptCase{kDeeplyNested.c_str(),
-                    "is JSON nested deeper than 256 levels"},
+        CorruptCase{kDeeplyNested.c_str(), "is JSON nested deeper than 256 levels"},
         CorruptCase{"[1,2]", "is corrupt: the top level is not an object"},
         CorruptCase{R"({"format":2,"values":{}})", "is corrupt: unknown or missing format version"},
         CorruptCase{R"({"format":1,"values":[]})", "is corrupt: \"values\" is not an object"},

@@ -9,8 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,7 +71,8 @@ TEST_F(ServiceSettingsTest, OverridesBeatEnvironmentBeatsFile) {
 TEST_F(ServiceSettingsTest, EveryFieldHasItsEnvironmentVariable) {
     for (const auto& field : ServiceSettings::Fields()) {
         SCOPED_TRACE(field.key);
-        const std::string value = field.member == &ServiceSettings::location ? "1.5,2.5" : std::string("v-") + field.key;
+        const std::string value =
+            field.member == &ServiceSettings::location ? "1.5,2.5" : std::string("v-") + field.key;
         ScopedEnv env(field.envVar, value);
         EXPECT_EQ(Load().*(field.member), value);
     }
@@ -80,8 +81,8 @@ TEST_F(ServiceSettingsTest, EveryFieldHasItsEnvironmentVariable) {
 TEST_F(ServiceSettingsTest, ABadFileGivesOneWarningAndTheDefaults) {
     ScopedEnv envGeocode("TESSVALE_GEOCODE_URL", "https://geo.test/json");
     const char* badFiles[] = {
-        "{\"rootUrl\": \"https://file.test\"",           // cut short
-        "[\"rootUrl\", \"https://file.test\"]",          // not an object
+        "{\"rootUrl\": \"https://file.test\"",                  // cut short
+        "[\"rootUrl\", \"https://file.test\"]",                 // not an object
         "{\"rootUrl\": \"https://file.test\", \"apiKey\": 5}",  // a value that is not text
     };
     for (const char* text : badFiles) {
@@ -121,10 +122,10 @@ TEST_F(ServiceSettingsTest, KeyValuesAreNeverLogged) {
 TEST_F(ServiceSettingsTest, AFileThatBreaksInsideTheKeyNeverShowsIt) {
     // The parser's own message quotes the last token it read: here, the key.
     const char* badFiles[] = {
-        "{\"rootUrl\": \"https://file.test\", \"apiKey\": \"KEY-SECRET-TRUNCATED",    // cut short in the key
+        "{\"rootUrl\": \"https://file.test\", \"apiKey\": \"KEY-SECRET-TRUNCATED",   // cut short in the key
         "{\"rootUrl\": \"https://file.test\", \"apiKey\": \"KEY-SECRET\tPASTED\"}",  // a raw tab
         "{\"apiKey\": \"KEY-SECRET\nPASTED\", \"rootUrl\": \"https://file.test\"}",  // a raw line feed
-        "{\"geocodeKey\": \"KEY-SECRET\\q\"}",                                        // a bad escape
+        "{\"geocodeKey\": \"KEY-SECRET\\q\"}",                                       // a bad escape
     };
     for (const char* text : badFiles) {
         SCOPED_TRACE(text);
@@ -226,10 +227,11 @@ TEST_F(ServiceSettingsTest, APlainHttpHostIsRefusedUnlessItIsThisMachine) {
         const char* url;
         bool kept;
     } cases[] = {
-        {"https://api.example.test", true},     {"http://127.0.0.1:8080", true},  {"http://localhost:9000", true},
-        {"http://[::1]:9000", true},            {"http://127.0.0.9", true},       {"http://api.example.test", false},
-        {"http://127.example.test", false},     {"http://10.0.0.1", false},       {"HTTP://api.example.test", false},
-        {"http://user@127.0.0.1.evil.test", false},
+        {"https://api.example.test", true}, {"http://127.0.0.1:8080", true},
+        {"http://localhost:9000", true},    {"http://[::1]:9000", true},
+        {"http://127.0.0.9", true},         {"http://api.example.test", false},
+        {"http://127.example.test", false}, {"http://10.0.0.1", false},
+        {"HTTP://api.example.test", false}, {"http://user@127.0.0.1.evil.test", false},
     };
     for (const auto& c : cases) {
         log.Clear();

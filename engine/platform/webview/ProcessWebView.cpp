@@ -21,8 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Log.h"
 #include "engine/core/JsonText.h"
+#include "engine/core/Log.h"
 #include "engine/platform/WebView.h"
 
 extern char** environ;
@@ -205,7 +205,8 @@ private:
     }
 
     void FallBack(const std::string& why) {
-        if (!fallback_) Log::Warn("No in-app web view ({}: {}); pages open in the browser", program_.filename().string(), why);
+        if (!fallback_)
+            Log::Warn("No in-app web view ({}: {}); pages open in the browser", program_.filename().string(), why);
         fallback_ = true;
         visible_ = false;
     }

@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <mutex>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -53,7 +53,8 @@ class BrowserWebView final : public WebView {
 public:
     void Init(WebViewHandlers handlers) override { handlers_ = std::move(handlers); }
     void LoadURL(const std::string& url) override {
-        if (!OpenURLInBrowser(url) && handlers_.onError) handlers_.onError("the page could not be opened in the browser");
+        if (!OpenURLInBrowser(url) && handlers_.onError)
+            handlers_.onError("the page could not be opened in the browser");
     }
     void SetVisibility(bool) override {}
     bool GetVisibility() const override { return false; }

@@ -87,7 +87,8 @@ GlBackend::GlBackend(std::unique_ptr<SdlGlWindow> window) : window_(std::move(wi
     // Shadow map: a depth texture the sampler compares and filters (GL 3.3 and ES 3 alike).
     glGenTextures(1, &shadowTexture_);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -191,7 +192,8 @@ GlBackend::GpuMesh* GlBackend::MeshFor(const Mesh& mesh) {
     GpuMesh& gpu = meshes_[mesh.resourceId()];
     if (gpu.version == mesh.version()) return &gpu;
     if (!mesh.IsValid()) {
-        if (gpu.version != mesh.version()) Log::Error("Mesh '{}' has triangles that point past its vertices; not drawn", mesh.name);
+        if (gpu.version != mesh.version())
+            Log::Error("Mesh '{}' has triangles that point past its vertices; not drawn", mesh.name);
         gpu.version = mesh.version();
         return nullptr;
     }
@@ -226,12 +228,13 @@ GlBackend::GpuMesh* GlBackend::MeshFor(const Mesh& mesh) {
         const Vector3 normal = i < n.size() ? n[i] : Vector3::Up();
         const Vector2 t = i < uv.size() ? uv[i] : Vector2{0.0f, 0.0f};
         const Color color = i < c.size() ? c[i] : Color::White();
-        data.insert(data.end(), {v[i].x, v[i].y, v[i].z, normal.x, normal.y, normal.z, t.x, t.y, color.r, color.g, color.b, color.a});
+        data.insert(data.end(), {v[i].x, v[i].y, v[i].z, normal.x, normal.y, normal.z, t.x, t.y, color.r, color.g,
+                                 color.b, color.a});
     }
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.triangles().size() * sizeof(uint32_t)), mesh.triangles().data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.triangles().size() * sizeof(uint32_t)),
+                 mesh.triangles().data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     gpu.version = mesh.version();
     return &gpu;
@@ -336,7 +339,8 @@ int GlBackend::DrawUi(const UiDrawList& list, Vector2Int size) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(UiVertex)), list.vertices.data(),
+                 GL_STREAM_DRAW);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -401,7 +405,8 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     SetRgb(p.Uniform("uAmbientGround"), frame.ambientGround);
     SetRgb(p.Uniform("uFogColor"), pass.background);
     const bool fog = frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
-    glUniform3f(p.Uniform("uFog"), fog ? 1.0f : 0.0f, std::min(frame.fogStart, pass.farClip * 0.5f), std::min(frame.fogEnd, pass.farClip));
+    glUniform3f(p.Uniform("uFog"), fog ? 1.0f : 0.0f, std::min(frame.fogStart, pass.farClip * 0.5f),
+                std::min(frame.fogEnd, pass.farClip));
     const int count = int(std::min<size_t>(frame.localLights.size(), RenderFrame::kMaxLocalLights));
     glUniform1i(p.Uniform("uLocalCount"), count);
     float pos[16] = {}, dir[16] = {}, col[16] = {};
@@ -420,7 +425,8 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     glUniform4fv(p.Uniform("uLightColor"), 4, col);
     const bool shadows = pass.shadow.enabled && shadowFbo_;
     glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, pass.shadow.lightViewProjection.Data());
-    glUniform4f(p.Uniform("uShadowParams"), shadows ? 1.0f : 0.0f, pass.shadow.strength, 1.0f / kShadowMapSize, pass.shadow.soft ? 1.0f : 0.0f);
+    glUniform4f(p.Uniform("uShadowParams"), shadows ? 1.0f : 0.0f, pass.shadow.strength, 1.0f / kShadowMapSize,
+                pass.shadow.soft ? 1.0f : 0.0f);
     glUniform1i(p.Uniform("uMainTex"), 0);
     glUniform1i(p.Uniform("uShadowMap"), 5);
 }
@@ -449,8 +455,11 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
             glClearColor(pass.background.r, pass.background.g, pass.background.b, pass.background.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClearFlags::Nothing: break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
     }
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
@@ -494,8 +503,10 @@ void GlBackend::RenderShadowMap(const CameraPass& pass) {
     for (const DrawBatch& batch : pass.shadow.casters) {
         if (!batch.mesh) continue;
         // Closed surfaces (voxel chunks) cast from their sun-facing side only.
-        if (batch.doubleSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (batch.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -541,14 +552,16 @@ void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, 
     for (GLuint column = 0; column < 4; ++column)
         glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                               reinterpret_cast<void*>(base + column * 4 * sizeof(float)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(start) * sizeof(uint32_t)),
-                            GLsizei(count));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(size_t(start) * sizeof(uint32_t)), GLsizei(count));
     ++stats_.drawCalls;
     stats_.triangles += int(indexCount / 3 * count);
 }
 
-void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, const std::vector<DrawBatch>& batches, bool blended) {
+void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, const std::vector<DrawBatch>& batches,
+                            bool blended) {
     for (const DrawBatch& batch : batches) {
         if (!batch.mesh) continue;
         const Material* m = batch.material;
@@ -569,8 +582,10 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, co
         glUniform1f(p.Uniform("uAlphaBlend"), blended ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(m ? m->mainTexture() : nullptr));
-        if (batch.doubleSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
+        if (batch.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
     }
     glEnable(GL_CULL_FACE);
@@ -631,12 +646,14 @@ void GlBackend::DrawParticles(const RenderFrame& frame, const CameraPass& pass) 
             for (uint32_t q = 0; q < uint32_t(quadIndexCapacity_); ++q)
                 indices.insert(indices.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                         GL_STATIC_DRAW);
         }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, draw.texture ? TextureFor(draw.texture) : puffTexture_);
         glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(draw.vertices.size() * sizeof(float)), draw.vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(draw.vertices.size() * sizeof(float)), draw.vertices.data(),
+                     GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, draw.quadCount * 6, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
         stats_.triangles += draw.quadCount * 2;

@@ -68,7 +68,8 @@ private:
     void RenderPass(const RenderFrame& frame, const CameraPass& pass);
     void RenderShadowMap(const CameraPass& pass);
     void DrawSky(const RenderFrame& frame, const CameraPass& pass);
-    void DrawBatches(const RenderFrame& frame, const CameraPass& pass, const std::vector<DrawBatch>& batches, bool blended);
+    void DrawBatches(const RenderFrame& frame, const CameraPass& pass, const std::vector<DrawBatch>& batches,
+                     bool blended);
     void DrawTerrains(const RenderFrame& frame, const CameraPass& pass);
     void DrawParticles(const RenderFrame& frame, const CameraPass& pass);
     void DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, uint32_t count);

@@ -254,7 +254,8 @@ GLuint Compile(GLenum stage, const char* name, const std::string& source) {
         glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         std::vector<char> log(size_t(std::max(length, 1)));
         glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
-        Log::Error("Shader '{}' ({}) does not compile: {}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log.data());
+        Log::Error("Shader '{}' ({}) does not compile: {}", name, stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                   log.data());
         glDeleteShader(shader);
         return 0;
     }
@@ -309,7 +310,8 @@ bool BuildPrograms(Program (&programs)[int(ProgramKind::Count)], bool gles) {
     bool ok = true;
     ok &= programs[int(ProgramKind::Lit)].Build("Lit", version, "#define LIT 1\n", kMeshVertex, kMeshFragment);
     ok &= programs[int(ProgramKind::Unlit)].Build("Unlit", version, "", kMeshVertex, kMeshFragment);
-    ok &= programs[int(ProgramKind::Terrain)].Build("Terrain", version, "#define LIT 1\n#define TERRAIN 1\n", kMeshVertex, kMeshFragment);
+    ok &= programs[int(ProgramKind::Terrain)].Build("Terrain", version, "#define LIT 1\n#define TERRAIN 1\n",
+                                                    kMeshVertex, kMeshFragment);
     ok &= programs[int(ProgramKind::Shadow)].Build("Shadow", version, "", kShadowVertex, kShadowFragment);
     ok &= programs[int(ProgramKind::Sky)].Build("Sky", version, "", kSkyVertex, kSkyFragment);
     ok &= programs[int(ProgramKind::Particle)].Build("Particle", version, "", kParticleVertex, kParticleFragment);

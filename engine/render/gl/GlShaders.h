@@ -14,7 +14,8 @@ enum class ProgramKind { Lit, Unlit, Terrain, Shadow, Sky, Particle, Ui, Count }
 class Program {
 public:
     // Compiles and links; on failure logs the compiler's log and stays invalid (draws skip it).
-    bool Build(const char* name, const std::string& versionLine, const char* defines, const char* vertex, const char* fragment);
+    bool Build(const char* name, const std::string& versionLine, const char* defines, const char* vertex,
+               const char* fragment);
     ~Program();
     bool valid() const { return id_ != 0; }
     void Use() const { glUseProgram(id_); }

@@ -23,7 +23,8 @@ void GlText::Append(UiDrawList& list, const std::string& text, int width, int he
     settings.pixelHeight = px;
     settings.wrap = false;
     const TextLayout layout = font_->Layout(text, settings);
-    const ScreenRect panel{0.0f, float(height) - layout.lineHeight - margin * 2.0f, layout.width + margin * 2.0f, float(height)};
+    const ScreenRect panel{0.0f, float(height) - layout.lineHeight - margin * 2.0f, layout.width + margin * 2.0f,
+                           float(height)};
     list.AddQuad(nullptr, panel, 0, 0, 1, 1, Color(0.05f, 0.06f, 0.08f, 0.6f));
     for (const GlyphQuad& g : layout.glyphs) list.AddQuad(layout.atlas, g.rect, g.u0, g.v0, g.u1, g.v1, Color::White());
 }

@@ -92,11 +92,14 @@ WindowEvents SdlGlWindow::PollEvents(const std::function<void(const void*)>& hoo
     while (SDL_PollEvent(&event)) {
         if (hook) hook(&event);
         switch (event.type) {
-            case SDL_QUIT: events.quitRequested = true; break;
+            case SDL_QUIT:
+                events.quitRequested = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) events.quitRequested = true;
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) events.resized = true;
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     events.focusChanged = true;
                     events.focused = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
                 }
@@ -109,7 +112,8 @@ WindowEvents SdlGlWindow::PollEvents(const std::function<void(const void*)>& hoo
                 }
                 if (event.key.keysym.sym == SDLK_F3) events.toggleStats = true;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return events;

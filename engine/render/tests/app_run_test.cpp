@@ -4,8 +4,8 @@
 
 #include <sys/wait.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -51,7 +51,8 @@ std::string OffscreenEnvironment(const engine::testing::TempDir& dir) {
 TEST(AppRun, ScreenshotOfTheFinalFrameAndStatsLine) {
     engine::testing::TempDir dir("app-shot");
     const auto png = dir.Path() / "shot.png";
-    const RunResult run = RunApp(dir, OffscreenEnvironment(dir), "--scene RenderDemo --frames 3 --stats --screenshot '" + png.string() + "'");
+    const RunResult run = RunApp(dir, OffscreenEnvironment(dir),
+                                 "--scene RenderDemo --frames 3 --stats --screenshot '" + png.string() + "'");
     if (run.exitCode == 2 && run.output.find("SDL_VIDEODRIVER=offscreen") != std::string::npos)
         GTEST_SKIP() << "No window could be opened here: " << run.output;
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -80,7 +81,8 @@ TEST(AppRun, WithoutADisplayItSaysHowToRunInOneLine) {
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
 
     // Headless keeps working and draws nothing.
-    const RunResult headless = RunApp(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--headless --frames 3 --frame-dt 0.02 --stats");
+    const RunResult headless = RunApp(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                                      "--headless --frames 3 --frame-dt 0.02 --stats");
     EXPECT_EQ(headless.exitCode, 0) << headless.output;
     EXPECT_EQ(headless.lastStdoutLine.rfind("frames=3 ", 0), 0u) << headless.lastStdoutLine;
     EXPECT_NE(headless.lastStdoutLine.find("draw_calls=0"), std::string::npos) << headless.lastStdoutLine;
@@ -91,11 +93,14 @@ TEST(AppRun, SettingsComeFromTheConfigFolderNotTheDataFolder) {
     std::filesystem::create_directories(dir / "data");
     std::filesystem::create_directories(dir / "config");
     std::ofstream(dir / "data" / "settings.json") << R"({"rootUrl": "https://data-folder.test"})";
-    std::ofstream(dir / "config" / "settings.json") << R"({"rootUrl": "https://config.test", "apiKey": "KEY-SECRET-9"})";
-    const RunResult run = RunApp(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
-                                 "--headless --frames 1 --frame-dt 0.02 --config-dir '" + (dir / "config").string() + "'");
+    std::ofstream(dir / "config" / "settings.json")
+        << R"({"rootUrl": "https://config.test", "apiKey": "KEY-SECRET-9"})";
+    const RunResult run =
+        RunApp(dir, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+               "--headless --frames 1 --frame-dt 0.02 --config-dir '" + (dir / "config").string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Service settings: rootUrl https://config.test, apiKey set"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Service settings: rootUrl https://config.test, apiKey set"), std::string::npos)
+        << run.output;
     EXPECT_EQ(run.output.find("data-folder.test"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("KEY-SECRET"), std::string::npos) << run.output;
 }

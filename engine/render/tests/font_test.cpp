@@ -18,7 +18,8 @@ protected:
         font = Font::Load("DejaVuSans.ttf", engine::testing::ProjectAssetsPath(), error);
         if (!font) GTEST_SKIP() << error;
     }
-    TextLayout Lay(const char* text, float width, TextHAlign h = TextHAlign::Left, TextVAlign v = TextVAlign::Upper, bool wrap = true) {
+    TextLayout Lay(const char* text, float width, TextHAlign h = TextHAlign::Left, TextVAlign v = TextVAlign::Upper,
+                   bool wrap = true) {
         TextLayoutSettings s;
         s.rect = {100, 100, 100 + width, 400};
         s.pixelHeight = 20;

@@ -86,7 +86,8 @@ TEST_F(GlRender, FieldOfVoxelCubesShowsItsColourUnderASky) {
     // Switching off the cubes of the middle shows the sky colour... of nothing: the clear
     // colour through the hole, since there is no ground.
     for (MeshRenderer* cube : cubes)
-        if (std::abs(cube->transform()->position().x) <= 1 && std::abs(cube->transform()->position().z) <= 1) cube->SetEnabled(false);
+        if (std::abs(cube->transform()->position().x) <= 1 && std::abs(cube->transform()->position().z) <= 1)
+            cube->SetEnabled(false);
     const Texture2D holed = Frame();
     const Vector3 centre = Camera::main()->WorldToScreenPoint({0, 0.5f, 0});
     const Color32 through = holed.GetPixel(int(centre.x), 720 - int(centre.y));
@@ -148,7 +149,8 @@ TEST_F(GlRender, TerrainLayersBlendByTheirWeights) {
     terrain->layers[0].texture.Set(Texture::Create(Texture2D(2, 2, Color32(230, 40, 30))));
     terrain->layers[1].texture.Set(Texture::Create(Texture2D(2, 2, Color32(30, 60, 230))));
     for (int z = 0; z < 11; ++z)
-        for (int x = 0; x < 11; ++x) terrain->SetWeights(x, z, x < 5 ? std::vector<float>{1, 0} : std::vector<float>{0, 1});
+        for (int x = 0; x < 11; ++x)
+            terrain->SetWeights(x, z, x < 5 ? std::vector<float>{1, 0} : std::vector<float>{0, 1});
     const Texture2D image = Frame();
     const Vector3 west = Camera::main()->WorldToScreenPoint({2, 0, 5});
     const Vector3 east = Camera::main()->WorldToScreenPoint({8, 0, 5});

@@ -50,10 +50,10 @@ protected:
 };
 
 TEST_F(RenderSceneTest, ObjectsOutsideTheViewAreCulled) {
-    Cube({0, 0, 10});   // in front
-    Cube({0, 0, -10});  // behind the camera
-    Cube({80, 0, 10});  // far to the side
-    Cube({0, 0, 2000}); // beyond the far plane
+    Cube({0, 0, 10});    // in front
+    Cube({0, 0, -10});   // behind the camera
+    Cube({80, 0, 10});   // far to the side
+    Cube({0, 0, 2000});  // beyond the far plane
     scene.BuildFrame(frame);
     ASSERT_EQ(frame.passes.size(), 1u);
     ASSERT_EQ(frame.passes[0].opaque.size(), 1u);

@@ -27,7 +27,8 @@ std::vector<Face> Outside(std::vector<Face> faces) {
         if (n.x < 0 || n.y < 0 || n.z < 0 || n.x > 2 || n.y > 2 || n.z > 2) out.push_back(f);
     }
     std::sort(out.begin(), out.end(), [](const Face& a, const Face& b) {
-        return std::tie(a.cell.x, a.cell.y, a.cell.z, a.direction) < std::tie(b.cell.x, b.cell.y, b.cell.z, b.direction);
+        return std::tie(a.cell.x, a.cell.y, a.cell.z, a.direction) <
+               std::tie(b.cell.x, b.cell.y, b.cell.z, b.direction);
     });
     return out;
 }
@@ -57,9 +58,10 @@ TEST(VoxelGrid, BlockEmitsOnlyItsBorderFaces) {
     const auto faces = grid.ComputeFaces();
     EXPECT_EQ(faces.size(), 54u);
     EXPECT_NE(Outside(faces), outside);
-    EXPECT_EQ(std::count_if(faces.begin(), faces.end(), [](const Face& f) { return f.cell == Vector3Int(0, 0, 0); }), 0);
+    EXPECT_EQ(std::count_if(faces.begin(), faces.end(), [](const Face& f) { return f.cell == Vector3Int(0, 0, 0); }),
+              0);
     EXPECT_EQ(std::count(faces.begin(), faces.end(), Face{{1, 0, 0}, 1}), 1);  // the -X face of its +X neighbour
-    EXPECT_TRUE(grid.HasCell({0, 0, 0}));  // hidden, not forgotten
+    EXPECT_TRUE(grid.HasCell({0, 0, 0}));                                      // hidden, not forgotten
     EXPECT_FALSE(grid.IsVisible({0, 0, 0}));
 
     // Emptying a cell beside the closed hole opens the hole: its faces show again.

@@ -37,8 +37,8 @@ protected:
         return canvas;
     }
     // A child rectangle: anchors, pivot at the centre by default, size and position in canvas units.
-    RectTransform* MakeRect(std::string name, Component* parent, Vector2 size, Vector2 position = {}, Vector2 anchorMin = {0.5f, 0.5f},
-                            Vector2 anchorMax = {0.5f, 0.5f}) {
+    RectTransform* MakeRect(std::string name, Component* parent, Vector2 size, Vector2 position = {},
+                            Vector2 anchorMin = {0.5f, 0.5f}, Vector2 anchorMax = {0.5f, 0.5f}) {
         GameObject* object = GameObject::Create(std::move(name));
         object->transform()->SetParent(parent->transform(), false);
         auto* rect = object->AddComponent<RectTransform>();

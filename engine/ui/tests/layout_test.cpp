@@ -20,7 +20,8 @@ TEST(CanvasScaler, BlendsWidthAndHeightRatiosInLogSpace) {
     };
     for (const Case& c : cases) {
         scaler.matchWidthOrHeight = c.match;
-        EXPECT_NEAR(scaler.ScaleFor(c.screen), c.expected, 1e-5f) << c.screen.x << "x" << c.screen.y << " match " << c.match;
+        EXPECT_NEAR(scaler.ScaleFor(c.screen), c.expected, 1e-5f)
+            << c.screen.x << "x" << c.screen.y << " match " << c.match;
     }
     scaler.uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
     scaler.scaleFactor = 2.0f;

@@ -33,7 +33,9 @@ public:
     PointerEventData lastDrag;
 
 private:
-    void Note(const char* what, const PointerEventData& e) { journal->push_back(name() + ":" + what + ":" + std::to_string(e.pointerId)); }
+    void Note(const char* what, const PointerEventData& e) {
+        journal->push_back(name() + ":" + what + ":" + std::to_string(e.pointerId));
+    }
 };
 
 class PointerEvents : public engine::testing::UiTest {
@@ -91,9 +93,9 @@ TEST_F(PointerEvents, HitTestingPicksTheTopmostTargetAndHonoursGroupsAndFlags) {
 }
 
 TEST_F(PointerEvents, TwoFingersDragTwoElementsAtOnceAndOnlyAStillTapClicks) {
-    MakeTarget("Left", canvas, {200, 200}, {-300, 0});   // (240..440, 260..460)
-    MakeTarget("Right", canvas, {200, 200}, {300, 0});   // (840..1040, ...)
-    MakeTarget("Tap", canvas, {100, 100}, {0, -250});     // (590..690, 60..160)
+    MakeTarget("Left", canvas, {200, 200}, {-300, 0});  // (240..440, 260..460)
+    MakeTarget("Right", canvas, {200, 200}, {300, 0});  // (840..1040, ...)
+    MakeTarget("Tap", canvas, {100, 100}, {0, -250});   // (590..690, 60..160)
     Step();
 
     Finger(1, {300, 300});
@@ -108,9 +110,9 @@ TEST_F(PointerEvents, TwoFingersDragTwoElementsAtOnceAndOnlyAStillTapClicks) {
     Finger(2, {1200, 600}, false);  // lifted outside: still the same drag
     // Fingers are handled in id order within a frame; the last movement before a lift
     // still drags.
-    EXPECT_EQ(journal, (std::vector<std::string>{"Left:down:1", "Right:down:2", "Left:begin:1", "Left:drag:1", "Left:drag:1",
-                                                 "Right:begin:2", "Right:drag:2", "Left:end:1", "Left:up:1", "Right:drag:2",
-                                                 "Right:end:2", "Right:up:2"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"Left:down:1", "Right:down:2", "Left:begin:1", "Left:drag:1",
+                                                 "Left:drag:1", "Right:begin:2", "Right:drag:2", "Left:end:1",
+                                                 "Left:up:1", "Right:drag:2", "Right:end:2", "Right:up:2"}));
     auto* left = GameObject::Find("Left")->GetComponent<Recorder>();
     EXPECT_EQ(left->lastDrag.pressPosition, Vector2(300, 300));
     EXPECT_EQ(left->lastDrag.delta, Vector2(30, 40));
@@ -121,8 +123,8 @@ TEST_F(PointerEvents, TwoFingersDragTwoElementsAtOnceAndOnlyAStillTapClicks) {
     Finger(3, {645, 104}, false);
     Finger(4, {640, 100});
     Finger(4, {1000, 100}, false);  // slid off and lifted: a drag, so no click
-    EXPECT_EQ(journal, (std::vector<std::string>{"Tap:down:3", "Tap:up:3", "Tap:click:3", "Tap:down:4", "Tap:begin:4", "Tap:drag:4",
-                                                 "Tap:end:4", "Tap:up:4"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"Tap:down:3", "Tap:up:3", "Tap:click:3", "Tap:down:4", "Tap:begin:4",
+                                                 "Tap:drag:4", "Tap:end:4", "Tap:up:4"}));
 }
 
 TEST_F(PointerEvents, EventsBubbleToTheNearestParentWithAHandler) {

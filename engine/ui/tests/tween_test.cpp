@@ -18,8 +18,8 @@ TEST(AnimationCurve, EvaluatesBetweenAndBeyondItsKeys) {
         float expected;
     };
     const Case cases[] = {
-        {linear, -1.0f, 0.0f}, {linear, 0.5f, 2.5f}, {linear, 2.0f, 10.0f}, {linear, 3.0f, 10.0f},
-        {ease, 0.5f, 0.5f},    {ease, 0.25f, 0.15625f},  // smoothstep: 3t^2 - 2t^3
+        {linear, -1.0f, 0.0f}, {linear, 0.5f, 2.5f}, {linear, 2.0f, 10.0f},
+        {linear, 3.0f, 10.0f}, {ease, 0.5f, 0.5f},   {ease, 0.25f, 0.15625f},  // smoothstep: 3t^2 - 2t^3
     };
     for (const Case& c : cases) EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-5f) << "t=" << c.time;
     EXPECT_EQ(AnimationCurve().Evaluate(0.3f), 0.3f) << "an empty curve is the identity";

@@ -39,7 +39,8 @@ float Share(const Texture2D& image, int x0, int y0, int x1, int y1, F test) {
 }
 
 TEST_F(UiGl, CanvasImageAndTextShowTheirColours) {
-    if (FindFontFile("DejaVuSans.ttf", engine().options().assetsPath).empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    if (FindFontFile("DejaVuSans.ttf", engine().options().assetsPath).empty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
     AttachUiRendering(render());
     GameObject* root = GameObject::Create("Canvas");
     root->AddComponent<Canvas>();
@@ -84,7 +85,8 @@ TEST_F(UiGl, CanvasImageAndTextShowTheirColours) {
 namespace {
 
 TEST_F(UiGl, StatisticsLineSharesTheTextPath) {
-    if (FindFontFile("DejaVuSansMono.ttf", engine().options().assetsPath).empty()) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+    if (FindFontFile("DejaVuSansMono.ttf", engine().options().assetsPath).empty())
+        GTEST_SKIP() << "DejaVu Sans Mono is not installed";
     render().SetStatsOverlay(true);
     Frame();
     const Texture2D image = Frame();

@@ -113,7 +113,8 @@ TEST(TerrainToolRender, BadFilesDrawNothing) {
     std::string sample = Bytes(Sample("Sample_3x2x2.xml"));
     const std::string origin = "<z>0.1</z>";
     Save(dir / "nan-origin.xml", sample.replace(sample.find(origin), origin.size(), "<z>NaN</z>"));
-    Result r = Capture([&](auto& o, auto& e) { return TerrainTool::Render(dir / "nan-origin.xml", dir / "new.png", o, e); });
+    Result r =
+        Capture([&](auto& o, auto& e) { return TerrainTool::Render(dir / "nan-origin.xml", dir / "new.png", o, e); });
     EXPECT_EQ(r.code, TerrainTool::kExitProblem);
     EXPECT_NE(r.err.find("originPoint.z is NaN"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("does not pass 'check'; " + (dir / "new.png").string() + " not written"), std::string::npos)

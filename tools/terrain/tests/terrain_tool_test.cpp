@@ -110,7 +110,8 @@ TEST(TerrainToolInfo, GameLevelAndMissingParts) {
 
 std::string ManyPiles(int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += "    <Vector3>\n      <x>1</x>\n      <y>0</y>\n      <z>1</z>\n    </Vector3>\n";
+    for (int i = 0; i < count; ++i)
+        text += "    <Vector3>\n      <x>1</x>\n      <y>0</y>\n      <z>1</z>\n    </Vector3>\n";
     return text;
 }
 

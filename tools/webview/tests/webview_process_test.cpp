@@ -69,10 +69,11 @@ TEST(WebViewProcess, LoadsALoopbackPageAndReportsItLoadedAndItsScriptMessage) {
 
     engine::testing::LoopbackServer server;
     server.Get("/page", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("<html><head><title>Hello</title></head><body>Hi"
-                        "<script>window.webkit.messageHandlers.tessvale.postMessage('page says hi');</script>"
-                        "</body></html>",
-                        "text/html");
+        res.set_content(
+            "<html><head><title>Hello</title></head><body>Hi"
+            "<script>window.webkit.messageHandlers.tessvale.postMessage('page says hi');</script>"
+            "</body></html>",
+            "text/html");
     });
     ASSERT_TRUE(server.Start());
 
