@@ -35,8 +35,8 @@ tidy: build/$(PRESET_TEST)/build.ninja
 	run-clang-tidy -quiet -p build/$(PRESET_TEST) -j $(JOBS) \
 	  '^$(CURDIR)/(app|bench|dozer|engine|game|net|overlay|presentation|tasks|terrain|tools)/'
 
-# Fails when a file is not formatted as .clang-format says (not yet called by CI).
-format-check:
+# Fails when a file is not formatted as .clang-format says (CI runs it first).
+format-check: deps
 	git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
 
 # SOAK_MINUTES of games played by the bot in one process, its memory sampled (bench/soak.py).
