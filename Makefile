@@ -47,3 +47,5 @@ format:
 
 clean:
 	rm -rf build
+
+include scripts/checks.mk

@@ -57,6 +57,6 @@ void LevelStateLog::LateUpdate() {
         const std::string name = index < controller->levelNames.size() ? controller->levelNames[index] : "?";
         const std::string value = hasher ? hasher->Compute() : std::string("-");
         hashes.push_back(value);
-        Log::Info("State hash after level {} ({}): {}", index + 1, name, value);
+        Log::Info("State hash after level {} ({}) at frame {}: {}", index + 1, name, Engine::Current().time().frameCount, value);
     }
 }

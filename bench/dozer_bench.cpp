@@ -6,10 +6,9 @@
 #include <memory>
 
 #include "dozer/DozerController.h"
-#include "dozer/DozerRegistration.h"
+#include "app/GameSetup.h"
 #include "dozer/DozerUserControl.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Resources.h"
@@ -17,7 +16,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/render/RenderSystem.h"
-#include "terrain/TerrainRegistration.h"
 
 namespace {
 
@@ -27,18 +25,15 @@ std::filesystem::path AssetsPath() { return std::filesystem::path(__FILE__).pare
 
 struct DozerScene {
     explicit DozerScene(bool voxelField) {
-        EngineOptions options;
-        options.assetsPath = AssetsPath();
-        engine = std::make_unique<Engine>(options);
-        engine->SetClock(std::make_unique<FixedClock>(0.02));
-        engine->AddSubsystem<InputSystem>();
-        world = &engine->AddSubsystem<PhysicsWorld>();
-        ComponentRegistry& registry = engine->componentRegistry();
-        RegisterPhysicsComponents(registry);
-        RegisterAudioComponents(registry);
-        RegisterRenderComponents(registry);
-        RegisterDozerComponents(registry);
-        RegisterTerrainComponents(registry);  // the template's blade carries the dirt behaviours
+        // The game's set-up (every component type the template names), input and physics only.
+        EngineSetup setup = GameEngineSetup();
+        setup.assets = AssetsPath();
+        setup.parts = kInputPart | kPhysicsPart;
+        setup.frameDt = 0.02;
+        std::string error;
+        host = BuildEngine(std::move(setup), error);
+        engine = &host->engine();
+        world = engine->GetSubsystem<PhysicsWorld>();
         if (voxelField) {
             for (int x = 0; x < 40; ++x)
                 for (int y = 0; y < 4; ++y)
@@ -66,7 +61,8 @@ struct DozerScene {
         controls->FixedUpdate();
         world->FixedStep(0.02);
     }
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineHost> host;
+    Engine* engine = nullptr;
     PhysicsWorld* world = nullptr;
     DozerUserControl* controls = nullptr;
     std::shared_ptr<VirtualAxis> drive;

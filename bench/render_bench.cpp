@@ -19,6 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/setup/EngineBuilder.h"
 
 using namespace engine;
 
@@ -45,19 +46,19 @@ void BM_VoxelField64x64x4(benchmark::State& state) {
     const auto setupStart = Clock::now();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    EngineOptions options;
-    options.headless = false;
-    Engine engine(options);
-    engine.SetClock(std::make_unique<FixedClock>(1.0 / 60.0));
+    EngineSetup setup;
+    setup.window = true;
+    setup.windowOptions.vsync = false;
+    setup.parts = kRenderPart;
+    setup.frameDt = 1.0 / 60.0;
     std::string error;
-    WindowOptions window;
-    window.vsync = false;
-    auto backend = CreateGlBackend(window, error);
-    if (!backend) {
+    auto host = BuildEngine(std::move(setup), error);
+    if (!host) {
         state.SkipWithError(("no GL context: " + error).c_str());
         return;
     }
-    auto& render = engine.AddSubsystem<RenderSystem>(std::move(backend));
+    Engine& engine = host->engine();
+    RenderSystem& render = *host->render();
 
     GameObject* cameraObject = GameObject::Create("Main Camera");
     cameraObject->SetTag("MainCamera");

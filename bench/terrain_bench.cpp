@@ -1,6 +1,13 @@
 // The cube terrain at level scale: building a 64 x 64 x 8 grid from its terrain file (targets
-// under 100 ms), saving it (under 50 ms), and one frame of the built level. Voxels are unit
-// cubes, as the level files use, so they are drawn through the chunk meshes.
+// under 100 ms), saving it (under 50 ms), and a frame of the level drawn while the dozer cuts.
+//
+// BM_TerrainFrame: a whole frame at 1280 x 720 through the GL backend (SDL's off-screen driver
+// when there is no display) of a 64 x 64 x 8 grid of 1 m voxels in four textured layers, drawn
+// through the chunk meshes, with a soft-shadowing sun, fog and a follow camera behind the
+// "Dozer" template, which drives down the middle with its blade down, cutting the top layer
+// (it stands on layer 1, as in the BigBlock dig level). Counters: median and p95 frame, draw
+// calls and triangles of the last frame, voxels cut per frame, chunk rebuilds per frame. It
+// fails when no GL context can be made or the measured frames cut nothing.
 //
 // BM_TerrainCutStep: one physics step (target under 2 ms) of the "Dozer" template driving
 // forward with its blade down through a 64 x 64 x 8 grid of 0.4 m cubes, cutting as it goes.
@@ -26,29 +33,32 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "app/GameSetup.h"
 #include "dozer/DozerController.h"
-#include "dozer/DozerRegistration.h"
 #include "dozer/DozerUserControl.h"
 #include "dozer/SimpleBladeControl.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "terrain/CubePlow.h"
 #include "terrain/CubeTerrainGenerator.h"
 #include "terrain/TerrainFile.h"
-#include "terrain/TerrainRegistration.h"
 
 namespace {
 
@@ -57,6 +67,7 @@ using namespace engine;
 constexpr int kSide = 64, kDepth = 8;
 constexpr float kCutCell = 0.4f;  // the cut grid's voxel size
 constexpr int kStartRows = 16;
+constexpr int kMetreStartRows = 7;  // the same 6-7 m run-up on the 1 m grid
 constexpr float kSunkGround = -0.4f;    // rows of the cut grid's top layer left out for the start
 
 // A scratch assets folder holding the level's terrain file.
@@ -78,23 +89,25 @@ struct TerrainAssets {
         data.levelEnvironmentPrefab = "";  // no scenery
         std::string error;
         TerrainFile::Write(root / "StreamingAssets/Level64.xml", data, error);
-        WriteCutGrid("Cut64", 0.0f);
-        WriteCutGrid("Cut64Sunk", kSunkGround);
+        WriteCutGrid("Cut64", 0.0f, kCutCell, kStartRows);
+        WriteCutGrid("Cut64Sunk", kSunkGround, kCutCell, kStartRows);
+        WriteCutGrid("Cut64Metre", 0.0f, 1.0f, kMetreStartRows);
     }
-    // The grid the dozer cuts (see BM_TerrainCutStep).
-    void WriteCutGrid(const std::string& name, float ground) const {
+    // The grid the dozer cuts (see BM_TerrainCutStep and BM_TerrainFrame): cubes of `cell`, the
+    // top layer left out for the first `startRows` rows, where the dozer starts.
+    void WriteCutGrid(const std::string& name, float ground, float cell, int startRows) const {
         TerrainData data;
         data.mapWidth = data.mapLength = kSide;
         data.mapDepth = kDepth;
         data.widthResolution = data.lengthResolution = data.depthResolution = 1.0f;
-        data.widthScale = data.lengthScale = data.depthScale = kCutCell;
+        data.widthScale = data.lengthScale = data.depthScale = cell;
         const size_t count = size_t(kSide) * kSide * kDepth;
         data.cubes.emplace(count + 1, true);
         data.targetState.emplace(count, true);
         // Index k + W (j + D i): k runs along z, i along x, layer j = 0 is the top.
         for (int i = 0; i < kSide; ++i)
-            for (int k = 0; k < kStartRows; ++k) (*data.cubes)[size_t(data.IndexOf(k, 0, i))] = false;
-        data.originPoint = Vector3(-0.5f * kSide * kCutCell + 0.5f * kCutCell, ground + 0.5f * kCutCell, 0.5f * kCutCell);
+            for (int k = 0; k < startRows; ++k) (*data.cubes)[size_t(data.IndexOf(k, 0, i))] = false;
+        data.originPoint = Vector3(-0.5f * kSide * cell + 0.5f * cell, ground + 0.5f * cell, 0.5f * cell);
         data.levelEnvironmentPrefab = "";
         std::string error;
         TerrainFile::Write(root / "StreamingAssets" / (name + ".xml"), data, error);
@@ -113,18 +126,14 @@ TerrainAssets& Assets() {
 
 struct TerrainScene {
     TerrainScene() {
-        EngineOptions options;
-        options.assetsPath = Assets().root;
-        engine = std::make_unique<Engine>(options);
-        engine->SetClock(std::make_unique<FixedClock>(0.02));
-        engine->AddSubsystem<PlatformServices>(
-            AppFolders(Assets().root, AppFolderOverrides{Assets().root / "data", Assets().root / "config"}));
-        engine->AddSubsystem<PhysicsWorld>();
-        engine->AddSubsystem<RenderSystem>();
-        ComponentRegistry& registry = engine->componentRegistry();
-        RegisterPhysicsComponents(registry);
-        RegisterRenderComponents(registry);
-        RegisterTerrainComponents(registry);
+        EngineSetup setup = GameEngineSetup();
+        setup.assets = Assets().root;
+        setup.folders = AppFolderOverrides{Assets().root / "data", Assets().root / "config"};
+        setup.parts = kPlatformPart | kPhysicsPart | kRenderPart;
+        setup.frameDt = 0.02;
+        std::string error;
+        host = BuildEngine(std::move(setup), error);
+        engine = &host->engine();
         GameObject* object = GameObject::Create("Terrain");
         object->SetActive(false);
         generator = object->AddComponent<CubeTerrainGenerator>();
@@ -140,7 +149,8 @@ struct TerrainScene {
         generator->filename = "Level64_saved";
         object->SetActive(true);
     }
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineHost> host;
+    Engine* engine = nullptr;
     CubeTerrainGenerator* generator = nullptr;
 };
 
@@ -167,21 +177,7 @@ void BM_TerrainSave(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainSave)->Unit(benchmark::kMillisecond);
 
-// A whole frame of the built level: its voxels, one physics step, the draw list. Counters:
-// the scene's objects and the voxels whose renderer is on (so that a level that failed to
-// build does not pass for a fast frame).
-void BM_TerrainFrame(benchmark::State& state) {
-    TerrainScene scene;
-    scene.generator->LoadTerrainFile("Level64");
-    for (int i = 0; i < 3; ++i) scene.engine->RunFrame(0.02);
-    for (auto _ : state) scene.engine->RunFrame(0.02);
-    int shown = 0;
-    for (const Ref<TerrainVoxel>& v : scene.generator->cubes)
-        shown += v && v->mainRenderer && v->mainRenderer->enabled();
-    state.counters["objects"] = double(scene.engine->objects().size());
-    state.counters["voxels_shown"] = shown;
-}
-BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond);
+
 
 // Marks the time in the frame where it was added: at the frame's start, and at the physics
 // step of the subsystems (before the physics world when added before it, after it otherwise).
@@ -202,26 +198,36 @@ std::filesystem::path SourceAssetsPath() {
 
 // The cut grid with the dozer on its start rows, blade down, driving forward until it cuts.
 struct CutScene {
-    explicit CutScene(bool sunk) : ground(sunk ? kSunkGround : 0.0f) { error = Build(sunk ? "Cut64Sunk" : "Cut64"); }
+    explicit CutScene(bool sunk) : ground(sunk ? kSunkGround : 0.0f) { error = Build(sunk ? "Cut64Sunk" : "Cut64", false); }
+    // The 1 m grid, drawn through the GL backend with the game's look.
+    struct Drawn {};
+    explicit CutScene(Drawn) { error = Build("Cut64Metre", true); }
     // Null when the dozer is cutting, else what went wrong.
-    const char* Build(const std::string& grid) {
-        EngineOptions options;
-        options.assetsPath = SourceAssetsPath();  // the Dozer template
-        engine = std::make_unique<Engine>(options);
-        engine->SetClock(std::make_unique<FixedClock>(kStep));
-        engine->AddSubsystem<InputSystem>();
-        engine->AddSubsystem<PlatformServices>(  // the terrain file
+    const char* Build(const std::string& grid, bool drawn) {
+        EngineSetup setup = GameEngineSetup();
+        setup.assets = SourceAssetsPath();  // the Dozer template
+        setup.parts = kInputPart | kRenderPart;
+        setup.frameDt = kStep;
+        if (drawn) {
+            if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+                setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setup.window = true;
+            setup.windowOptions.vsync = false;
+        }
+        std::string buildError;
+        host = BuildEngine(std::move(setup), buildError);
+        if (!host) {
+            glFailure = "no engine: " + buildError;
+            return glFailure.c_str();
+        }
+        engine = &host->engine();
+        render = host->render();
+        engine->AddSubsystem<PlatformServices>(  // the terrain file, from the bench's own folder
             AppFolders(Assets().root, AppFolderOverrides{Assets().root / "data", Assets().root / "config"}));
-        engine->AddSubsystem<RenderSystem>();
+        // Physics between two probes that time its step.
         before = &engine->AddSubsystem<StepProbe>();
         world = &engine->AddSubsystem<PhysicsWorld>();
         after = &engine->AddSubsystem<StepProbeAfter>();
-        ComponentRegistry& registry = engine->componentRegistry();
-        RegisterPhysicsComponents(registry);
-        RegisterAudioComponents(registry);
-        RegisterRenderComponents(registry);
-        RegisterDozerComponents(registry);
-        RegisterTerrainComponents(registry);
 
         GameObject* object = GameObject::Create("Terrain");
         object->SetActive(false);
@@ -230,6 +236,22 @@ struct CutScene {
         generator->editorTerrainOriginPoint = GameObject::Create("EditorOrigin")->transform();
         generator->terrainObjectPrefab.Set(engine->resources().Load<Prefab>("Levels/Parts/CubeVoxel"));
         generator->bedrockObjectPrefab.Set(engine->resources().Load<Prefab>("Levels/Parts/Bedrock"));
+        if (drawn) {
+            for (int j = 0; j < 4; ++j)
+                generator->layerTextures.emplace_back().Set(engine->resources().Load<Texture>("Textures/DirtLayer" + std::to_string(j)));
+            // The game's light and camera: a soft-shadowing sun and a camera behind the dozer.
+            GameObject* sun = GameObject::Create("Sun");
+            sun->transform()->SetEulerAngles({45, -120, 0});
+            auto* light = sun->AddComponent<Light>();
+            light->intensity = 1.05f;
+            light->color = Color(1.0f, 0.95f, 0.86f);
+            GameObject* cameraObject = GameObject::Create("Main Camera");
+            cameraObject->SetTag("MainCamera");
+            camera = cameraObject->AddComponent<Camera>();
+            camera->farClipPlane = 400.0f;
+            camera->backgroundColor = Color(0.64f, 0.8f, 0.94f);
+            Application::quality().shadowDistance = 40.0f;  // as the game sets it
+        }
         object->SetActive(true);
         if (!generator->LoadTerrainFile(grid)) return "the cut grid was not built";
 
@@ -262,7 +284,15 @@ struct CutScene {
         turnAxis->Update(0.0f);
         bladeAxis->Update(blade);
     }
+    // Behind and above the dozer, looking at it, as the follow camera rests.
+    void PlaceCamera() {
+        if (!camera) return;
+        Transform* d = dozer->transform();
+        camera->transform()->SetPosition(d->position() - d->forward() * 7.0f + Vector3(0, 4.5f, 0));
+        camera->transform()->LookAt(d->position() + d->forward() * 3.0f);
+    }
     void Frame() {
+        PlaceCamera();
         engine->RunFrame(kStep);
         if (plow->dirtInBlade >= plow->maxDirtInBlade - 20.0f) plow->dirtInBlade = 0.0f;  // never full
     }
@@ -277,14 +307,18 @@ struct CutScene {
 
     static constexpr double kStep = 0.02;
     float ground = 0.0f;
-    std::unique_ptr<Engine> engine;
+    std::unique_ptr<EngineHost> host;
+    Engine* engine = nullptr;
     PhysicsWorld* world = nullptr;
     StepProbe* before = nullptr;
     StepProbeAfter* after = nullptr;
     CubeTerrainGenerator* generator = nullptr;
     DozerController* dozer = nullptr;
     CubePlow* plow = nullptr;
+    RenderSystem* render = nullptr;
+    Camera* camera = nullptr;  // drawn scenes only
     std::shared_ptr<VirtualAxis> driveAxis, turnAxis, bladeAxis;
+    std::string glFailure;
     const char* error = nullptr;
 };
 
@@ -367,5 +401,47 @@ void BM_TerrainCutStep(benchmark::State& state) {
     state.counters["driven_m"] = endZ - startZ;
 }
 BENCHMARK(BM_TerrainCutStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kCutSteps)->ArgName("sunk")->Arg(0)->Arg(1);
+
+// 300 frames, 6 s of driving: still on the 64 m grid at the cutting speed.
+constexpr int kDrawnFrames = 300;
+
+void BM_TerrainFrame(benchmark::State& state) {
+    CutScene scene{CutScene::Drawn{}};
+    if (scene.error) {
+        state.SkipWithError(scene.error);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> frameMs;
+    frameMs.reserve(kDrawnFrames);
+    const int dugBefore = scene.DugVoxels();
+    int rebuilt = 0;
+    // TESSVALE_BENCH_SCREENSHOT=FILE keeps a picture of the last frame, to see what was drawn.
+    const char* screenshot = std::getenv("TESSVALE_BENCH_SCREENSHOT");
+    for (auto _ : state) {
+        if (screenshot && frameMs.size() + 1 == size_t(kDrawnFrames)) scene.render->RequestScreenCapture();
+        const Clock::time_point start = Clock::now();
+        scene.Frame();
+        frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        rebuilt += scene.render->scene().counters().chunksRebuilt;
+    }
+    if (screenshot) {
+        std::string error;
+        auto picture = scene.render->CaptureScreen();
+        if (!picture || !WritePng(*picture, screenshot, error)) state.SkipWithError("no screenshot written");
+    }
+    const int cut = scene.DugVoxels() - dugBefore;
+    if (cut == 0) {
+        state.SkipWithError("the measured frames cut no voxels");
+        return;
+    }
+    state.counters["median_frame_ms"] = Percentile(frameMs, 0.5);
+    state.counters["p95_frame_ms"] = Percentile(frameMs, 0.95);
+    state.counters["draw_calls"] = scene.render->lastFrameStats().drawCalls;
+    state.counters["triangles"] = scene.render->lastFrameStats().triangles;
+    state.counters["cut_per_frame"] = double(cut) / double(frameMs.size());
+    state.counters["rebuilds_per_frame"] = double(rebuilt) / double(frameMs.size());
+}
+BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond)->Iterations(kDrawnFrames);
 
 }  // namespace

@@ -40,6 +40,9 @@ void SimpleBladeControl::Update() {
     const float dt = Time::deltaTime();
     float s = CrossPlatformInput::GetAxis("PlowControl");
     if (std::abs(s) < deadzone) s = 0.0f;
+    // On a keyboard the arrow keys work the blade: Down lowers it, Up raises it.
+    if (Input::GetKey(KeyCode::DownArrow)) s = 1.0f;
+    if (Input::GetKey(KeyCode::UpArrow)) s = -1.0f;
 
     if (s < 0.0f) currentBladeTargetIsUp = true;
     if (s > 0.0f) currentBladeTargetIsUp = false;

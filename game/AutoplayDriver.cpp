@@ -18,8 +18,8 @@ namespace {
 constexpr float kDegrees = 57.29578f;
 constexpr float kStraight = 1.0f;   // degrees off course still driven straight
 constexpr float kTurnGain = 10.0f;  // degrees off course for a full turn
-constexpr float kSpotTurn = 30.0f;  // degrees off course turned on the spot
-constexpr float kTurnRate = 0.8f;   // a full turn's share of each track (DozerUserControl::turnSpeed)
+constexpr float kSpotTurn = 20.0f;  // degrees off course turned on the spot
+constexpr float kTurnRate = 1.0f;   // a full turn's share of each track (DozerUserControl::turnSpeed)
 constexpr float kLookAhead = 3.0f;  // metres along a leg ahead of the dozer it steers at
 // Speeds in miles per hour, as the dozer reports them.
 constexpr float kStopSpeed = 0.5f;   // slow enough to turn on the spot

@@ -11,10 +11,10 @@
 #include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 #include "game/AudioManager.h"
-#include "dozer/DozerAudio.h"
 #include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
 #include "game/PlowSound.h"
+#include "game/DozerSwitches.h"
 #include "game/GlobalData.h"
 #include "game/MusicBox.h"
 #include "game/OverlayAccess.h"
@@ -54,20 +54,6 @@ DozerController* GameController::Dozer() {
         if (GameObject* object = GameObject::Find("Dozer")) dozer = object->GetComponent<DozerController>();
     return dozer.Get();
 }
-
-namespace {
-void SetCanDrive(DozerController* dozer, bool canDrive) {
-    if (dozer && dozer->userControl) dozer->userControl->canDrive = canDrive;
-}
-void EngineSound(DozerController* dozer, bool on) {
-    DozerAudio* audio = dozer ? dozer->GetComponent<DozerAudio>() : nullptr;
-    if (!audio) return;
-    if (on)
-        audio->StartSound();
-    else
-        audio->StopSound();
-}
-}  // namespace
 
 void GameController::Start() {
     Application::quality().shadowDistance = 40.0f;

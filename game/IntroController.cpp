@@ -41,6 +41,8 @@ void IntroController::Start() {
             Log::Debug("No sponsor ads in this scene; no full-screen ad to show");
         GlobalData::sawAdThisGame = true;
     }
+    // The intro's own ad slots (after the full-screen ad, which the menu's search found).
+    if (SponsorAds* ads = FindSponsorAds()) ads->SearchForAds();
     StartCoroutine(IntroSequence(std::move(text)));
 }
 

@@ -1,13 +1,12 @@
 #include "game/MapTester.h"
 
-#include "dozer/DozerAudio.h"
 #include "dozer/DozerController.h"
-#include "dozer/DozerUserControl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Resources.h"
 #include "engine/input/Input.h"
 #include "game/AudioManager.h"
+#include "game/DozerSwitches.h"
 #include "game/GlobalData.h"
 #include "game/PlowSound.h"
 #include "game/TaskBase.h"
@@ -57,7 +56,7 @@ Routine MapTester::StartSequence() {
     DozerController* d = dozer.Get();
     if (d) {
         SetPlowSound(d->plowControl.Get(), false);
-        if (d->userControl) d->userControl->canDrive = true;
+        SetCanDrive(d, true);
     }
     if (cameraController) cameraController->interactionEnabled = true;
     if (d && currentLevel && currentLevel->dozerStartPos) {
@@ -80,7 +79,7 @@ Routine MapTester::StartSequence() {
     co_await WaitForSecondsRealtime(2.2);
 
     if ((d = dozer.Get())) {
-        if (auto* audio = d->GetComponent<DozerAudio>()) audio->StartSound();
+        EngineSound(d, true);
         SetPlowSound(d->plowControl.Get(), true);
     }
     GlobalData::disablePause = false;

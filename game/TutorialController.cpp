@@ -1,14 +1,13 @@
 #include "game/TutorialController.h"
 
-#include "dozer/DozerAudio.h"
 #include "dozer/DozerController.h"
-#include "dozer/DozerUserControl.h"
 #include "dozer/SimpleBladeControl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SingleInstance.h"
 #include "game/AudioManager.h"
 #include "game/FloatingInstructions.h"
+#include "game/DozerSwitches.h"
 #include "game/GlobalData.h"
 #include "game/OverlayAccess.h"
 #include "game/PausePanelController.h"
@@ -25,17 +24,6 @@ Ref<TutorialController> TutorialController::instance;
 namespace {
 void CameraInteraction(bool on) {
     if (auto* camera = GameObject::FindObjectOfType<OrbitCamera>()) camera->interactionEnabled = on;
-}
-void EngineSound(DozerController* dozer, bool on) {
-    DozerAudio* audio = dozer ? dozer->GetComponent<DozerAudio>() : nullptr;
-    if (!audio) return;
-    if (on)
-        audio->StartSound();
-    else
-        audio->StopSound();
-}
-void SetCanDrive(DozerController* dozer, bool canDrive) {
-    if (dozer && dozer->userControl) dozer->userControl->canDrive = canDrive;
 }
 }  // namespace
 

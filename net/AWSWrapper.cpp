@@ -109,6 +109,7 @@ void AWSWrapper::CreateInstance() {
         const std::string& path = host->CachePath();
         std::error_code ec;
         if (!path.empty() && !std::filesystem::exists(path, ec)) engine::WriteFileAtomically(path, "");
+        host->RestoreSending();
     }
     host->currentRetryTime = minRetryTime;
 }
@@ -281,6 +282,53 @@ std::string AWSWrapper::RejectedCacheFilePath() const {
     return (std::filesystem::path(cacheFilePath).parent_path() / (cacheFileName + ".rejected")).string();
 }
 
+std::string AWSWrapper::SendingCacheFilePath() const {
+    if (cacheFilePath.empty()) return {};
+    return (std::filesystem::path(cacheFilePath).parent_path() / (cacheFileName + ".sending")).string();
+}
+
+void AWSWrapper::ClearSending() {
+    const std::string path = SendingCacheFilePath();
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+}
+
+void AWSWrapper::RestoreSending() {
+    const std::string sendingPath = SendingCacheFilePath();
+    std::error_code ec;
+    if (sendingPath.empty() || !std::filesystem::exists(sendingPath, ec)) return;
+    std::string error;
+    const auto sending = engine::ReadTextFile(sendingPath, &error);
+    const auto cached = engine::ReadTextFile(cacheFilePath, &error);
+    if (!sending || !cached) {
+        engine::Log::Error("AWSWrapper: could not put the interrupted resend back into the request cache: {}", error);
+        return;  // both files stay for the next start
+    }
+    // The line may already be back in the cache (the process was killed after putting it
+    // there, or before taking it off): then it is not added twice.
+    auto hashOf = [](const std::string& line) {
+        const auto request = AWSRequestModel::FromJsonLine(line);
+        return request ? request->shadowHash : std::string();
+    };
+    const std::vector<std::string> cachedLines = SplitLines(*cached);
+    std::vector<std::string> present;
+    present.reserve(cachedLines.size());
+    for (const std::string& line : cachedLines) present.push_back(hashOf(line));
+    std::string restored;
+    for (const std::string& line : SplitLines(*sending)) {
+        if (IsBlank(line)) continue;
+        const std::string hash = hashOf(line);
+        if (!hash.empty() && std::find(present.begin(), present.end(), hash) != present.end()) continue;
+        restored += line + "\n";
+    }
+    if (!restored.empty()) {
+        std::string contents = restored + *cached;
+        if (!engine::WriteFileAtomically(cacheFilePath, contents, &error)) return;  // logged; retried next start
+        engine::Log::Warn("AWSWrapper: a request whose resend was interrupted is back in the request cache");
+    }
+    ClearSending();
+}
+
 void AWSWrapper::CacheRequest(AWSRequestModel request) {
     if (!isCache) return;
     const std::string& path = CachePath();
@@ -338,6 +386,12 @@ std::optional<AWSRequestModel> AWSWrapper::DecacheRequest() {
         }
     }
 
+    // The request leaves the file only once it is safe in the sending file: a process killed
+    // during its resend finds it there at the next start.
+    if (found && !engine::WriteFileAtomically(SendingCacheFilePath(), lines[foundIndex] + "\n", &error)) {
+        engine::Log::Error("AWSWrapper: could not keep the request being resent: {}; it stays in the cache", error);
+        return std::nullopt;
+    }
     std::string rest;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i == foundIndex || IsBlank(lines[i])) continue;
@@ -377,13 +431,17 @@ Routine AWSWrapper::CacheCallRoutine() {
             Log("AWSWrapper: cached API call with hash " + hash + " made successful");
         else
             CacheRequest(*request);
+        ClearSending();
     }
 }
 
 void AWSWrapper::OnDestroy() {
     if (instance.Get() == this) instance.Reset();
     if (!isCache || cacheFilePath.empty()) return;
-    if (resending_) CacheRequest(*std::exchange(resending_, std::nullopt));
+    if (resending_) {
+        CacheRequest(*std::exchange(resending_, std::nullopt));
+        ClearSending();
+    }
     if (inFlight_ && inFlight_->isCached) CacheRequest(*std::exchange(inFlight_, std::nullopt));
     for (auto& [hash, request] : apiQueue) {
         if (!request.isCached) continue;

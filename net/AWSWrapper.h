@@ -8,7 +8,10 @@
 // is appended to <persistent data>/<cacheFileName>.json (one JSON line each), and a
 // background sequence resends cached requests one by one with an exponential back-off.
 // The file is always rewritten atomically; a line that does not read back is moved to
-// <cacheFileName>.rejected beside it.
+// <cacheFileName>.rejected beside it. The request being resent is kept in
+// <cacheFileName>.sending until its resend has ended (gone through, or back in the cache), so
+// a process killed in the middle loses nothing: the next host puts it back at the front of the
+// cache (unless the cache already holds it) and it is resent.
 //
 // The host lives on a scene object "AWSWrapperGhost" created on first use; it dies with its
 // scene, and the next call creates a new one.
@@ -94,8 +97,9 @@ public:
     std::optional<AWSRequestModel> DecacheRequest();
     void UpdateRetryTime(bool success);
 
-    // Where unreadable cache lines are kept.
+    // Where unreadable cache lines are kept, and where the request being resent is.
     std::string RejectedCacheFilePath() const;
+    std::string SendingCacheFilePath() const;
 
     // Marked requests still waiting or in flight go to the cache rather than being lost.
     void OnDestroy() override;
@@ -117,6 +121,9 @@ private:
     void StartNextQueuedCall();
     void StartCacheRoutine();
     const std::string& CachePath();
+    // Puts a request left in the sending file by a killed process back into the cache.
+    void RestoreSending();
+    void ClearSending();
 
     std::optional<AWSRequestModel> inFlight_;   // the queued call being sent
     std::optional<AWSRequestModel> resending_;  // the cached request being resent

@@ -11,6 +11,7 @@ void DynamicAd::Reflect(engine::FieldVisitor& v) {
     v("defaultText", defaultText);
     v("defaultSponsorURL", defaultSponsorURL);
     v("AdID", AdID);
+    v("label", label);
 }
 
 void DynamicAd::SetToDefaults() {
@@ -19,6 +20,7 @@ void DynamicAd::SetToDefaults() {
     loadedSecondaryImage = defaultSecondaryImage.shared();
     loadedText = defaultText;
     loadedSponsorURL = defaultSponsorURL;
+    if (label) label->SetText(loadedText);
     SetMainTexture(defaultMainImage.shared());
     SetSecondaryTexture(defaultSecondaryImage.shared());
 }
@@ -36,6 +38,7 @@ void DynamicAd::ProcessReturnData(const nlohmann::json& data) {
     const int version = ++contentVersion_;
     loadedText = AnswerText(data, "Text", defaultText);
     loadedSponsorURL = AnswerText(data, "SponsorURL", defaultSponsorURL);
+    if (label) label->SetText(loadedText);
 
     DynamicAdManager* manager = DynamicAdManager::instance.Get();
     engine::Ref<DynamicAd> self(this);

@@ -12,6 +12,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
 
 namespace Orvane::Kestrava {
 
@@ -26,6 +27,8 @@ public:
     std::string loadedText;
     std::string loadedSponsorURL;
     std::string AdID;
+    // Shows the text in use, when the slot has one.
+    engine::Ref<engine::Text> label;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override { SetToDefaults(); }

@@ -33,8 +33,7 @@ void DynamicAdManager::Start() {
 }
 
 void DynamicAdManager::OnDestroy() {
-    if (!registered_ || instance.Get() != this) return;
-    instance.Reset();
+    if (registered_ && instance.Get() == this) instance.Reset();
 }
 
 void DynamicAdManager::SearchForAds() { StartCoroutine(searchRoutine()); }
@@ -51,17 +50,23 @@ engine::Routine DynamicAdManager::searchRoutine() {
         if (slot && std::find(adIds.begin(), adIds.end(), slot->AdID) == adIds.end()) adIds.push_back(slot->AdID);
     co_await engine::NextFrame();
     findingAds = false;
+    // A scene opened while signed in shows the ads too, not only the scene of the sign-in.
+    if (Net::WebComms::LoggedIn()) StartCoroutine(updateRoutine());
 }
 
 void DynamicAdManager::LogIn() {
     engine::Log::Warn("User Logged In");
+    asked_.clear();  // a sign-in asks again for what has no answer yet
     StartCoroutine(updateRoutine());
 }
 
 engine::Routine DynamicAdManager::updateRoutine() {
     while (findingAds) co_await engine::NextFrame();
-    for (const std::string& id : adIds)
-        if (!adData.count(id)) Net::WebComms::SendGetAdRequest(id);
+    for (const std::string& id : adIds) {
+        if (adData.count(id) || std::find(asked_.begin(), asked_.end(), id) != asked_.end()) continue;
+        asked_.push_back(id);
+        Net::WebComms::SendGetAdRequest(id);
+    }
     UpdateFromSavedData();
 }
 
@@ -79,6 +84,7 @@ void DynamicAdManager::ProcessReturnData(const nlohmann::json& data) {
     }
     const std::string key = adid->is_string() ? adid->get<std::string>() : adid->dump();
     adData[key] = data;
+    std::erase(asked_, key);
     std::string id = adid->dump();
     std::erase(id, '"');
     for (const auto& slot : ads)
@@ -88,6 +94,7 @@ void DynamicAdManager::ProcessReturnData(const nlohmann::json& data) {
 void DynamicAdManager::LogOut() {
     engine::Log::Warn("User Logged Out");
     adData.clear();
+    asked_.clear();
     for (const auto& slot : ads)
         if (slot) slot->SetToDefaults();
 }

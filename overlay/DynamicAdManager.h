@@ -3,9 +3,8 @@
 // every ad id once the player is signed in (the request carries the zip code), keeps each
 // answer until sign-out, gives the slots their text, link and pictures (downloaded), opens
 // the ad popup and the full-screen ad windows, and restores the defaults on sign-out. One per
-// application; it survives scene loads, and a copy in a later scene destroys itself. The
-// overlay controller reaches it through its instance. At start it sets
-// off the location service, whose postal code the ad requests prefer.
+// application; it survives scene loads, and a copy in a later scene destroys itself. At start
+// it sets off the location service, whose postal code the ad requests prefer.
 
 #include <functional>
 #include <map>
@@ -41,7 +40,8 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // SponsorAds: the main menu's search, the intro's full-screen ad.
+    // SponsorAds: the scenes' search for their slots (a signed-in player's slots then get the
+    // answers kept, and the ids not yet answered are asked for), the intro's full-screen ad.
     void SearchForAds() override;
     void ShowFullScreenAd(const std::string& adId) override;
     bool FullScreenAdIsActive() const override;
@@ -66,6 +66,7 @@ private:
     engine::Routine searchRoutine();
     engine::Routine updateRoutine();
     bool registered_ = false;
+    std::vector<std::string> asked_;  // ids asked for and not yet answered (no second request)
 };
 
 }  // namespace Orvane::Kestrava

@@ -12,7 +12,6 @@ void DynamicPopupAd::Reflect(engine::FieldVisitor& v) {
     v("image", image);
     v("openUrl", openUrl);
     v("windowCloser", windowCloser);
-    v("label", label);
 }
 
 namespace {
@@ -36,19 +35,9 @@ bool DynamicPopupAd::IsVisible() const {
     return panel && panel->showing;
 }
 
-void DynamicPopupAd::SetToDefaults() {
-    DynamicAd::SetToDefaults();
-    if (label) label->SetText(loadedText);
-}
-
 void DynamicPopupAd::SetMainTexture(std::shared_ptr<engine::Texture> texture) {
     if (image) image->SetTexture(texture);
     DynamicAd::SetMainTexture(std::move(texture));
-}
-
-void DynamicPopupAd::ProcessReturnData(const nlohmann::json& data) {
-    DynamicAd::ProcessReturnData(data);
-    if (label) label->SetText(loadedText);
 }
 
 void DynamicPopupAd::ShowAd() {

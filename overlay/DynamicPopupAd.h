@@ -16,16 +16,12 @@ public:
     engine::Ref<engine::Image> image;
     engine::Ref<OpenURL> openUrl;
     engine::Ref<engine::GameObject> windowCloser;
-    // The window's text, when it has one (the loaded text is shown there).
-    engine::Ref<engine::Text> label;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;
     void Update() override;
 
-    void SetToDefaults() override;
     void SetMainTexture(std::shared_ptr<engine::Texture> texture) override;
-    void ProcessReturnData(const nlohmann::json& data) override;
 
     void ShowAd();
     void HideAd();

@@ -84,7 +84,7 @@ Routine TextureAnimator::FrameStep() {
         ShowFrame(_pos);
         const float r = randomize ? float(Random::Range(-1, 2)) : 0.0f;
         const float rate = fps + r;
-        co_await WaitForSeconds(rate > 0.0f ? 1.0 / double(rate) : 1.0);
+        co_await WaitForSeconds(rate > 0.0f ? 1.0 / double(rate) : 1.0);  // a rate of 0 or less: a frame a second
         const bool lastTexture = !textureFrames.empty() && _pos + 1 >= int(textureFrames.size());
         const bool lastSprite = !spriteFrames.empty() && _pos + 1 >= int(spriteFrames.size());
         if (killOnEnd && (lastTexture || lastSprite)) {

@@ -1,5 +1,7 @@
 // Engine sound: pitch with the track input, the start/end one-shots alternating with
 // idling, the loops' crossfade, the fade-out; and the model shaker.
+#include <algorithm>
+
 #include "dozer/tests/DozerTestSupport.h"
 
 namespace dozer_testing {
@@ -27,7 +29,9 @@ protected:
 
 TEST_F(DozerAudioTest, DriveLoopPitchFollowsTheMeanTrackInput) {
     struct Case { float turn, drive, pitch; };
-    const Case cases[] = {{0, 0, 1.0f}, {0, 0.5f, 3.5f}, {0, 1, 6.0f}, {1, 0, 1 + 5 * 0.8f}, {0, -1, 6.0f}};
+    // A full turn drives each track at the template's turn speed (at most full input).
+    const float spin = 1 + 5 * std::min(1.0f, controls->turnSpeed);
+    const Case cases[] = {{0, 0, 1.0f}, {0, 0.5f, 3.5f}, {0, 1, 6.0f}, {1, 0, spin}, {0, -1, 6.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "turn " << c.turn << " drive " << c.drive);
         SetStick(c.turn, c.drive);

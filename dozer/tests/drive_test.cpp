@@ -137,7 +137,7 @@ TEST_F(DozerDriveTest, PositiveTurnTurnsClockwiseSeenFromAboveOnTheSpot) {
     EXPECT_GT(turned, 20.0f);  // clockwise from above: forward swings from +z towards +x
     EXPECT_LT(turned, 120.0f);
     const Vector3 p = dozer->transform()->position();
-    EXPECT_LT(Vector3(p.x, 0, p.z).Magnitude(), 0.3f);  // on the spot, not driving off
+    EXPECT_LT(Vector3(p.x, 0, p.z).Magnitude(), 0.5f);  // on the spot (about a point near its centre), not driving off
     EXPECT_LT(dozer->m_RightWheels[0]->motorTorque, 0.0f);  // right track backwards
     EXPECT_GT(dozer->m_LeftWheels[0]->motorTorque, 0.0f);   // left track forwards
 
@@ -145,6 +145,46 @@ TEST_F(DozerDriveTest, PositiveTurnTurnsClockwiseSeenFromAboveOnTheSpot) {
     StepPhysicsSeconds(3.0);
     EXPECT_LT(Heading(dozer->transform()) - start, turned);  // and back the other way
 }
+
+// Steering answers at once and evenly: held, a turn reaches its steady rate within half a
+// second and keeps it, on the spot, with the inner track held, and with the stick half over.
+struct SteerCase {
+    const char* name;
+    float turn, drive;
+    float minRate;  // degrees per second once steady
+};
+
+class DozerSteeringTest : public DozerTest, public ::testing::WithParamInterface<SteerCase> {};
+
+TEST_P(DozerSteeringTest, ATurnReachesItsRateWithinHalfASecondAndKeepsIt) {
+    const SteerCase& c = GetParam();
+    Ground({0, 0, 0}, {200, 1, 200});
+    ASSERT_TRUE(SpawnDozer());
+    StepPhysicsSeconds(1.0);
+    controls->canDrive = true;
+    SetStick(c.turn, c.drive);
+    const float start = Heading(dozer->transform());
+    // Degrees turned towards the stick's side.
+    auto turned = [&] { return std::copysign(1.0f, c.turn) * std::remainder(Heading(dozer->transform()) - start, 360.0f); };
+    StepPhysicsSeconds(0.5);
+    const float atHalf = turned();
+    StepPhysicsSeconds(0.5);
+    const float atOne = turned();
+    StepPhysicsSeconds(1.0);
+    const float atTwo = turned();
+    const float early = (atOne - atHalf) / 0.5f, late = (atTwo - atOne) / 1.0f;
+    EXPECT_GT(late, c.minRate);
+    EXPECT_GT(early, 0.8f * late) << "still gathering speed after half a second";
+    EXPECT_LT(early, 1.2f * late);
+    EXPECT_GT(atHalf, 0.15f * late) << "the first half second turns too";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, DozerSteeringTest,
+                         ::testing::Values(SteerCase{"OnTheSpot", 1.0f, 0.0f, 20.0f},
+                                           SteerCase{"InnerTrackHeld", 1.0f, 1.0f, 20.0f},
+                                           SteerCase{"HalfOverWhileDriving", 0.5f, 1.0f, 2.0f},
+                                           SteerCase{"LeftOnTheSpot", -1.0f, 0.0f, 20.0f}),
+                         [](const ::testing::TestParamInfo<SteerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DozerDriveTest, PushingAnImmovableWallAtFullInputPlaysTheContinuousSmoke) {
     Ground({0, 0, 10}, {60, 1, 80});

@@ -21,6 +21,7 @@ Engine::Engine(EngineOptions options)
       clock_(std::make_unique<WallClock>()),
       registry_(std::make_unique<ComponentRegistry>()),
       resources_(std::make_unique<Resources>(options_.assetsPath)) {
+    if (!previous_) Object::RestartCreationSerials();
     gCurrent = this;
     scenes_ = std::make_unique<SceneManager>(*this);
     RegisterCoreComponents(*registry_);

@@ -45,7 +45,7 @@ private:
 
 class Object {
 public:
-    Object() : handle_(ObjectRegistry::Get().Register(this)) {}
+    Object() : handle_(ObjectRegistry::Get().Register(this)), serial_(++serialCounter_) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object() { ObjectRegistry::Get().Unregister(handle_); }
@@ -53,9 +53,17 @@ public:
     ObjectHandle Handle() const { return handle_; }
     // Stable for the object's life; unique among live objects.
     uint64_t InstanceId() const { return (uint64_t(handle_.generation) << 32) | handle_.index; }
+    // The order of creation, counted from the start of the outermost running engine: the same
+    // for the same run however many runs the process made before (unlike InstanceId, whose
+    // slots are reused), so whatever is ordered by it comes out the same way every run.
+    uint64_t CreationSerial() const { return serial_; }
+    // Called when an engine starts with no other running.
+    static void RestartCreationSerials() { serialCounter_ = 0; }
 
 private:
     ObjectHandle handle_;
+    uint64_t serial_;
+    static inline uint64_t serialCounter_ = 0;
 };
 
 // Weak reference to an Object (or subclass). Reads as null once the object is gone.

@@ -171,9 +171,11 @@ void ServiceSettings::Tidy() {
         value = std::string(Trim(value));
     }
     while (rootUrl.ends_with('/')) rootUrl.pop_back();
-    if (!rootUrl.empty() && !rootUrl.starts_with("https://") && !rootUrl.starts_with("http://")) {
+    std::string scheme = rootUrl.substr(0, rootUrl.find("://") == std::string::npos ? 0 : rootUrl.find("://"));
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (!rootUrl.empty() && scheme != "https" && scheme != "http") {
         Log::Warn("Platform service host \"{}\" is not an http(s) URL; requests to it will fail", rootUrl);
-    } else if (rootUrl.starts_with("http://") && !IsLoopbackUrl(rootUrl)) {
+    } else if (scheme == "http" && !IsLoopbackUrl(rootUrl)) {
         // Passwords and tokens travel to this host: plain http only to this machine.
         Log::Error("Platform service host \"{}\" refused: it must be https (plain http only for 127.0.0.1, "
                    "localhost or [::1]); platform calls are not sent",

@@ -31,7 +31,7 @@ void ParticleSystem::Reflect(FieldVisitor& v) {
 
 void ParticleSystem::Awake() {
     // Each system has its own generator so effects never disturb the game's random sequence.
-    rng_ ^= uint32_t(InstanceId() * 2654435761u);
+    rng_ ^= uint32_t(CreationSerial() * 2654435761u);
     if (playOnAwake) Play();
 }
 

@@ -85,5 +85,12 @@ protected:
         EXPECT_LT(cleared, 1.8) << scene;
     }
 
+    // The intro's full-screen sponsor ad (the overlay's) and its close button.
+    static constexpr const char* kFullScreenAd = "KestravaOverlay/KestravaCanvas/KestravaContainer/SponsorAds/FullScreenAd_A";
+    bool CloseFullScreenAd() {
+        StepSeconds(0.5, kFrame);  // the window fades in
+        return Tap(std::string(kFullScreenAd) + "/CloseButton");
+    }
+
     engine::InputSystem* input = nullptr;
 };

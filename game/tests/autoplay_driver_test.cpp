@@ -13,7 +13,7 @@ using engine::Vector3;
 
 namespace {
 
-// The track inputs DozerUserControl makes of the axes (turn speed 0.8, dead zone 0.1, steering
+// The track inputs DozerUserControl makes of the axes (turn speed 1, as in the template, dead zone 0.1, steering
 // mirrored while reversing), clamped as the dozer clamps them.
 struct Tracks {
     float left = 0.0f;
@@ -23,7 +23,7 @@ Tracks Mix(const AutoplayDriver::Axes& axes) {
     const bool driving = std::abs(axes.drive) >= 0.1f;
     float left = 0.0f, right = 0.0f;
     if (std::abs(axes.turn) >= 0.1f) {
-        left = 0.8f * (driving && axes.drive < 0.0f ? -axes.turn : axes.turn);
+        left = 1.0f * (driving && axes.drive < 0.0f ? -axes.turn : axes.turn);
         right = -left;
     }
     if (driving) {

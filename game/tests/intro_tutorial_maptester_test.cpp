@@ -5,6 +5,7 @@
 
 #include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
+#include "dozer/SimpleBladeControl.h"
 #include "game/FloatingInstructions.h"
 #include "game/IntroController.h"
 #include "game/MapTester.h"
@@ -155,6 +156,18 @@ TEST_F(TutorialTest, StagesAdvanceOnShortDrivesAndADownThenUpBladeAndTheEndPoint
     EXPECT_EQ(Time::timeScale(), 1.0f);
 }
 
+TEST_F(TutorialTest, OnAKeyboardDownLowersTheBladeAndUpRaisesIt) {
+    auto* blade = lessons->dozer->bladeControl.Get();
+    ASSERT_NE(blade, nullptr);
+    input->InjectKey(KeyCode::DownArrow, true);
+    Step(2, kFrame);
+    EXPECT_TRUE(blade->bladeDown);
+    input->InjectKey(KeyCode::DownArrow, false);
+    input->InjectKey(KeyCode::UpArrow, true);
+    Step(2, kFrame);
+    EXPECT_FALSE(blade->bladeDown);
+}
+
 TEST_F(TutorialTest, AHintSignFollowsItsTargetAcrossTheGroundKeepingItsHeight) {
     FloatingInstructions* sign = nullptr;
     for (FloatingInstructions* s : GameObject::FindObjectsOfType<FloatingInstructions>())
@@ -197,7 +210,7 @@ TEST_F(MapTesterTest, StartsLikeAGameLevelAndCGradesTheFirstTask) {
     EXPECT_TRUE(log.Contains(std::string("Map tester: task ") + first->TypeName())) << "and logged";
 }
 
-TEST_F(MapTesterTest, CWithNoTaskSaysSoAndALevelTemplateTakesTheScenesPlace) {
+TEST_F(MapTesterTest, ALevelTemplateTakesTheScenesPlaceAndCWithNoTaskSaysSo) {
     MapTester::levelTemplate = "EasyCrates";
     ASSERT_TRUE(Open("MapTester"));
     Step(2, kFrame);
@@ -206,6 +219,14 @@ TEST_F(MapTesterTest, CWithNoTaskSaysSoAndALevelTemplateTakesTheScenesPlace) {
     ASSERT_TRUE(tester->currentLevel);
     EXPECT_EQ(tester->currentLevel->gameObject()->name(), "EasyCrates(Clone)");
     EXPECT_EQ(GameObject::FindObjectsOfType<LevelBase>().size(), 1u) << "the scene's own level is gone";
+
+    MapTester::levelTemplate = "NoSuchLevel";
+    ASSERT_TRUE(Open("MapTester"));
+    Step(2, kFrame);
+    EXPECT_TRUE(log.Contains("Map tester: no level template 'Levels/NoSuchLevel'; testing the scene's own level"));
+    tester = GameObject::FindObjectOfType<MapTester>();
+    ASSERT_TRUE(tester->currentLevel);
+    EXPECT_EQ(tester->currentLevel->gameObject()->name(), "EasyStraightPush");
 
     for (TaskBase* task : GameObject::FindObjectsOfType<TaskBase>()) engine::Destroy(task);
     Step(1, kFrame);

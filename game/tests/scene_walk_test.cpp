@@ -50,6 +50,7 @@ TEST_F(SceneWalk, MenuIntroGameResultsAndHomeAgain) {
     EXPECT_GT(StepUntilScene("Intro"), 0.4);
     ExpectCoverOpensAndClears("Intro");
     EXPECT_FALSE(Tap("Canvas/ScreenButton")) << "the screen button waits for the intro to play";
+    ASSERT_TRUE(CloseFullScreenAd()) << "the intro opens with the sponsor's full-screen ad";
     ASSERT_GE(StepUntil([] { return GameObject::Find("Canvas/ScreenButton") != nullptr; }, 3.0), 0.0);
     EXPECT_FALSE(GameObject::Find("Canvas/Panel/Body")->GetComponent<Text>()->GetText().find("NEWLINE") !=
                  std::string::npos);
@@ -123,6 +124,7 @@ TEST_F(SceneWalk, PauseByButtonAndKeyDuringALevelThenMenuAndBackIntoTheGame) {
     ASSERT_TRUE(Tap("Canvas/Start"));
     ASSERT_GE(StepUntilScene("Intro"), 0.0);
     Step(1, kFrame);  // the intro hides its screen button as it starts
+    ASSERT_TRUE(CloseFullScreenAd());
     ASSERT_GT(StepUntil([] { return GameObject::Find("Canvas/ScreenButton") != nullptr; }, 4.0), 1.5);
     ASSERT_TRUE(Tap("Canvas/ScreenButton"));
     ASSERT_GE(StepUntilScene("Game"), 0.0);

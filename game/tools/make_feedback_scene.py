@@ -193,8 +193,9 @@ def feedback_scene():
         button("Retry", [540, -455, 0], (380, 100), "Play again", "FeedbackController", "FeedbackController",
                "RetryButton_OnClick", color=ACCENT, text_color=[1, 1, 1], font=40),
     ]
-    for entry in buttons:  # enabled by the controller once the results are revealed
-        entry["components"][-1]["interactable"] = False
+    for entry, keys in zip(buttons, (["Escape", "H", "GamepadEast"], ["Return", "Space", "R", "GamepadSouth"])):
+        entry["components"][-1]["interactable"] = False  # enabled once the results are revealed
+        entry["components"].append({"type": "KeyPress", "keys": keys})
     # Keys for the two buttons (keyboard and gamepad), as in the other menus.
     buttons[0]["components"].append({"type": "KeyPress", "keys": ["Escape", "H", "GamepadEast"]})
     buttons[1]["components"].append({"type": "KeyPress", "keys": ["Return", "Space", "GamepadSouth"]})

@@ -15,6 +15,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ad_slots  # noqa: E402
 import make_game_content as content  # noqa: E402
 from make_game_content import (ACCENT, DUSK, INK, PAPER, Level, alpha, audio_manager, button, canvas,  # noqa: E402
                                cube, icon_button, image, music_box, pause_panel, rect, scene_changer, stick,
@@ -151,8 +152,9 @@ def main_menu_scene():
                          anchor=(1, 1)), "M"),
         keys(icon_button("Reload", [-220, -90, 0], (110, 110), "IconRestart", "MainMenu", "ReloadScene", "Reload",
                          anchor=(1, 1)), "F5"),
-        # A place for a sponsor banner (the ads fill slots they find; this one is empty).
-        ui("AdSlot", [0, 60, 0], [], rect=rect((0.5, 0), (728, 90), (0.5, 0))),
+        # A sponsor banner: tapped, it opens the ad popup.
+        ad_slots.banner("AdSlot", "MenuBanner", [0, 60, 0], (0.5, 0), (728, 90), (0.5, 0),
+                        "Dozer deals near you: tap to see"),
     ]
     for entry in menu[2:5]:
         entry["components"][0]["pivot"] = [0, 0.5]
@@ -179,6 +181,8 @@ def main_menu_scene():
                 {"name": "Picture", "rotation": [0, 180, 0],
                  "components": [{"type": "SpriteRenderer", "sprite": "Textures/SignFlag", "size": [1.3, 1.3]}]}]}]},
     ]
+    props.append(ad_slots.board("Sponsor Board", "MenuBoard", [10.4, 2.5, 12.5], [0, -22, 0], (3.2, 2.0),
+                                "The yard's sponsor"))
     lights = [spot("Spot Left", [-3, 7, -1], [62, 25, 0], 14, 30, 0.2),
               spot("Spot Right", [6, 7, 0], [60, -30, 0], 16, 32, 1.4)]
     controller = {"name": "MainMenu", "components": [{"type": "MainMenuController"}, {"type": "ReloadScene"}]}
@@ -224,8 +228,9 @@ def intro_scene():
         keys(ui("ScreenButton", [0, 0, 0], [image(WHITE, 0), {"type": "Button", "onClick": [
             {"target": "Intro", "component": "IntroController", "operation": "GoToScene", "argument": "Game"}]}],
             rect=stretch()), "Return", "Space", "GamepadSouth", "GamepadStart"),
-        # Where the sponsor ads put their full-screen window.
-        ui("FullScreenAdSlot", [0, 0, 0], [], rect=stretch()),
+        # The full-screen sponsor ad is the overlay's; this banner is the intro's own slot.
+        ad_slots.banner("AdSlot", "IntroBanner", [40, 40, 0], (0, 0), (600, 80), (0, 0),
+                        "Brought to you by our sponsor"),
     ])
     controller = {"name": "Intro", "components": [{"type": "IntroController", "animator": "Guide", "intro": INTRO,
                                                    "introText": f"{c}/Panel/Body", "panel": f"{c}/Panel",
@@ -273,7 +278,7 @@ def hint_sign(name, position, picture, follow=None, size=1.6):
 
 
 def lesson_text(name, line, y):
-    return ui(name, [0, y, 0], [text(line, 50, INK, 0), alpha(0, 1, 0.5)], rect=rect((0.5, 1), (1500, 90)))
+    return ui(name, [0, y - 30, 0], [text(line, 50, INK, 0), alpha(0, 1, 0.5)], rect=rect((0.5, 1), (1500, 150)))
 
 
 def highlight(name, anchor, position):
@@ -312,11 +317,16 @@ def tutorial_scene():
                    anchor=(1, 1), font=40),
         ], rect=stretch()),
         lesson_text("LeftStickText", "Drag the left stick to drive", -80),
-        lesson_text("RightStickText", "Push the right stick up to lower the blade, then pull it back down", -80),
+        lesson_text("RightStickText", "Lower the blade: right stick up (or Down). Then raise it: pull back (or Up)", -80),
         lesson_text("GoDriveText", "Push the pile onto its area, then drive to the flag", -80),
-        ui("Great", [0, 120, 0], [text("Great!", 110, [0.85, 0.45, 0.1]),
-                                  {"type": "TweenScale", "from": [0, 0, 0], "to": [1, 1, 1], "duration": 0.35}],
-           rect=rect(size=(700, 160))),
+        # The praise pops up, stays a moment and shrinks away again: its curve ends at 0.
+        ui("Great", [0, 140, 0], [image(PAPER, 0.92, "Pill", 16, touch=False, corner=80),
+                                  {"type": "TweenScale", "from": [0, 0, 0], "to": [1, 1, 1], "duration": 2.4,
+                                   "curve": {"keys": [{"time": 0, "value": 0}, {"time": 0.12, "value": 1.15},
+                                                      {"time": 0.2, "value": 1}, {"time": 0.85, "value": 1},
+                                                      {"time": 1, "value": 0}]}}],
+           [ui("Label", [0, 0, 0], [text("Great!", 100, [0.85, 0.45, 0.1])], rect=stretch())],
+           rect=rect(size=(520, 170))),
         pause_panel(c),
     ])
     lessons = {"name": "Tutorial", "components": [

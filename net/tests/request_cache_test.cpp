@@ -129,6 +129,50 @@ TEST_F(RequestCacheTest, AResendRemovesItsLineAndAFailingResendMovesItsLineToThe
     EXPECT_TRUE(CachedHashes().empty());
 }
 
+TEST_F(RequestCacheTest, ARequestWhoseResendIsInterruptedIsNotLost) {
+    StartService();
+    AWSWrapper::timeOut = 10.0f;
+    SetAnswer("/late", 200, R"({"code":0})", /*hold=*/true);
+    AWSWrapper::CreateInstance();
+    const std::filesystem::path sending = AWSWrapper::instance->SendingCacheFilePath();
+    EXPECT_EQ(sending, headless->dataDir() / "request-cache.sending");
+    Cache("h1", "/late");
+    Cache("h2", "/ok");
+    AWSWrapper::ApiCall(AWSRequestModel("/kick", "", {}, "", "POST"));
+    ASSERT_TRUE(StepUntil([&] { return ReceivedIds().size() == 1; }, 0.01));
+
+    // h1 is on its way: off the cache file, but kept in the sending file. A SIGKILL now would
+    // leave these two files.
+    EXPECT_THAT(CachedHashes(), ElementsAre("h2"));
+    const auto cacheAtKill = engine::ReadTextFile(CacheFile());
+    const auto sendingAtKill = engine::ReadTextFile(sending);
+    ASSERT_TRUE(cacheAtKill && sendingAtKill);
+    EXPECT_THAT(*sendingAtKill, HasSubstr("\"shadowHash\":\"h1\""));
+
+    release = true;
+    ASSERT_TRUE(StepUntil([&] { return !AWSWrapper::instance->cacheRoutine; }, 0.01));
+    EXPECT_FALSE(std::filesystem::exists(sending)) << "a finished resend leaves no sending file";
+    EXPECT_TRUE(CachedHashes().empty());
+
+    // The next start after the kill: the interrupted request is back at the front.
+    engine::Destroy(AWSWrapper::instance->gameObject());
+    Step();
+    ASSERT_TRUE(engine::WriteFileAtomically(CacheFile(), *cacheAtKill));
+    ASSERT_TRUE(engine::WriteFileAtomically(sending, *sendingAtKill));
+    AWSWrapper::CreateInstance();
+    EXPECT_THAT(CachedHashes(), ElementsAre("h1", "h2"));
+    EXPECT_FALSE(std::filesystem::exists(sending));
+
+    // Killed after the failed resend put it back at the end: it is not added twice.
+    engine::Destroy(AWSWrapper::instance->gameObject());
+    Step();
+    ASSERT_TRUE(engine::WriteFileAtomically(CacheFile(), *cacheAtKill + *sendingAtKill));
+    ASSERT_TRUE(engine::WriteFileAtomically(sending, *sendingAtKill));
+    AWSWrapper::CreateInstance();
+    EXPECT_THAT(CachedHashes(), ElementsAre("h2", "h1"));
+    EXPECT_FALSE(std::filesystem::exists(sending));
+}
+
 TEST_F(RequestCacheTest, ALineThatDoesNotReadBackIsKeptAsideAndTheRestAreResent) {
     StartService();
     AWSWrapper::CreateInstance();

@@ -23,7 +23,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRegistration.h"
-#include "net/NetRegistration.h"
+#include "app/Registration.h"
 #include "net/tests/PlatformServiceFixture.h"
 #include "overlay/KestravaUIManager.h"
 #include "overlay/OKVLocalizationManager.h"
@@ -54,15 +54,7 @@ protected:
     OverlaySceneTest() {
         ResetOverlayState();
         ResetSingletons();
-        auto& registry = engine().componentRegistry();
-        engine::RegisterAudioComponents(registry);
-        engine::RegisterPhysicsComponents(registry);
-        engine::RegisterRenderComponents(registry);
-        engine::RegisterUiComponents(registry);
-        engine::RegisterAnimComponents(registry);
-        RegisterTaskComponents(registry);
-        Net::RegisterNetComponents(registry);
-        RegisterOverlayComponents(registry);
+        RegisterAllComponents(engine().componentRegistry());  // the app's own registration
         input = &engine().AddSubsystem<engine::InputSystem>();
         engine().AddSubsystem<engine::EventSystem>();
         auto& screen = engine::PlatformServices::Get().device().screen;
@@ -105,6 +97,15 @@ protected:
         engine::GameObject* object = engine::GameObject::Find(std::string(kContainer) + "/" + path);
         EXPECT_NE(object, nullptr) << path;
         return object;
+    }
+    // Also an object switched off: `path` is its parent's, then its name.
+    engine::GameObject* InactiveElement(const std::string& parent, const std::string& name) {
+        engine::GameObject* object = Element(parent);
+        if (!object) return nullptr;
+        for (engine::Transform* child : object->transform()->children())
+            if (child->gameObject()->name() == name) return child->gameObject();
+        ADD_FAILURE() << parent << "/" << name;
+        return nullptr;
     }
     engine::Text* TextOf(const std::string& path) {
         engine::GameObject* object = Element(path);

@@ -166,3 +166,68 @@ TEST_F(OverlayBadgesPagesTest, OpenURLWritesSpacesAsPercent20AndTheHeaderOpensTh
 
 }  // namespace
 }  // namespace Orvane::Kestrava::testing
+
+namespace Orvane::Kestrava::testing {
+namespace {
+
+class OverlayWindowsTest : public OverlaySceneTest {};
+
+TEST_F(OverlayWindowsTest, TheCertificateBoxNamesTheAddressAndReportsTheAnswer) {
+    StartService();
+    ServeGoodSignIn();
+    SetAnswer("/trellans/sendcertificateemail", 200, R"({"code":12200})");
+    LoadScene();
+    SignInThroughTheForm();
+    ASSERT_TRUE(StepUntil([&] { return SignedIn(); }));
+    StepUntilIdle();
+    Wait(0.4);
+
+    Tap("MainMenuPanel/CertificateButton");
+    Wait(0.4);
+    EXPECT_TRUE(PanelShowing("EmailCertificateChickenbox"));
+    EXPECT_EQ(Shown("EmailCertificateChickenbox/Message"), "Send your certificate to ana.lee@example.test?");
+    Tap("EmailCertificateChickenbox/SendAllButton");
+    ASSERT_TRUE(StepUntil([&] { return PanelShowing("EmailCertificateNotification"); }));
+    EXPECT_FALSE(PanelShowing("EmailCertificateChickenbox"));
+    EXPECT_EQ(Shown("EmailCertificateNotification/Success/Message"),
+              "Done! Your certificate is on its way to ana.lee@example.test.");
+    EXPECT_FALSE(InactiveElement("EmailCertificateNotification", "Fail")->activeSelf());
+    const auto sent = Requests().back();
+    EXPECT_EQ(sent.path, "/trellans/sendcertificateemail");
+    EXPECT_EQ(nlohmann::json::parse(sent.body)["gameID"], "all") << "every game's certificate";
+    EXPECT_EQ(nlohmann::json::parse(sent.body)["trid"], "p1");
+
+    // A refused e-mail shows the failure content instead.
+    SetAnswer("/trellans/sendcertificateemail", 200, R"({"code":12201})");
+    Wait(0.4);
+    Tap("EmailCertificateNotification/OKButton");
+    Wait(0.4);
+    Tap("MainMenuPanel/CertificateButton");
+    Wait(0.4);
+    Tap("EmailCertificateChickenbox/SendButton");
+    ASSERT_TRUE(StepUntil([&] { return InactiveElement("EmailCertificateNotification", "Fail")->activeSelf(); }));
+    EXPECT_FALSE(InactiveElement("EmailCertificateNotification", "Success")->activeSelf());
+    EXPECT_EQ(nlohmann::json::parse(Requests().back().body)["gameID"], "orvanegames.tessvale");
+}
+
+TEST_F(OverlayWindowsTest, TheLocationWindowsAskAndClose) {
+    StartService();
+    LoadScene();
+    Wait(1.2);
+    Overlay().ShowLocationPermissionWindow();  // as the location service does
+    Wait(0.4);
+    EXPECT_TRUE(PanelShowing("LocationPermissionWindow"));
+    EXPECT_TRUE(Overlay().overlayFade->darkened());
+    Tap("LocationPermissionWindow/DenyButton");
+    EXPECT_FALSE(PanelShowing("LocationPermissionWindow"));
+    EXPECT_FALSE(Overlay().overlayFade->darkened());
+
+    Overlay().ShowLocationServicesOffWindow();
+    Wait(0.4);
+    EXPECT_EQ(Shown("LocationServicesOffWindow/Title"), "Location is off");
+    Tap("LocationServicesOffWindow/OKButton");
+    EXPECT_FALSE(PanelShowing("LocationServicesOffWindow"));
+}
+
+}  // namespace
+}  // namespace Orvane::Kestrava::testing

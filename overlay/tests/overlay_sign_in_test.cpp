@@ -177,6 +177,28 @@ TEST_F(OverlaySignInTest, TheMainButtonOpensThenClosesTheSignInPanel) {
     EXPECT_TRUE(Overlay().kestravaButton->visible) << "in the main scene the button stays";
 }
 
+TEST_F(OverlaySignInTest, HideMainButtonStopsTheSequenceAndShowMainButtonWaitsForASignInUnderWay) {
+    StartService();
+    SetAnswer("/trellans/refreshtoken", 200, R"({"code":10900})", /*hold=*/true);
+    engine::PlatformServices::Get().credentials().Set("accessToken", kAccessToken);
+    engine::PlatformServices::Get().credentials().Set("refreshToken", kRefreshToken);
+    LoadScene();
+    ASSERT_TRUE(WebComms::loggingIn);
+    Overlay().ShowMainButton();  // as the menu does: nothing while the automatic sign-in runs
+    Wait(2.0);
+    EXPECT_FALSE(Overlay().kestravaButton->visible);
+    release = true;
+    ASSERT_TRUE(StepUntil([&] { return !WebComms::loggingIn; }));
+
+    // A play scene hides the button while a new sequence still waits: it never appears.
+    Overlay().ShowMainButton();
+    Wait(0.3);
+    Overlay().HideMainButton();
+    Wait(2.0);
+    EXPECT_FALSE(Overlay().kestravaButton->visible);
+    EXPECT_FALSE(Overlay().showingMainButtonSequence);
+}
+
 TEST_F(OverlaySignInTest, ALoginRedirectedToAnotherHostIsNotFollowed) {
     engine::testing::LoopbackServer elsewhere;
     std::atomic<int> reachedElsewhere{0};

@@ -27,7 +27,7 @@ namespace {
 using Net::CurrentTrellan;
 using Net::WebComms;
 
-// The overlay controller's part here: the ad handlers reach the ad manager through its hooks.
+// The overlay controller's part here: the ad handlers reach the ad manager.
 class AdCallbacks final : public GameEventCallbacks {
 public:
     void HandleLoginRequestResponse(bool, int, int) override {}

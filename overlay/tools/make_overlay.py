@@ -27,6 +27,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
 from make_render_demo_assets import write_png  # noqa: E402
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import make_sponsor_ads  # noqa: E402
+
 ASSETS = Path(__file__).resolve().parents[2] / "assets"
 OUT = ASSETS / "Resources" / "Overlay"
 TABLE = ASSETS / "Resources" / "OKVLocalizationFile.json"
@@ -113,12 +116,15 @@ def ui(name, position, components, children=None, rect_=None, active=True):
     return entry
 
 
-def image(color, a=1.0, sprite=None, border=None, touch=True):
+def image(color, a=1.0, sprite=None, border=None, touch=True, corner=None):
+    """A tinted image; `corner` sizes a sliced sprite's corners in canvas units (round buttons)."""
     entry = {"type": "Image", "color": color[:3] + [a]}
     if sprite:
         entry["sprite"] = f"UI/{sprite}"
     if border:
         entry.update({"imageType": 1, "border": [border] * 4})
+    if corner:
+        entry["pixelsPerUnitMultiplier"] = round(corner / border, 4)
     if not touch:
         entry["raycastTarget"] = False
     return entry
@@ -165,9 +171,9 @@ def hidden_group():
     return {"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False}
 
 
-def panel(name, size, children, extra=(), position=(0, 0)):
+def panel(name, size, children, extra=(), position=(0, -40)):
     """A SimplePanel that fades in over a rounded card; hidden and untouchable while faded out."""
-    card = ui("Card", [0, 0, 0], [image(PAPER, 0.98, "Panel", 22)], rect_=stretch())
+    card = ui("Card", [0, 0, 0], [image(PAPER, 1, "Panel", 22)], rect_=stretch())
     return ui(name, [position[0], position[1], 0],
               [hidden_group(), fade_in(), {"type": "SimplePanel"}, {"type": "AlphaSetsInteractable"}, *extra],
               [card, *children], rect_=rect(size=size))
@@ -224,18 +230,22 @@ def main_button(c):
             {"name": "LoginButtonAppear", "clip": "Appear"},
             {"name": "LoginButtonDisappear", "clip": "Disappear"}]}]}
     # Drawn hidden until the appear state plays (the default state holds scale 0).
-    entry = ui("MainButton", [96, -96, 0], [
-        image(TEAL, 1, "Pill", 16), {"type": "Button", "onClick": [binding(c, "KestravaUIManager", "MainButton_OnTap")]},
+    # Top right, left of the scenes' own corner buttons (reload, mute, pause) and right of the banner.
+    entry = ui("MainButton", [-370, -96, 0], [
+        image(TEAL, 1, "Pill", 16, corner=62),
+        {"type": "Button", "onClick": [binding(c, "KestravaUIManager", "MainButton_OnTap")]},
         animator,
-        {"type": "KestravaButton", "_button": p, "_buttonImage": p, "_initialsText": f"{p}/Initials",
+        {"type": "KestravaButton", "_button": p, "_buttonImage": p, "_initialsText": f"{p}/Initials/Text",
          "_initialsTween": f"{p}/Initials"}], [
-        ui("Ring", [0, 0, 0], [image(WHITE, 0.9, "Pill", 16, touch=False)], rect_=rect(size=(112, 112))),
-        ui("Face", [0, 0, 0], [image(TEAL, 1, "Pill", 16, touch=False)], rect_=rect(size=(100, 100))),
-        ui("Mark", [0, 0, 0], [text("K", 56, WHITE), {"type": "TweenAlpha", "from": 1, "to": 0, "duration": 0.2}],
-           rect_=stretch()),
-        ui("Initials", [0, 0, 0], [dict(text("", 44, WHITE), color=[1, 1, 1, 0]),
-                                   {"type": "TweenAlpha", "from": 0, "to": 1, "duration": 0.2}], rect_=stretch()),
-    ], rect_=rect((0, 1), (124, 124)))
+        ui("Ring", [0, 0, 0], [image(WHITE, 0.9, "Pill", 16, touch=False, corner=56)], rect_=rect(size=(112, 112))),
+        ui("Face", [0, 0, 0], [image(TEAL, 1, "Pill", 16, touch=False, corner=50)], rect_=rect(size=(100, 100))),
+        ui("Mark", [0, 0, 0], [text("K", 56, WHITE)], rect_=stretch()),
+        # The player's initials fade in on a face of their own over the mark.
+        ui("Initials", [0, 0, 0], [{"type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False},
+                                   {"type": "TweenAlpha", "from": 0, "to": 1, "duration": 0.2},
+                                   image(ACCENT, 1, "Pill", 16, touch=False, corner=50)],
+           [ui("Text", [0, 0, 0], [text("", 44, WHITE)], rect_=stretch())], rect_=rect(size=(100, 100))),
+    ], rect_=rect((1, 1), (124, 124)))
     entry["scale"] = [0, 0, 1]
     return entry
 
@@ -247,7 +257,7 @@ def overlay():
     manager = lambda op: binding(c, "KestravaUIManager", op)  # noqa: E731
 
     banner = ui("MessageBanner", [0, 200, 0], [
-        {"type": "TweenPosition", "from": [0, 200, 0], "to": [0, -70, 0], "duration": 0.35},
+        {"type": "TweenPosition", "from": [0, 200, 0], "to": [0, -36, 0], "duration": 0.35},
         {"type": "SimplePanel"},
         {"type": "KVMessageBanner", "thisPanel": f"{c}/MessageBanner", "mainTextLabel": f"{c}/MessageBanner/MainText",
          "subTextLabel": f"{c}/MessageBanner/SubText", "main": f"{c}/MessageBanner/MainText",
@@ -257,7 +267,7 @@ def overlay():
                                                                                       pivot=(0, 0.5))),
         ui("MainText", [0, 26, 0], [text(TEXTS["Hello"][0], 40, INK), localized("Hello")], rect_=rect(size=(680, 56))),
         ui("SubText", [0, -26, 0], [text(TEXTS["SignIn?"][0], 30, TEAL), localized("SignIn?")], rect_=rect(size=(680, 48))),
-    ], rect_=rect((0.5, 1), (720, 130), pivot=(0.5, 1)))
+    ], rect_=rect((0.5, 1), (720, 124), pivot=(0.5, 1)))
 
     sign_in = panel("SignInPanel", (720, 720), [
         label("Title", "SignInTitle", 48, INK, (0, 290), (660, 70), sizes=(48, 44), ),
@@ -303,8 +313,8 @@ def overlay():
                [binding(f"{c}/SignInErrorPanel", "ErrorPanel", "Hide")], color=ACCENT, text_color=WHITE),
     ], rect_=rect(size=(700, 360)))
 
-    badge = panel("BadgePopup", (640, 640), [
-        label("Heading", "BadgeEarned", 36, TEAL, (0, 260), (580, 56)),
+    badge = panel("BadgePopup", (720, 720), [
+        label("Heading", "BadgeEarned", 36, TEAL, (0, 280), (580, 56)),
         ui("BadgeImage", [0, 110, 0], [image(WHITE, 1, touch=False)], rect_=rect(size=(200, 200))),
         ui("Title", [0, -40, 0], [text("", 44, INK)], rect_=rect(size=(580, 60))),
         ui("Description", [0, -120, 0], [text("", 30, INK)], rect_=rect(size=(580, 100))),
@@ -391,7 +401,8 @@ def overlay():
          "emailFailObject": f"{c}/EmailCertificateNotification/Fail",
          "locationPermissionWindow": f"{c}/LocationPermissionWindow",
          "locationServicesOffWindow": f"{c}/LocationServicesOffWindow",
-         "badgePopup": f"{c}/BadgePopup", "signInPromptPopup": f"{c}/SignInPromptPopup",
+         "badgePopup": f"{c}/BadgePopup", "dynamicAdPopup": f"{c}/SponsorAds/AdPopup",
+         "signInPromptPopup": f"{c}/SignInPromptPopup",
          "gameLockedWarningPopup": f"{c}/GameLockedWarningPopup",
          "emailField": f"{c}/SignInPanel/EmailField", "passwordField": f"{c}/SignInPanel/PasswordField",
          "bronzeBadgeTitle": "Bronze Badge", "bronzeBadgeDesc": "You finished a level with a perfect grade.",
@@ -403,7 +414,7 @@ def overlay():
     ], [
         ui("SafeArea", [0, 0, 0], [], rect_=stretch()),
         darkener("OverlayFade", "Darkener_OnTap", c),
-        banner, sign_in, menu, offline, badge, prompt, locked,
+        banner, sign_in, menu, offline, badge, prompt, locked, make_sponsor_ads.sponsor_ads(c),
         darkener("WindowFade", "WindowDarkener_OnTap", c),
         chickenbox, notice, permission, services_off, error,
         loading("MainOverlayLoadingPanel", c, "SigningIn", (520, 160)),
@@ -448,6 +459,7 @@ def bronze_badge(size=128):
 
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
+    TEXTS.update(make_sponsor_ads.TEXTS)
     tree = overlay()
     (OUT / "KestravaOverlay.prefab.json").write_text(json.dumps(tree, indent=1, ensure_ascii=False) + "\n")
     named = keys_named(tree, set()) | {"Email1", "Email2", "Hello", "SignIn?", "Welcome", "Offline"}

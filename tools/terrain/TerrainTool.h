@@ -30,7 +30,7 @@ int Info(const std::filesystem::path& file, std::ostream& out, std::ostream& err
 // What the game plays in reasonable time and memory: a 64 x 64 x 64 grid (about 0.6 s to build
 // and some 400 MB on a desktop; the game itself refuses grids over CubeTerrainGenerator::kMaxVoxels)
 // and a thousand loose dirt piles (each a rigid body). `check` refuses more.
-inline constexpr int64_t kMaxPlayableVoxels = 64 * 64 * 64;
+inline constexpr int64_t kMaxPlayableVoxels = int64_t{64} * 64 * 64;
 inline constexpr int64_t kMaxPlayablePiles = 1000;
 
 // `check FILE`: warnings ("warning: FILE: ...") to `out`, errors ("error: FILE: ...") to `err`,

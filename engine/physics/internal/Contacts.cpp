@@ -25,6 +25,8 @@ PairRecord& ContactTracker::Add(Collider* a, Collider* b, bool trigger, bool& is
         it->second.first = PartyOf(first);
         it->second.second = PartyOf(second);
         it->second.trigger = trigger;
+        const uint64_t sa = a->CreationSerial(), sb = b->CreationSerial();
+        it->second.order = {std::min(sa, sb), std::max(sa, sb)};
     }
     return it->second;
 }
@@ -35,29 +37,32 @@ void ContactTracker::AddSample(PairRecord& record, Collider* a, ContactSample sa
 }
 
 void ContactTracker::EndStep() {
-    // Delivered in the order of the pairs' ids (the order colliders were made in), never in
-    // the hash tables' order, so contacts reach the game the same way on every run.
+    // Delivered in the order the colliders were made in, never in the hash tables' order (nor
+    // by handle slots, which earlier runs in the process reuse), so contacts reach the game
+    // the same way on every run.
+    auto byOrder = [](const auto& x, const auto& y) { return x.second->order < y.second->order; };
     std::vector<std::pair<Key, PairRecord*>> pairs;
     pairs.reserve(current_.size());
     for (auto& [key, record] : current_) pairs.emplace_back(key, &record);
-    std::sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(pairs.begin(), pairs.end(), byOrder);
     for (const auto& [key, record] : pairs)
         events_.push_back({previous_.count(key) ? Phase::Stay : Phase::Enter, *record});
     std::vector<std::pair<Key, PairRecord*>> ended;
     for (auto& [key, record] : previous_)
         if (!current_.count(key)) ended.emplace_back(key, &record);
-    std::sort(ended.begin(), ended.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(ended.begin(), ended.end(), byOrder);
     for (const auto& [key, record] : ended) events_.push_back({Phase::Exit, std::move(*record)});
     previous_.swap(current_);
     current_.clear();
 }
 
 void ContactTracker::ColliderRemoved(const Collider* collider) {
-    std::vector<Key> gone;
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, Key>> gone;
     for (const auto& [key, record] : previous_)
-        if (record.first.collider.Get() == collider || record.second.collider.Get() == collider) gone.push_back(key);
+        if (record.first.collider.Get() == collider || record.second.collider.Get() == collider)
+            gone.emplace_back(record.order, key);
     std::sort(gone.begin(), gone.end());
-    for (const Key& key : gone) {
+    for (const auto& [order, key] : gone) {
         auto it = previous_.find(key);
         queuedExits_.push_back({Phase::Exit, std::move(it->second)});
         previous_.erase(it);

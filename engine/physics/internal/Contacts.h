@@ -27,6 +27,7 @@ struct ContactSample {
 };
 
 struct PairRecord {
+    std::pair<uint64_t, uint64_t> order;  // the colliders' creation serials, lower first
     ContactParty first;
     ContactParty second;
     bool trigger = false;

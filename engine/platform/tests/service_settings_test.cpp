@@ -216,3 +216,30 @@ TEST_F(ServiceSettingsInEngineTest, CurrentIsThePlatformsSettings) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Passwords and tokens go to the host: plain http is taken only for this machine.
+TEST_F(ServiceSettingsTest, APlainHttpHostIsRefusedUnlessItIsThisMachine) {
+    const struct {
+        const char* url;
+        bool kept;
+    } cases[] = {
+        {"https://api.example.test", true},     {"http://127.0.0.1:8080", true},  {"http://localhost:9000", true},
+        {"http://[::1]:9000", true},            {"http://127.0.0.9", true},       {"http://api.example.test", false},
+        {"http://127.example.test", false},     {"http://10.0.0.1", false},       {"HTTP://api.example.test", false},
+        {"http://user@127.0.0.1.evil.test", false},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        ServiceSettings settings;
+        settings.ApplyOverrides({{"rootUrl", c.url}});
+        EXPECT_EQ(settings.HasPlatformService(), c.kept) << c.url;
+        if (!c.kept && std::string(c.url).starts_with("http://"))
+            EXPECT_TRUE(log.Contains("refused: it must be https")) << c.url;
+    }
+}
+
+}  // namespace
+}  // namespace engine
