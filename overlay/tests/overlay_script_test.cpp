@@ -42,7 +42,7 @@ TEST(OverlayScript, APlayerSignsInFromTheMenuSwitchesToSpanishAndSignsOut) {
     engine::testing::ScopedEnv key("TESSVALE_API_KEY", std::string("script-test-key"));
     ResetOverlayState();
 
-    const GameScriptRun run = RunGameScript(
+    const GameRun run = RunGameScript(
         "wait tappable " + O + "MainButton timeout 5s\n"
         "tap " + O + "MainButton\n"
         "wait tappable " + O + "SignInPanel/EmailField\n"
@@ -70,7 +70,7 @@ TEST(OverlayScript, APlayerSignsInFromTheMenuSwitchesToSpanishAndSignsOut) {
 
 TEST(OverlayScript, WithoutAServiceTheMenuSaysItPlaysOffline) {
     ResetOverlayState();
-    const GameScriptRun run = RunGameScript(
+    const GameRun run = RunGameScript(
         "wait text " + O + "MessageBanner/SubText \"Playing offline\" timeout 5s\n"
         "tap " + O + "MainButton\n"
         "expect text " + O + "OfflinePanel/Title \"No connection to Kestrava\"\n"
