@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     }
     if (!InitCrypto()) return 1;
 
-    char folderTemplate[] = "/tmp/tessvale-platform-bench-XXXXXX";
-    if (!::mkdtemp(folderTemplate)) return 1;
+    std::string folderTemplate = (std::filesystem::temp_directory_path() / "tessvale-platform-bench-XXXXXX").string();
+    if (!::mkdtemp(folderTemplate.data())) return 1;
     const std::filesystem::path folder = folderTemplate;
     int status = 0;
     {
