@@ -75,7 +75,7 @@ void RunSteps(benchmark::State& state, bool voxelField) {
         return;
     }
     int steps = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         scene.PhysicsStep();
         // Keep it on the field: drive back and forth.
         if (++steps % 400 == 0) scene.drive->Update(-scene.drive->GetValue());

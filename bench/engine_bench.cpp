@@ -33,7 +33,7 @@ void BM_UpdateDispatch(benchmark::State& state) {
     const int count = int(state.range(0));
     for (int i = 0; i < count; ++i) GameObject::Create("spinner")->AddComponent<Spinner>();
     engine.RunFrame(1.0 / 60.0);  // Start
-    for (auto _ : state) engine.RunFrame(1.0 / 60.0);
+    for ([[maybe_unused]] auto _ : state) engine.RunFrame(1.0 / 60.0);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_UpdateDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -47,7 +47,7 @@ void BM_RoutineResume(benchmark::State& state) {
     int resumes = 0;
     for (int i = 0; i < count; ++i) host->StartCoroutine(WaitForever(resumes));
     engine.RunFrame(1.0 / 60.0);
-    for (auto _ : state) engine.RunFrame(1.0 / 60.0);
+    for ([[maybe_unused]] auto _ : state) engine.RunFrame(1.0 / 60.0);
     if (resumes < count) state.SkipWithError("routines were not resumed");
     state.SetItemsProcessed(state.iterations() * count);
 }
@@ -57,7 +57,7 @@ BENCHMARK(BM_RoutineResume)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_EmptyFrame(benchmark::State& state) {
     Log::SetLevel(LogLevel::Warn);
     Engine engine;
-    for (auto _ : state) engine.RunFrame(1.0 / 60.0);
+    for ([[maybe_unused]] auto _ : state) engine.RunFrame(1.0 / 60.0);
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 

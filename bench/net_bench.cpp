@@ -56,7 +56,7 @@ void BM_ApiCallQueue(benchmark::State& state) {
         failed += r.GetStatusCode() != 200;
     });
     uint64_t frames = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         finished = 0;
         for (int i = 0; i < kCalls; ++i)
             AWSWrapper::ApiCall(AWSRequestModel("/trellans/event", "", std::nullopt, R"({"events":[]})", "POST"));
@@ -95,7 +95,7 @@ void BM_RawCurlRoundTrip(benchmark::State& state) {
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Discard);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (curl_easy_perform(easy) != CURLE_OK) state.SkipWithError("raw round trip failed");
     }
     curl_slist_free_all(headers);

@@ -59,7 +59,7 @@ void BM_PhysicsStepVoxelField(benchmark::State& state) {
         crate->AddComponent<Rigidbody>()->SetSleepThreshold(0.0f);  // keep them simulated
     }
     field.Settle(100);
-    for (auto _ : state) field.world->FixedStep(0.02);
+    for ([[maybe_unused]] auto _ : state) field.world->FixedStep(0.02);
 }
 BENCHMARK(BM_PhysicsStepVoxelField)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +91,7 @@ void BM_PhysicsStepSixteenWheels(benchmark::State& state) {
     floor->AddComponent<BoxCollider>()->SetSize({1000, 1, 1000});
     BuildWheeledBody({0, 1.0f, 0});
     for (int i = 0; i < 50; ++i) engine->RunFrame(0.02);
-    for (auto _ : state) world.FixedStep(0.02);
+    for ([[maybe_unused]] auto _ : state) world.FixedStep(0.02);
 }
 BENCHMARK(BM_PhysicsStepSixteenWheels)->Unit(benchmark::kMillisecond);
 
@@ -99,7 +99,7 @@ void BM_PhysicsStepSixteenWheelsOnVoxelField(benchmark::State& state) {
     Field field;
     BuildWheeledBody({5, 1.2f, 5});
     field.Settle(50);
-    for (auto _ : state) field.world->FixedStep(0.02);
+    for ([[maybe_unused]] auto _ : state) field.world->FixedStep(0.02);
 }
 BENCHMARK(BM_PhysicsStepSixteenWheelsOnVoxelField)->Unit(benchmark::kMillisecond);
 

@@ -104,7 +104,7 @@ void BM_VoxelField64x64x4(benchmark::State& state) {
 
     std::vector<double> frameMs;
     int frame = 1;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         place(frame);
         // Dig now and then: a voxel switched off costs one chunk rebuild.
         if (frame % 30 == 0) voxels[size_t(64 * 64 * 3 + (frame * 37) % 4096)]->SetEnabled(false);

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -155,7 +156,7 @@ struct TerrainScene {
 };
 
 void BM_TerrainBuildFromFile(benchmark::State& state) {
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         auto scene = std::make_unique<TerrainScene>();
         state.ResumeTiming();
@@ -172,7 +173,7 @@ BENCHMARK(BM_TerrainBuildFromFile)->Unit(benchmark::kMillisecond)->Iterations(5)
 void BM_TerrainSave(benchmark::State& state) {
     TerrainScene scene;
     scene.generator->LoadTerrainFile("Level64");
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         if (!scene.generator->SaveCurrentTerrainAsset()) state.SkipWithError("not saved");
 }
 BENCHMARK(BM_TerrainSave)->Unit(benchmark::kMillisecond);
@@ -326,7 +327,7 @@ struct CutScene {
 
 double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0.0;
-    const size_t n = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    const size_t n = std::min(values.size() - 1, size_t(std::lround(p * double(values.size() - 1))));
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(n), values.end());
     return values[n];
 }
@@ -359,7 +360,7 @@ void BM_TerrainCutStep(benchmark::State& state) {
     std::vector<double> cutSteps, otherSteps;
     bool cutLastStep = false;
     int cuttingSteps = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const float load = scene.plow->dirtInBlade;
         const Clock::time_point start = Clock::now();
         scene.engine->RunFrame(CutScene::kStep);
@@ -426,7 +427,7 @@ void BM_TerrainFrame(benchmark::State& state) {
     int rebuilt = 0;
     // TESSVALE_BENCH_SCREENSHOT=FILE keeps a picture of the last frame, to see what was drawn.
     const char* screenshot = std::getenv("TESSVALE_BENCH_SCREENSHOT");
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         if (screenshot && frameMs.size() + 1 == size_t(kDrawnFrames)) scene.render->RequestScreenCapture();
         const Clock::time_point start = Clock::now();
         scene.Frame();

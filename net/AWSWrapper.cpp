@@ -88,7 +88,7 @@ AWSWrapper::ApiCallFinishedEvent::Token AWSWrapper::ApiCallFinishedEvent::Add(On
 std::string AWSWrapper::ApiCall(AWSRequestModel request) {
     CreateInstance();
     AWSWrapper* host = instance.Get();
-    const std::string hash = GenerateApiCallHashString();
+    std::string hash = GenerateApiCallHashString();
     if (!host) {  // no scene to live in: cannot happen with a running engine
         engine::Log::Error("AWSWrapper: no host for the API call with hash {}; it is not sent", hash);
         return hash;
@@ -383,6 +383,7 @@ std::optional<AWSRequestModel> AWSWrapper::DecacheRequest() {
     }
     if (!rejectedIndices.empty()) {
         std::vector<std::string> rejected;
+        rejected.reserve(rejectedIndices.size());
         for (std::size_t i : rejectedIndices) rejected.push_back(lines[i]);
         if (!AppendLines(RejectedCacheFilePath(), rejected, &error)) {
             // Better kept in the cache than lost.

@@ -54,11 +54,12 @@ void DynamicAd::ProcessReturnData(const nlohmann::json& data) {
             apply(fallback.shared());
             return;
         }
-        std::shared_ptr<engine::Texture> keep = fallback.shared();
-        manager->DownloadTexture(url, [self, version, keep, apply](std::shared_ptr<engine::Texture> texture) {
-            if (!self || self->contentVersion_ != version) return;  // gone, or newer content since
-            apply(texture ? std::move(texture) : keep);
-        });
+        manager->DownloadTexture(
+            url, [self, version, keep = fallback.shared(), apply](std::shared_ptr<engine::Texture> texture) {
+                if (!self || self->contentVersion_ != version) return;  // gone, or newer content since
+                if (!texture) texture = keep;
+                apply(std::move(texture));
+            });
     };
     picture("URL", defaultMainImage, true);
     picture("URL2", defaultSecondaryImage, false);

@@ -45,7 +45,7 @@ protected:
     }
 
     void StepPhysics(int steps = 1) { Step(steps, kStep); }
-    void StepPhysicsSeconds(double seconds) { StepPhysics(int(seconds / kStep + 0.5)); }
+    void StepPhysicsSeconds(double seconds) { StepPhysics(int(std::lround(seconds / kStep))); }
 
     // The "Dozer" template at `position` (its wheels' contact level), facing `rotation`.
     GameObject* SpawnDozer(const Vector3& groundPoint = Vector3::Zero(),

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -104,6 +105,8 @@ bool DecodeOgg(const std::string& bytes, std::vector<float>& samples, int& chann
     return true;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the asset decoder's shape (Resources.h); callers move the bytes
+// in.
 std::shared_ptr<AudioClip> AudioClip::Decode(std::string bytes, const std::string& file, std::string& error) {
     std::vector<float> samples;
     int channels = 0, frequency = 0;
@@ -125,7 +128,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
 }
 
 std::shared_ptr<AudioClip> AudioClip::CreateSilent(std::string name, float seconds, int frequency) {
-    const size_t frames = size_t(std::max(0.0f, seconds) * float(frequency) + 0.5f);
+    const auto frames = size_t(std::lround(std::max(0.0f, seconds) * float(frequency)));
     return Create(std::move(name), std::vector<float>(frames, 0.0f), 1, frequency);
 }
 

@@ -36,7 +36,8 @@ GameObject* FindObjectByPath(std::string_view path) {
 
 std::string PathOf(const GameObject& object) {
     std::string path = object.name();
-    for (Transform* t = object.transform()->parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
+    for (Transform* t = object.transform()->parent(); t; t = t->parent())
+        path.insert(0, 1, '/').insert(0, t->gameObject()->name());
     return path;
 }
 

@@ -74,7 +74,7 @@ std::filesystem::path FindFontFile(const std::string& fileName, const std::files
     for (const auto& root : roots)
         for (const char* sub :
              {"", "truetype/dejavu", "TTF", "dejavu", "truetype", "dejavu-sans-fonts", "dejavu-sans-mono-fonts"}) {
-            const auto candidate = root / sub / fileName;
+            auto candidate = root / sub / fileName;
             if (std::filesystem::exists(candidate, ec)) return candidate;
         }
     return {};

@@ -59,6 +59,8 @@ const char* ShaderName(ShaderKind kind) {
     return "Lit";
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the asset decoder's shape (Resources.h); callers move the bytes
+// in.
 std::shared_ptr<Material> Material::Decode(std::string bytes, const std::string& file, std::string& error) {
     const auto doc = ParseJson(bytes);
     if (!doc.is_object()) {

@@ -146,7 +146,7 @@ void RenderScene::SyncVoxels() {
         const uint64_t version = material ? material->version() : 0;
         // Fast path: nothing about this voxel moved in its parent's space or changed since last frame.
         if (state.material == material && state.materialVersion == version && state.parent == parent &&
-            std::memcmp(state.placement, placement, sizeof placement) == 0 && (state.inGrid || material == nullptr)) {
+            std::equal(placement, placement + 10, state.placement) && (state.inGrid || material == nullptr)) {
             inGrid += state.inGrid;
             continue;
         }

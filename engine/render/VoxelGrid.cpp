@@ -21,7 +21,7 @@ size_t LocalIndex(const Vector3Int& cell, const Vector3Int& chunk) {
     const int x = cell.x - chunk.x * VoxelGrid::kChunkX;
     const int y = cell.y - chunk.y * VoxelGrid::kChunkY;
     const int z = cell.z - chunk.z * VoxelGrid::kChunkZ;
-    return size_t((y * VoxelGrid::kChunkZ + z) * VoxelGrid::kChunkX + x);
+    return (size_t(y) * VoxelGrid::kChunkZ + size_t(z)) * VoxelGrid::kChunkX + size_t(x);
 }
 
 struct FaceBuilder {

@@ -45,7 +45,7 @@ std::unique_ptr<EngineHost> BuildEngine(EngineSetup setup, std::string& error) {
         if (!backend) return nullptr;
     }
 
-    auto host = std::unique_ptr<EngineHost>(new EngineHost());
+    auto host = std::make_unique<EngineHost>();
     EngineOptions options;
     options.assetsPath = setup.assets;
     options.headless = !backend;

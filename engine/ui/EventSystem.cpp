@@ -34,8 +34,11 @@ GameObject* FindHandler(GameObject* start) {
 template <class H, class F>
 bool Execute(GameObject* object, F&& call) {
     const auto handlers = HandlersOn<H>(object);
-    for (const auto& ref : handlers)
-        if (Component* component = ref.Get(); component && component->enabled()) call(*dynamic_cast<H*>(component));
+    for (const auto& ref : handlers) {
+        Component* component = ref.Get();
+        if (!component || !component->enabled()) continue;
+        if (auto* handler = dynamic_cast<H*>(component)) call(*handler);
+    }
     return !handlers.empty();
 }
 

@@ -56,6 +56,7 @@ private:
     struct Key {
         uint64_t a, b;
         bool operator==(const Key&) const = default;
+        // NOLINTNEXTLINE(modernize-use-nullptr): the literal 0 it sees is inside the defaulted comparison.
         auto operator<=>(const Key&) const = default;
     };
     struct KeyHash {

@@ -47,6 +47,8 @@ struct PhysicsObject {
 struct WorldImpl;
 
 struct ColliderNode final : TransformListener {
+    virtual ~ColliderNode() = default;
+
     // A static node listens to its transform: a move or a layer change queues it for the
     // next sync (WorldImpl::changedStatics).
     void OnTransformChanged(Transform&) override;

@@ -163,7 +163,11 @@ bool HttpClient::Start(HttpRequest& request) {
 
     for (const auto& [name, value] : request.requestHeaders_) {
         // "Name;" is curl's way of sending a header with an empty value.
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        std::string line = name;
+        if (value.empty())
+            line += ';';
+        else
+            line.append(": ").append(value);
         curl_slist* grown = curl_slist_append(request.headerList_, line.c_str());
         if (!grown) return fail("out of memory for request headers");
         request.headerList_ = grown;

@@ -16,7 +16,7 @@ inline constexpr int kMaxTextureSide = 8192;
 // header claiming more pixels than that (plus a small picture's worth) for the bytes given is
 // a damaged or hostile file: decoding it would allocate and fill hundreds of megabytes.
 inline constexpr std::size_t kMaxPixelsPerByte = 1032;
-inline constexpr std::size_t kAlwaysAllowedPixels = 64 * 64;
+inline constexpr std::size_t kAlwaysAllowedPixels = std::size_t{64} * 64;
 
 // Returns the picture, or nullopt with the reason in `error` (the bytes are not a picture of a
 // known format, are truncated, or are too large). Does not log; does not touch the engine, so

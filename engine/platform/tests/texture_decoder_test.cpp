@@ -67,7 +67,7 @@ TEST(TextureDecoder, PicturesDecodeAndHostileBytesAreRefusedWithAReason) {
         // A Huffman table counting 257 codes: the decoder would write past its 257-entry tables.
         {"JPEG table of 257 codes",
          std::string("\xFF\xD8\xFF\xC4\x01\x14\x00", 7) + std::string(14, '\0') + "\xFF\x02" +
-             std::string(257, '\x01') + "\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00\xFF\xD9",
+             std::string(257, '\x01') + std::string("\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00\xFF\xD9", 15),
          "a JPEG Huffman table holds more than 256 codes"},
         // The same after fill bytes, which the decoder skips.
         {"JPEG table after fill bytes",

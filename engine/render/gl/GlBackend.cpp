@@ -24,6 +24,11 @@ namespace engine::gl {
 
 namespace {
 
+// GL takes offsets into the bound buffer as pointers.
+const void* BufferOffset(size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): GL's own convention
+}
+
 // 1024 texels over the shadowed slice of the view (about 6 cm each at the game's 40 m): with
 // four filtered comparisons as smooth as nine plain taps into a map twice as fine.
 constexpr int kShadowMapSize = ShadowInfo::kMapSize;
@@ -117,9 +122,9 @@ GlBackend::GlBackend(std::unique_ptr<SdlGlWindow> window) : window_(std::move(wi
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, BufferOffset(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, BufferOffset(5 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
     glBindVertexArray(0);
 
@@ -131,9 +136,9 @@ GlBackend::GlBackend(std::unique_ptr<SdlGlWindow> window) : window_(std::move(wi
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, uiStride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, uiStride, BufferOffset(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, uiStride, BufferOffset(4 * sizeof(float)));
     glBindVertexArray(0);
 
     std::filesystem::path assets;
@@ -207,7 +212,7 @@ GlBackend::GpuMesh* GlBackend::MeshFor(const Mesh& mesh) {
         size_t offset = 0;
         for (GLuint i = 0; i < 4; ++i) {
             glEnableVertexAttribArray(i);
-            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kVertexStride, reinterpret_cast<void*>(offset));
+            glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, kVertexStride, BufferOffset(offset));
             offset += size_t(sizes[i]) * sizeof(float);
         }
         for (GLuint i = 4; i <= 8; ++i) {
@@ -416,9 +421,9 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
         const float p4[4] = {l.position.x, l.position.y, l.position.z, l.range};
         const float d4[4] = {d.x, d.y, d.z, l.cosOuter};
         const float c4[4] = {l.color.r, l.color.g, l.color.b, l.cosInner};
-        std::memcpy(pos + i * 4, p4, sizeof p4);
-        std::memcpy(dir + i * 4, d4, sizeof d4);
-        std::memcpy(col + i * 4, c4, sizeof c4);
+        std::memcpy(pos + size_t(i) * 4, p4, sizeof p4);
+        std::memcpy(dir + size_t(i) * 4, d4, sizeof d4);
+        std::memcpy(col + size_t(i) * 4, c4, sizeof c4);
     }
     glUniform4fv(p.Uniform("uLightPos"), 4, pos);
     glUniform4fv(p.Uniform("uLightDir"), 4, dir);
@@ -551,11 +556,11 @@ void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, 
     const size_t base = size_t(firstInstance) * sizeof(InstanceData);
     for (GLuint column = 0; column < 4; ++column)
         glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<void*>(base + column * 4 * sizeof(float)));
+                              BufferOffset(base + size_t(column) * 4 * sizeof(float)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                          reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+                          BufferOffset(base + offsetof(InstanceData, tint)));
     glDrawElementsInstanced(GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(size_t(start) * sizeof(uint32_t)), GLsizei(count));
+                            BufferOffset(size_t(start) * sizeof(uint32_t)), GLsizei(count));
     ++stats_.drawCalls;
     stats_.triangles += int(indexCount / 3 * count);
 }
@@ -609,11 +614,11 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const CameraPass& pass) {
             glBindTexture(GL_TEXTURE_2D, TextureFor(has ? t.textures[layer] : nullptr));
             glUniform1i(p.Uniform(samplers[layer]), 1 + layer);
             const Vector2 tile = has ? t.tileSizes[layer] : Vector2{10, 10};
-            tiles[layer * 4] = 1.0f / std::max(tile.x, 1e-3f);
-            tiles[layer * 4 + 1] = 1.0f / std::max(tile.y, 1e-3f);
+            tiles[size_t(layer) * 4] = 1.0f / std::max(tile.x, 1e-3f);
+            tiles[size_t(layer) * 4 + 1] = 1.0f / std::max(tile.y, 1e-3f);
             const Color tint = has ? t.tints[layer] : (layer == 0 ? Color(0.45f, 0.6f, 0.35f) : Color::Black());
             const float t4[4] = {tint.r, tint.g, tint.b, tint.a};
-            std::memcpy(tints + layer * 4, t4, sizeof t4);
+            std::memcpy(tints + size_t(layer) * 4, t4, sizeof t4);
         }
         glUniform4fv(p.Uniform("uLayerTile"), 4, tiles);
         glUniform4fv(p.Uniform("uLayerTint"), 4, tints);
