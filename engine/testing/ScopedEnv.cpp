@@ -13,7 +13,7 @@ void Apply(const std::string& name, const std::optional<std::string>& value) {
 }
 }  // namespace
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
     if (const char* current = std::getenv(name_.c_str())) previous_ = current;
     Apply(name_, value);
 }

@@ -8,7 +8,7 @@ namespace engine::testing {
 // Sets (or unsets) an environment variable and restores its previous state on destruction.
 class ScopedEnv {
 public:
-    ScopedEnv(std::string name, std::optional<std::string> value);
+    ScopedEnv(std::string name, const std::optional<std::string>& value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -62,8 +62,8 @@ protected:
 
     // Steps until `done` holds; the seconds it took, or -1 after `limit` seconds.
     double StepUntil(const std::function<bool()>& done, double limit) {
-        for (double t = 0.0; t <= limit; t += kFrame) {
-            if (done()) return t;
+        for (int frame = 0; double(frame) * kFrame <= limit; ++frame) {
+            if (done()) return double(frame) * kFrame;
             Step(1, kFrame);
         }
         return -1.0;

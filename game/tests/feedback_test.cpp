@@ -26,7 +26,7 @@ using Orvane::Net::CurrentTrellan;
 using Orvane::Net::WebComms;
 
 class FeedbackTest : public Orvane::Net::testing::PlatformServiceTest {
-protected:
+public:
     FeedbackTest() {
         RegisterEverything(engine().componentRegistry());
         input = &engine().AddSubsystem<InputSystem>();

@@ -25,7 +25,7 @@ inline std::string GeocodeAnswer(const std::string& postalCode) {
 }
 
 class GeocodeFixture : public engine::testing::EngineTest {
-protected:
+public:
     struct Query {
         std::string latlng;
         std::string key;

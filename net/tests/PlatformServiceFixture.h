@@ -72,7 +72,7 @@ public:
 };
 
 class PlatformServiceTest : public engine::testing::EngineTest {
-protected:
+public:
     struct Answer {
         int status = 200;
         std::string body = R"({"code":0})";
@@ -192,7 +192,7 @@ protected:
     static std::string RefusingUrl() {
         engine::testing::LoopbackServer gone;
         EXPECT_TRUE(gone.Start());
-        const std::string url = gone.Url();
+        std::string url = gone.Url();
         gone.Stop();
         return url;
     }

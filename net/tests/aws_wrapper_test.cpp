@@ -174,6 +174,7 @@ TEST_F(AWSWrapperTest, WithoutAServiceHostEveryCallIsNotThroughWithOneNotice) {
     ASSERT_TRUE(server.Start());  // running, but nothing points at it
     Collect();
     std::vector<std::string> hashes;
+    hashes.reserve(3);
     for (int i = 0; i < 3; ++i) hashes.push_back(AWSWrapper::ApiCall(AWSRequestModel("/x", "", {}, "", "POST")));
     EXPECT_TRUE(responses.empty());  // never reported from inside ApiCall
     ASSERT_TRUE(StepUntil([&] { return responses.size() == 3; }));

@@ -12,7 +12,7 @@ namespace {
 using engine::PlayerPrefs;
 
 class CurrentTrellanTest : public engine::testing::EngineTest {
-protected:
+public:
     CurrentTrellanTest() { Reset(); }
     ~CurrentTrellanTest() override { Reset(); }
     static void Reset() {

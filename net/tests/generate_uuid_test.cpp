@@ -28,7 +28,7 @@ TEST(GenerateUUIDFormat, RandomVersion4InLowerCaseText) {
 }
 
 class GenerateUUIDTest : public engine::testing::EngineTest {
-protected:
+public:
     GenerateUUIDTest() { GenerateUUID::uuid.clear(); }
     ~GenerateUUIDTest() override { GenerateUUID::uuid.clear(); }
 };

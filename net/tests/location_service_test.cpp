@@ -61,7 +61,7 @@ public:
 };
 
 class LocationServiceTest : public testing::GeocodeFixture {
-protected:
+public:
     LocationServiceTest() {
         engine::GameObject* host = engine::GameObject::Create("KestravaContainer");
         lookup = host->AddComponent<GetZipCode>();

@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 constexpr size_t kBigBody = 10u << 20;
 
 class NetworkFaultsTest : public testing::PlatformServiceTest {
-protected:
+public:
     NetworkFaultsTest() {
         auto& s = faults.server();
         s.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
@@ -150,6 +150,7 @@ TEST_F(NetworkFaultsTest, EveryFaultIsAnsweredOnceAndTheQueueGoesOn) {
 
 TEST_F(NetworkFaultsTest, AServerThatGoesAwayMidQueueLeavesEveryCallAnsweredOnce) {
     std::vector<std::string> hashes;
+    hashes.reserve(9);
     for (int i = 0; i < 6; ++i) hashes.push_back(Call("/ok"));
     ASSERT_TRUE(RunUntil([&] { return answers.size() >= 2; }));
     faults.Stop();

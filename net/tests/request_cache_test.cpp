@@ -68,6 +68,7 @@ TEST_F(RequestCacheTest, ThreeFailedMarkedRequestsGiveThreeLinesInTheGivenFormat
     int finished = 0;
     AWSWrapper::onApiCallFinished.Add([&](const AWSResponseModel& r) { finished += r.isTimeout && r.isCached; });
     std::vector<std::string> hashes;
+    hashes.reserve(3);
     for (int i = 0; i < 3; ++i)
         hashes.push_back(AWSWrapper::ApiCall(Marked("/event", "{\"note\":\"say \\\"hi\\\" C:\\\\dir\"}")));
     ASSERT_TRUE(StepUntil([&] { return finished == 3; }));

@@ -42,7 +42,7 @@ inline void ResetOverlayState() {
 }
 
 class OverlayFixture : public engine::testing::EngineTest {
-protected:
+public:
     OverlayFixture() {
         ResetOverlayState();
         engine().AddSubsystem<engine::HttpClient>();

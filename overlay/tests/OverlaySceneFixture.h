@@ -51,7 +51,7 @@ inline constexpr const char* kProfileAnswer =
     R"({"code":10600,"data":{"email":"ana.lee@example.test","firstName":"ana","lastName":"lee","zipCode":"10001","trid":"p1"}})";
 
 class OverlaySceneTest : public Net::testing::PlatformServiceTest {
-protected:
+public:
     OverlaySceneTest() {
         ResetOverlayState();
         ResetSingletons();

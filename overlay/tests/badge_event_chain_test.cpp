@@ -30,7 +30,7 @@ public:
 };
 
 class BadgeEventChainTest : public testing::OverlayFixture {
-protected:
+public:
     BadgeEventChainTest() {
         server.Post("/trellans/registergame", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"code":10700})", "application/json");

@@ -13,7 +13,7 @@ using engine::PlayerPrefs;
 using Net::CurrentTrellan;
 
 class EventDataTest : public engine::testing::EngineTest {
-protected:
+public:
     EventDataTest() { testing::ResetOverlayState(); }
     ~EventDataTest() override { testing::ResetOverlayState(); }
 };

@@ -27,7 +27,7 @@ using engine::GameObject;
 
 // An engine whose assets hold only the table this test writes.
 class OverlayKitTest : public engine::testing::EngineTest {
-protected:
+public:
     OverlayKitTest() {
         std::filesystem::create_directories(assets / "Resources");
         headless.reset();  // one engine at a time

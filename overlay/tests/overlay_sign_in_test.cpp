@@ -38,7 +38,7 @@ TEST_F(OverlaySignInTest, WrongPasswordShowsTheServiceMessageAndStoresNoToken) {
     SetAnswer("/trellans/login", 200, LoginAnswer(10504, false));
     LoadScene();
     SignInThroughTheForm("not-the-password");
-    ASSERT_TRUE(StepUntil([&] { return Overlay().signInErrorPanel->errorLabel->GetText() != ""; }));
+    ASSERT_TRUE(StepUntil([&] { return !Overlay().signInErrorPanel->errorLabel->GetText().empty(); }));
     StepUntilIdle();
 
     EXPECT_EQ(Overlay().signInErrorPanel->errorLabel->GetText(), "Login Error: Invalid password");

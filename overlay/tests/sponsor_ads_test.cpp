@@ -48,7 +48,7 @@ struct RecordingBrowser {
 };
 
 class SponsorAdsTest : public testing::OverlayFixture {
-protected:
+public:
     SponsorAdsTest() {
         server.Post("/trellans/getad", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex);

@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
         Outbox outbox(folder / "outbox");
         PictureLibrary pictures;
         PlatformService service(store, hasher, outbox, ServiceOptions{.publicUrl = "http://127.0.0.1"});
-        PlatformServer server(service, pictures,
-                              ServerOptions{"127.0.0.1", 0, "bench-api-key-0123456789", 64 * 1024, 32, 1, false});
+        PlatformServer server(
+            service, pictures,
+            ServerOptions{"127.0.0.1", 0, "bench-api-key-0123456789", std::size_t{64} * 1024, 32, 1, false});
         if (!server.Start()) return 1;
 
         const std::string password = "bench-password-1";
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
 
         const auto start = Steady::now();
         std::vector<std::thread> threads;
+        threads.reserve(size_t(clients));
         for (int c = 0; c < clients; ++c) {
             threads.emplace_back([&, c] {
                 httplib::Client client("127.0.0.1", server.port());

@@ -148,20 +148,21 @@ void PlatformServer::Routes() {
         else
             Html(res, pages::Error("Not available", reason), res.status);
     });
-    server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
-        std::string what = "unknown";
-        try {
-            if (error) std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        log::Error("request " + req.method + " " + MaskPath(req.path) + " failed: " + what);
-        if (IsCallPath(req.path))
-            JsonError(res, 500, "the service failed");
-        else
-            Html(res, pages::Error("Something went wrong", "Please try again."), 500);
-    });
+    server.set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
+            std::string what = "unknown";
+            try {
+                if (error) std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            log::Error("request " + req.method + " " + MaskPath(req.path) + " failed: " + what);
+            if (IsCallPath(req.path))
+                JsonError(res, 500, "the service failed");
+            else
+                Html(res, pages::Error("Something went wrong", "Please try again."), 500);
+        });
 
     if (options_.logRequests) {
         server.set_logger([](const httplib::Request& req, const httplib::Response& res) {

@@ -26,7 +26,7 @@ struct ServerOptions {
     std::string address = "127.0.0.1";
     int port = 0;  // 0 = any free port
     std::string apiKey;
-    std::size_t maxBodyBytes = 64 * 1024;
+    std::size_t maxBodyBytes = std::size_t{64} * 1024;
     unsigned workers = 32;     // threads serving connections, each with its own store connection
     int keepAliveSeconds = 5;  // tests use 1 so that stopping is quick
     bool logRequests = true;

@@ -45,7 +45,7 @@ std::filesystem::path Outbox::Write(const Mail& mail, const std::string& kind, s
     char date[64];
     std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S +0000", &utc);
     const std::string name = std::string(stamp) + "-" + std::to_string(++sequence_) + "-" + RandomHex(3) + "-" + kind;
-    const std::filesystem::path file = folder_ / (name + ".eml");
+    std::filesystem::path file = folder_ / (name + ".eml");
     const std::filesystem::path partial = folder_ / ("." + name + ".partial");
 
     {

@@ -26,11 +26,11 @@ public:
     void Blend(int x, int y, Rgb colour, float alpha) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_ || alpha <= 0) return;
         alpha = std::min(alpha, 1.0f);
-        uint8_t* p = &pixels_[size_t((y * width_ + x) * 4)];
-        const float dstA = p[3] / 255.0f;
+        uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+        const float dstA = float(p[3]) / 255.0f;
         const float outA = alpha + dstA * (1 - alpha);
         auto channel = [&](uint8_t dst, float src) {
-            const float value = (src * alpha + dst / 255.0f * dstA * (1 - alpha)) / std::max(outA, 1e-6f);
+            const float value = (src * alpha + float(dst) / 255.0f * dstA * (1 - alpha)) / std::max(outA, 1e-6f);
             return uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
         };
         p[0] = channel(p[0], colour.r);

@@ -239,10 +239,12 @@ Answer PlatformService::Event(const json& body) {
                 const std::string tag = eventName.substr(0, eventName.size() - std::string("Change").size());
                 if (!FindBadge(*game, tag))
                     return Fail(codes::kEventInvalidEvents, "no badge " + tag + " in this game");
-                const auto flag = data->find(tag + "Completed");
+                const std::string member = tag + "Completed";
+                const auto flag = data->find(member);
                 if (flag == data->end() || !flag->is_boolean())
-                    return Fail(codes::kEventInvalidEvents,
-                                "event " + eventName + " needs a true or false " + tag + "Completed");
+                    return Fail(
+                        codes::kEventInvalidEvents,
+                        std::string("event ").append(eventName).append(" needs a true or false ").append(member));
                 if (flag->get<bool>()) completed.push_back(tag);
             }
             stored.push_back(GameEvent{eventName, data->dump()});

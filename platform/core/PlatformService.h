@@ -22,8 +22,8 @@ std::int64_t SystemNow();
 
 struct ServiceOptions {
     std::string publicUrl;  // base of the addresses in answers, e.g. "http://127.0.0.1:8475"
-    std::int64_t accessTokenSeconds = 24 * 3600;
-    std::int64_t refreshTokenSeconds = 30 * 24 * 3600;
+    std::int64_t accessTokenSeconds = std::int64_t{24} * 3600;
+    std::int64_t refreshTokenSeconds = std::int64_t{30} * 24 * 3600;
     std::int64_t resetTokenSeconds = 3600;
     LockoutPolicy lockout;
 };

@@ -20,10 +20,10 @@ struct PlatformSettings {
     int port = 8475;
     std::string publicUrl;  // "" = http://<address>:<port> (127.0.0.1 when listening on every address)
     unsigned workers = 32;
-    std::size_t maxBodyBytes = 64 * 1024;
+    std::size_t maxBodyBytes = std::size_t{64} * 1024;
     PasswordCost passwordCost;
-    std::int64_t accessTokenSeconds = 24 * 3600;
-    std::int64_t refreshTokenSeconds = 30 * 24 * 3600;
+    std::int64_t accessTokenSeconds = std::int64_t{24} * 3600;
+    std::int64_t refreshTokenSeconds = std::int64_t{30} * 24 * 3600;
     LockoutPolicy lockout;
 
     std::string EffectivePublicUrl(int boundPort) const;

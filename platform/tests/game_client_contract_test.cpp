@@ -40,7 +40,7 @@ std::string BadgeEvents(bool bronze, bool silver, bool gold) {
 
 // The platform comes first so that it goes last: the client's connections are closed by then.
 class GameClientContractTest : public testing::PlatformInstance, public Orvane::Net::testing::PlatformServiceTest {
-protected:
+public:
     GameClientContractTest() {
         trid = AddAccount(kEmail, "Ana", "10001");
         Serve();

@@ -92,7 +92,7 @@ TEST_F(HttpFrontTest, BodiesThatAreNoJsonObjectGetEachCallsMissingArgumentsCode)
 }
 
 TEST_F(HttpFrontTest, AHugeBodyIsRefusedWithJson) {
-    const auto res = Post("/trellans/login", std::string(200 * 1024, 'x'));
+    const auto res = Post("/trellans/login", std::string(size_t{200} * 1024, 'x'));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 413);
     EXPECT_EQ(Body(res)["code"], 413);

@@ -55,7 +55,7 @@ TEST_F(ServiceTest, SignInAnswersTheContractsCodes) {
     const json data = service.Login({{"email", "ana@example.test"}, {"password", kPassword}}).data;
     for (const char* member : {"accessToken", "expireDate", "refreshToken", "refreshTokenExpireDate"})
         EXPECT_TRUE(data[member].is_string()) << member;
-    EXPECT_EQ(data["expireDate"], IsoTime(now + 24 * 3600));
+    EXPECT_EQ(data["expireDate"], IsoTime(now + std::int64_t{24} * 3600));
 }
 
 TEST_F(ServiceTest, RepeatedWrongPasswordsLockTheAccountForAWhile) {
@@ -104,7 +104,7 @@ TEST_F(ServiceTest, RefreshRotatesThePairAndRefusesTheOldRefreshToken) {
     // Both access tokens work until they expire (the game asks for the profile with the one it had).
     for (const json& token : {first["accessToken"], rotated.data["accessToken"]})
         EXPECT_EQ(service.GetProfile({{"accessToken", token}}).code, 10600);
-    now += 24 * 3600;
+    now += std::int64_t{24} * 3600;
     EXPECT_EQ(service.GetProfile({{"accessToken", first["accessToken"]}}).code, 10603);
     // An expired access token still identifies its sign-in for a refresh.
     EXPECT_EQ(service

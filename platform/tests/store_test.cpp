@@ -32,6 +32,7 @@ protected:
     template <typename Work>
     static void OnThreads(int n, Work work) {
         std::vector<std::thread> threads;
+        threads.reserve(size_t(n));
         for (int i = 0; i < n; ++i) threads.emplace_back([&work, i] { work(i); });
         for (auto& thread : threads) thread.join();
     }
@@ -109,6 +110,7 @@ TEST_F(StoreTest, EventsAreListedNewestFirstAndFiltered) {
 
     auto names = [](const std::vector<StoredEvent>& events) {
         std::vector<std::string> out;
+        out.reserve(events.size());
         for (const auto& e : events) out.push_back(e.email + " " + e.name + " " + e.dataJson);
         return out;
     };

@@ -91,7 +91,8 @@ TEST_F(CubePlowDozerTest, CutsUntilFullDropsOnePileOnReverseAndThePileFillsTheHo
     std::vector<SimpleTerrainVoxel*> voxels;
     for (int row = 0; row < 10; ++row)
         for (int col = 0; col < 10; ++col) {
-            GameObject* v = Box("Voxel", "Terrain", {-0.9f + 0.2f * col, 0.1f, 3.6f + 0.2f * row}, {0.2f, 0.2f, 0.2f});
+            GameObject* v = Box("Voxel", "Terrain", {-0.9f + 0.2f * float(col), 0.1f, 3.6f + 0.2f * float(row)},
+                                {0.2f, 0.2f, 0.2f});
             voxels.push_back(v->AddComponent<SimpleTerrainVoxel>());
         }
     SpawnDozer({0, 0, 0});

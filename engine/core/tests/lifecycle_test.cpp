@@ -44,7 +44,7 @@ public:
 };
 
 class LifecycleTest : public engine::testing::EngineTest {
-protected:
+public:
     LifecycleTest() { gEvents = &events; }
     ~LifecycleTest() override { gEvents = nullptr; }
     std::vector<std::string> Take() { return std::exchange(events, {}); }

@@ -133,9 +133,10 @@ TEST(QuaternionTest, EulerAnglesRoundTripWrappedInto0To360) {
 }
 
 TEST(QuaternionTest, EulerAnglesSweepStaysInRangeAndReproducesTheRotation) {
-    for (float x = -180.0f; x <= 180.0f; x += 15.0f)
-        for (float y = -360.0f; y <= 360.0f; y += 45.0f)
-            for (float z = -180.0f; z <= 180.0f; z += 30.0f) {
+    for (int xi = -12; xi <= 12; ++xi)
+        for (int yi = -8; yi <= 8; ++yi)
+            for (int zi = -6; zi <= 6; ++zi) {
+                const float x = 15.0f * float(xi), y = 45.0f * float(yi), z = 30.0f * float(zi);
                 const Quaternion q = Quaternion::Euler(x, y, z);
                 const Vector3 e = q.EulerAngles();
                 for (int i = 0; i < 3; ++i) {

@@ -12,6 +12,7 @@ namespace {
 std::vector<int> Draw(std::uint32_t seed) {
     Random::InitState(seed);
     std::vector<int> values;
+    values.reserve(8);
     for (int i = 0; i < 8; ++i) values.push_back(Random::Range(0, 1000));
     return values;
 }

@@ -227,7 +227,7 @@ TEST_F(SceneFileTest, AnAwakeThatDestroysALaterEntryAtOnce) {
 
 TEST_F(SceneFileTest, BadDataIsLoggedAndDefaultsKept) {
     // A Rig on "Dozer" with one bad field; "speed": 9 shows the rest still loads.
-    auto rigWith = [](json fields) {
+    auto rigWith = [](const json& fields) {
         json component = {{"type", "Rig"}, {"speed", 9}};
         component.update(fields);
         return json::array({{{"name", "Dozer"}, {"components", json::array({component})}}});

@@ -2,6 +2,7 @@
 // Shared scaffolding for the physics tests: a headless engine with a physics world,
 // object builders, and a component that records the contacts it hears.
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ protected:
 
     // One physics step per frame.
     void StepPhysics(int steps = 1) { Step(steps, 0.02); }
-    void StepPhysicsSeconds(double seconds) { StepPhysics(int(seconds / 0.02 + 0.5)); }
+    void StepPhysicsSeconds(double seconds) { StepPhysics(int(std::lround(seconds / 0.02))); }
 
     GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size,
                     Transform* parent = nullptr) {

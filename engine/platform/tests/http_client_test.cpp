@@ -21,7 +21,7 @@ using engine::testing::LoopbackServer;
 using ::testing::HasSubstr;
 
 class HttpClientTest : public engine::testing::EngineTest {
-protected:
+public:
     HttpClientTest() : client(&engine().AddSubsystem<HttpClient>()) {
         // Holds its answer until the test releases it (bounded, so a failing test cannot hang).
         server.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
@@ -62,7 +62,7 @@ protected:
     static std::string RefusingUrl() {
         LoopbackServer gone;
         EXPECT_TRUE(gone.Start());
-        const std::string url = gone.Url("/nothing");
+        std::string url = gone.Url("/nothing");
         gone.Stop();
         return url;
     }

@@ -141,7 +141,7 @@ TEST_F(ServiceSettingsTest, AFileThatBreaksInsideTheKeyNeverShowsIt) {
 // ctest runs every test with TESSVALE_PLATFORM_URL set, as a developer's shell might.
 TEST(TestEnvironment, TheDevelopersSettingsNeverReachATest) {
     for (char** entry = environ; *entry; ++entry) EXPECT_NE(std::string(*entry).rfind("TESSVALE_", 0), 0u) << *entry;
-    const std::filesystem::path home = engine::testing::IsolatedHome();
+    const std::filesystem::path& home = engine::testing::IsolatedHome();
     ASSERT_FALSE(home.empty());
     const AppFolders folders("assets");
     EXPECT_EQ(folders.ConfigPath(), home / "config" / "tessvale");

@@ -62,7 +62,7 @@ TEST(AppRun, ScreenshotOfTheFinalFrameAndStatsLine) {
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
     // The top rows show sky (blue), the middle something else (the scene).
-    const unsigned char* top = pixels + (4 * 1280 + 640) * 4;
+    const unsigned char* top = pixels + size_t(4 * 1280 + 640) * 4;
     EXPECT_GT(top[2], top[0] + 40);
     stbi_image_free(pixels);
     // The last line: frames=3 median_frame_ms=X draw_calls=Y with Y > 0.

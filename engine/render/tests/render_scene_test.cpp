@@ -28,7 +28,7 @@ protected:
         camera = object->AddComponent<Camera>();
         material = Material::Create(ShaderKind::Lit, Color(0.6f, 0.4f, 0.2f));
     }
-    MeshRenderer* Cube(const Vector3& position, bool voxel = false, std::shared_ptr<Material> m = nullptr) {
+    MeshRenderer* Cube(const Vector3& position, bool voxel = false, const std::shared_ptr<Material>& m = nullptr) {
         GameObject* object = GameObject::Create("Cube");
         object->transform()->SetPosition(position);
         object->AddComponent<MeshFilter>()->meshName = "Cube";
@@ -70,7 +70,8 @@ TEST_F(RenderSceneTest, ObjectsOutsideTheViewAreCulled) {
 }
 
 TEST_F(RenderSceneTest, RepeatedMeshAndMaterialDrawAsOneInstancedBatch) {
-    for (int i = 0; i < 50; ++i) Cube({float(i % 10) * 0.6f - 3.0f, 0.2f, 10.0f + float(i / 10) * 1.3f});
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 10; ++col) Cube({float(col) * 0.6f - 3.0f, 0.2f, 10.0f + float(row) * 1.3f});
     auto other = Material::Create(ShaderKind::Lit, Color::Red());
     Cube({0, 3, 10}, false, other);
     scene.BuildFrame(frame);
@@ -138,7 +139,7 @@ TEST_F(RenderSceneTest, VoxelChunksBelongToTheirParentAndMoveWithIt) {
     EXPECT_EQ(scene.VoxelsIn(level->transform())->BuiltFaceCount(), 4 * 4 + 2);
     auto chunkModel = [&]() -> std::optional<Vector3> {
         for (const DrawBatch& b : frame.passes[0].opaque)
-            if (b.mesh && b.mesh->name == "VoxelChunk" && b.mesh->vertices().size() == 18 * 4)
+            if (b.mesh && b.mesh->name == "VoxelChunk" && b.mesh->vertices().size() == size_t{18} * 4)
                 return frame.instances[b.firstInstance].model.GetPosition();
         return std::nullopt;
     };

@@ -19,7 +19,7 @@ void FillBlock(VoxelGrid& grid, const Material& material, int n, Vector3Int at =
 }
 
 // Faces on the block's outside (what a viewer outside a 3×3×3 block at the origin can see).
-std::vector<Face> Outside(std::vector<Face> faces) {
+std::vector<Face> Outside(const std::vector<Face>& faces) {
     static const Vector3Int kDir[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     std::vector<Face> out;
     for (const Face& f : faces) {

@@ -10,7 +10,7 @@ using namespace engine;
 namespace {
 
 class InputFieldTest : public engine::testing::UiTest {
-protected:
+public:
     InputFieldTest() {
         Canvas* canvas = MakeCanvas();
         canvas->GetComponent<CanvasScaler>()->uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
