@@ -48,6 +48,22 @@ class Level:
         self.name = name
         self.children = []
         self.count = {}
+        self.flag = None        # the end point's footprint on the ground
+        self.keep_clear = []    # footprints the flag must not touch: target areas, piles
+
+    def footprint(self, what, x, z, size_x, size_z):
+        return (what, x - size_x / 2, x + size_x / 2, z - size_z / 2, z + size_z / 2)
+
+    def check_flag(self, margin=0.25):
+        """Refuses a level whose end flag overlaps a target area or a pile: the level ends the
+        moment the blade enters the end point, so a flag on an area ends it with the pile still
+        in the blade."""
+        if self.flag is None:
+            return
+        _, fx0, fx1, fz0, fz1 = self.flag
+        for what, x0, x1, z0, z1 in self.keep_clear:
+            if fx0 < x1 + margin and x0 - margin < fx1 and fz0 < z1 + margin and z0 - margin < fz1:
+                raise SystemExit(f"{self.name}: the end flag overlaps {what}; move it clear")
 
     def unique(self, base):
         self.count[base] = self.count.get(base, 0) + 1
@@ -68,16 +84,23 @@ class Level:
     def start(self, x=0, z=0, yaw=0):
         self.children.append({"name": "Start", "position": [x, 1.0, z], "rotation": [0, yaw, 0]})
 
-    def end(self, x, z):
-        self.children.append({"name": "End Point", "position": [x, 1.0, z],
-                              "components": [{"type": "EndPoint"},
-                                             {"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]}],
-                              "children": [{"name": "Flag", "position": [0, -0.95, 0], "scale": [3, 0.1, 1.5],
-                                            "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
-                                                           {"type": "MeshRenderer", "materials": ["Materials/Orange"]}]}]})
+    def end(self, x, z, yaw=0):
+        """The end point: a 3 x 1.5 m trigger (3 m across the dozer's way unless turned by `yaw`)."""
+        across, along = (3.0, 1.5) if yaw % 180 == 0 else (1.5, 3.0)
+        self.flag = self.footprint("the end flag", x, z, across, along)
+        end = {"name": "End Point", "position": [x, 1.0, z],
+               "components": [{"type": "EndPoint"},
+                              {"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]}],
+               "children": [{"name": "Flag", "position": [0, -0.95, 0], "scale": [3, 0.1, 1.5],
+                             "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
+                                            {"type": "MeshRenderer", "materials": ["Materials/Orange"]}]}]}
+        if yaw:
+            end["rotation"] = [0, yaw, 0]
+        self.children.append(end)
 
     def pile(self, x, z, dirt=10.0, detectors=2, indicator=True):
         name = self.unique("Pile")
+        self.keep_clear.append(self.footprint(name, x, z, 0.9, 0.9))
         offsets = [[-0.3, 0, 0], [0.3, 0, 0], [0, 0, -0.3], [0, 0, 0.3]][:detectors]
         children = [{"name": "Contact", "tag": "looseDirt",
                      "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.0, 0.7, 1.0]}]}]
@@ -101,6 +124,7 @@ class Level:
 
     def target_area(self, x, z, pile=None, any_count=None, size=3.0):
         name = self.unique("Target Area")
+        self.keep_clear.append(self.footprint(name, x, z, size, size))
         task = {"type": "PushTargetArea", "uiObject": self.path(name, "Marker")}
         if any_count is not None:
             task.update({"anyObject": True, "targetCollidersCount": any_count})
@@ -175,6 +199,7 @@ class Level:
         self.waypoint(*at(past, lane))
 
     def write(self):
+        self.check_flag()
         root = {"name": self.name,
                 "components": [{"type": "LevelBase", "dozerStartPos": self.path("Start"), "fallTween": self.name},
                                {"type": "TweenPosition", "from": [0, 0, 0], "to": [0, -25, 0], "duration": 1.5,
@@ -403,8 +428,8 @@ def main():
     level = straight_with_path("EasyStraightPush", 24)
     pile = level.pile(0, 6)
     level.target_area(0, 20, pile)
-    level.end(0, 20)
-    level.bot_deliver(0, 20, line_up=9)    # the straight line to the area would scoop and carry the pile
+    level.end(0, 23.5)                     # beyond the area: reached after the pile is left in it
+    level.bot_deliver(0, 20, line_up=9, past=3.5)    # the straight line to the area would scoop and carry the pile
     level.write()
 
     # Easy: a pile already in its area beside the road; crates across the road (damage).
@@ -432,17 +457,14 @@ def main():
     # Easy: a dog-leg: drive to the corner, turn right, push the pile into the area at the end.
     level = Level("EasyDogleg")
     level.ground(0, 6, 8, 18)       # x -4 .. 4, z -3 .. 15
-    level.ground(7, 12, 14, 8)      # x 0 .. 14, z 8 .. 16
+    level.ground(8.5, 12, 17, 8)    # x 0 .. 17, z 8 .. 16
     level.drop_off()
     level.start()
     level.waypoint(0, 13.5)  # turns on the spot about a metre and a half short of it, in line with the pile
     pile = level.pile(5, 12.8)
     level.target_area(11, 12.8, pile)
-    level.end(11, 12.8)
-    # The end point here reaches 1.5 m back along the road from the area's centre, as far as
-    # the area does: the pile lands 0.2 m inside the area's near edge, the blade stopping just
-    # short of the end point.
-    level.bot_deliver(11, 12.8, heading=(1, 0), side=-0.95, lane=1.2, short=1.3, past=2.0)
+    level.end(15, 12.8, yaw=90)      # beyond the area, across the arm
+    level.bot_deliver(11, 12.8, heading=(1, 0), side=-0.95, lane=1.2, short=1.3, past=4.0)
     level.write()
 
     # Easy: a narrow causeway with drops on both sides: leave the pile in its area at one side
@@ -459,7 +481,7 @@ def main():
     level.pile(-0.55, 6)
     level.pile(0.55, 6)
     level.target_area(0, 20, any_count=4, size=3.5)
-    level.end(0, 20)
+    level.end(0, 23.5)
     # The blade holds one pile: back up to the left so the blade takes the left pile alone, drop
     # it at the area's left edge, back straight down the same lane (clear of the right pile),
     # take the right pile and drop it beside the first; then into the end point down the right.
@@ -470,7 +492,7 @@ def main():
     level.waypoint(0.55, 9)
     level.bot_drop(-0.25, 19.3)
     level.waypoint(1.7, 15)
-    level.waypoint(1.7, 23)
+    level.waypoint(1.7, 24)
     level.write()
 
     # Hard: an open hole across the road; its pile lies off to the side.
@@ -510,8 +532,8 @@ def main():
         level.waypoint(x, z)
     pile = level.pile(0, 20)
     level.target_area(0, 26, pile)
-    level.end(0, 26)
-    level.bot_deliver(0, 26, past=3.0)
+    level.end(0, 29.5)
+    level.bot_deliver(0, 26, past=3.5)
     level.write()
 
     dig_levels()
