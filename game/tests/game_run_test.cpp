@@ -29,7 +29,7 @@ const std::set<std::string> kEasy = {"EasyStraightPush", "EasyCrates",   "EasyFi
                                      "EasyCauseway",     "EasyTwoPiles", "DigTrench",     "DigTrenchToHole",
                                      "DigTwoFields",     "DigCubeBlock", "DigTileTrench", "DigPaintedLane",
                                      "DigThroughRidge"};
-const std::set<std::string> kHard = {"HardOpenHole", "HardTwoHoles", "HardSlalom"};
+const std::set<std::string> kHard = {"HardOpenHole", "HardTwoHoles", "HardSlalom", "HardGateYard", "HardPatchTiles"};
 
 // What one frame of the run looked like.
 struct Sample {
