@@ -1,6 +1,6 @@
 // The autoplay bot plays each of these levels alone (as --level does) to Perfect without
-// damage: the pile levels whose flags lie beyond their areas, the gate and pond yard, and the
-// block whose gap the pile fills back.
+// damage: the pile levels whose flags lie beyond their areas, the gate and pond yard, the block
+// whose gap the pile fills back, and the posts the blade passes only twisted.
 #include <gtest/gtest.h>
 
 #include "app/testing/GameScript.h"
@@ -23,7 +23,23 @@ TEST_P(LevelBotTest, TheBotReachesPerfectWithoutDamage) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelBotTest,
                          ::testing::Values("EasyStraightPush", "EasyDogleg", "EasyTwoPiles", "HardSlalom",
-                                           "HardGateYard", "HardPatchTiles"),
+                                           "HardGateYard", "HardPatchTiles", "EasyTwistGap"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Straight, the blade is wider than the opening between the posts: driving on gets nowhere.
+TEST(EasyTwistGap, TheStraightBladeDoesNotPassThePosts) {
+    GameRunOptions options;
+    options.level = "EasyTwistGap";
+    const GameRun run = RunGameScript(R"(
+wait tappable Canvas/GameUI/PauseButton timeout 30s
+stick left 0 1 for 15s
+wait 2s
+expect text Canvas/LevelCaption "Level 1 of 1"
+quit
+)",
+                                      options);
+    ASSERT_TRUE(run.passed) << run.message;
+    EXPECT_TRUE(run.levelGrades.empty()) << "the level never reached its end";
+}
 
 }  // namespace

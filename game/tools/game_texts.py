@@ -7,6 +7,8 @@ TEXTS = {
     "TaskDigPattern": ("dig out the dark pattern", "excava el dibujo oscuro"),
     "TaskMatchTiles": ("shape the block like its target view (T)", "da al bloque la forma de su vista objetivo (T)"),
     "TaskFillTiles": ("drop the pile into the gap in the block", "echa el montón en el hueco del bloque"),
+    "TaskTwistBlade": ("Twist the blade (Z / C) to fit between the posts",
+                       "Gira la pala (Z / C) para pasar entre los postes"),
     "TaskPaintField": ("grade the field to its picture", "nivela el campo según su dibujo"),
     "TaskReachFlag": ("then reach the orange flag", "y luego llega a la bandera naranja"),
     "TaskReachFlagOnly": ("Reach the orange flag", "Llega a la bandera naranja"),

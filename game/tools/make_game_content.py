@@ -48,6 +48,7 @@ class Level:
         self.name = name
         self.children = []
         self.count = {}
+        self.briefing = None    # a localization key for what the level asks beyond its tasks
         self.flag = None        # the end point's footprint on the ground
         self.keep_clear = []    # footprints the flag must not touch: target areas, piles
 
@@ -228,6 +229,19 @@ class Level:
     def bot_reverse(self, x, z):
         self.bot_step("BotReverse", x, z)
 
+    def bot_twist(self, x, z):
+        self.bot_step("BotTwist", x, z)
+
+    def posts(self, z, gap, half_width=5.0, size=0.3, spacing=0.9):
+        """A row of "Damageable" posts across the road at `z` with one opening of `gap` metres
+        (between the posts' faces) in the middle."""
+        x = gap / 2 + size / 2
+        while x < half_width:
+            for side in (-1, 1):
+                self.children.append(cube(self.unique("Post"), [side * x, 0.5, z], [size, 1.0, size], "Materials/Steel",
+                                          [{"type": "BoxCollider"}], tag="Damageable"))
+            x += spacing
+
     def bot_deliver(self, x, z, heading=(0, 1), side=-1.05, lane=1.1, short=1.0, line_up=None, past=3.0):
         """Bot steps that drop the carried pile in the target area at (x, z) and then reach the end
         point there, the dozer heading along `heading`. The level ends as soon as the blade
@@ -249,8 +263,11 @@ class Level:
 
     def write(self):
         self.check_flag()
+        base = {"type": "LevelBase", "dozerStartPos": self.path("Start"), "fallTween": self.name}
+        if self.briefing:
+            base["briefingKey"] = self.briefing
         root = {"name": self.name,
-                "components": [{"type": "LevelBase", "dozerStartPos": self.path("Start"), "fallTween": self.name},
+                "components": [base,
                                {"type": "TweenPosition", "from": [0, 0, 0], "to": [0, -25, 0], "duration": 1.5,
                                 "curve": {"keys": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}}],
                 "children": self.children}
@@ -656,6 +673,33 @@ def main():
     gate_yard()
     dig_levels()
     patch_tiles()
+    twist_gap()
+
+
+# The dozer: its tracks' guards are 2.0 m across, its straight blade 2.3 m, and twisted as far
+# as it goes (35 degrees past straight) the blade spans under 2.0 m.
+TWIST_GAP = 2.2
+
+
+def twist_gap():
+    """Easy: a row of posts across the road leaves an opening wider than the dozer but narrower
+    than its straight blade: twist the blade to fit through, carrying the pile to the hole
+    beyond, then drive over the filled hole to the flag."""
+    level = Level("EasyTwistGap")
+    level.briefing = "TaskTwistBlade"
+    level.ground(0, 5.5, 10, 17)    # z -3 .. 14
+    level.ground(0, 19, 10, 6)      # z 16 .. 22
+    level.ground(-4, 15, 2, 2)      # beside the hole
+    level.ground(4, 15, 2, 2)
+    level.drop_off()
+    level.start()
+    level.pile(0, 4)
+    level.posts(9, TWIST_GAP)
+    level.hole(0, 15, width=6, length=2)
+    level.end(0, 20)
+    level.bot_twist(0, 6)
+    level.waypoint(0, 12)
+    level.write()
 
 
 def gate_yard():
@@ -820,7 +864,7 @@ def big_cube_block(name, side=64, depth=8):
 
 SCENES = Path(__file__).resolve().parents[2] / "assets" / "Scenes"
 
-EASY = ["EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles"]
+EASY = ["EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles", "EasyTwistGap"]
 HARD = ["HardOpenHole", "HardTwoHoles", "HardSlalom", "HardGateYard", "HardPatchTiles"]
 # Dig levels: drawn with the easy ones.
 DIG = ["DigTrench", "DigTrenchToHole", "DigTwoFields", "DigCubeBlock", "DigTileTrench", "DigPaintedLane", "DigThroughRidge"]
