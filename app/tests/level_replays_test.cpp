@@ -170,6 +170,7 @@ TEST(BadRunGrades, AreWhatTheTaskOutcomesWorkOutTo) {
         {"EasyCrates.through-the-crates", Fault::Damage},
         {"HardOpenHole.into-the-hole", Fault::FailZone},
         {"DigTwoFields.pit-left-half-dug", Fault::LeftUndone},
+        {"DigTrench.off-line", Fault::LeftUndone},
     };
     for (const BadRun& bad : runs) {
         SCOPED_TRACE(bad.name);
