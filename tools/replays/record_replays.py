@@ -52,10 +52,14 @@ def run_game(binary, level, extra, workdir):
     """Plays one level; returns (exit code, the report's levels or None, the output's tail)."""
     report = Path(workdir) / "report.json"
     report.unlink(missing_ok=True)
-    command = [str(binary), *RUN_ARGS, "--data-dir", str(Path(workdir) / "data"), "--report", str(report), *extra]
+    # A fresh data and config folder and none of the TESSVALE_* settings: the player's own
+    # settings (language, service host) must not change the run.
+    command = [str(binary), *RUN_ARGS, "--data-dir", str(Path(workdir) / "data"), "--config-dir",
+               str(Path(workdir) / "config"), "--report", str(report), *extra]
     if level:
         command += ["--level", level]
-    result = subprocess.run(command, capture_output=True, text=True, timeout=600)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("TESSVALE_")}
+    result = subprocess.run(command, capture_output=True, text=True, timeout=600, env=env)
     levels = json.loads(report.read_text()).get("levels") if report.exists() else None
     tail = "\n".join((result.stdout + result.stderr).strip().splitlines()[-5:])
     return result.returncode, levels, tail
