@@ -499,7 +499,7 @@ def quarry(side):
     """Dirt benches either side of the road with boulders, `side` metres out."""
     children = []
     for s in (-1, 1):
-        children.append(terrace(f"Bench {'LR'[s > 0]}", s * (side + 3), 10, 6, 40, -2.0, "Materials/DirtMid"))
+        children.append(terrace(f"Bench {'LR'[s > 0]}", s * (side + 3), 10, 6, 40, -2.0, "Materials/QuarryBench"))
         for i, z in enumerate(range(-1, 26, 4)):
             children.append(rock(f"Rock {'LR'[s > 0]}{i + 1}", s * (side + 1.2 + (i % 3) * 1.1), z, -2.0, 0.7 + (i % 4) * 0.25))
     return children
@@ -515,6 +515,8 @@ ENVIRONMENTS = {
 MATERIALS = {
     "Bark": {"shader": "Lit", "color": [0.36, 0.25, 0.17, 1], "smoothness": 0.05},
     "Leaves": {"shader": "Lit", "color": [0.3, 0.52, 0.26, 1], "mainTexture": "Textures/Grass", "smoothness": 0.05},
+    "QuarryBench": {"shader": "Lit", "color": [0.62, 0.56, 0.52, 1], "mainTexture": "Textures/DirtLayer1",
+                    "mainTextureScale": [6, 40], "smoothness": 0.05},
     "Rock": {"shader": "Lit", "color": [0.55, 0.53, 0.5, 1], "mainTexture": "Textures/Dirt", "smoothness": 0.1},
     # A Deformable keeps each vertex's dent in its colour: the bales' colours are data.
     "Straw": {"shader": "Lit", "color": [0.86, 0.74, 0.42, 1], "mainTexture": "Textures/Dirt", "smoothness": 0.05,
