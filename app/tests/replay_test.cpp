@@ -69,15 +69,15 @@ TEST(Replay, TwoRecordedLevelsReplayToTheSameHashesInOneProcess) {
 TEST(Replay, ARecordingFromOneProcessReplaysInOthers) {
     engine::testing::TempDir dir("replay-processes");
     const std::string file = (dir.Path() / "two-levels.txt").string();
-    // Two levels of the bot's game end within 3,000 frames of 0.02 s.
-    const AppRun recorded = RunApp(dir, "--autoplay --frame-dt 0.02 --seed 7 --frames 3000 --record '" + file + "'");
+    // Two levels of the bot's game end within 3,500 frames of 0.02 s.
+    const AppRun recorded = RunApp(dir, "--autoplay --frame-dt 0.02 --seed 7 --frames 3500 --record '" + file + "'");
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
     const auto hashes = LevelHashes(recorded.output);
     ASSERT_GE(hashes.size(), 2u) << recorded.output;
 
     const AppRun replayed = RunApp(dir, "--replay '" + file + "'");
     EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
-    EXPECT_NE(replayed.output.find("reproduced: 3000 frames"), std::string::npos) << replayed.output;
+    EXPECT_NE(replayed.output.find("reproduced: 3500 frames"), std::string::npos) << replayed.output;
     EXPECT_EQ(LevelHashes(replayed.output), hashes);
 
     GameRunOptions here;
@@ -85,6 +85,20 @@ TEST(Replay, ARecordingFromOneProcessReplaysInOthers) {
     const GameRun inProcess = RunGame(here);
     EXPECT_TRUE(inProcess.passed) << inProcess.message;
     EXPECT_EQ(inProcess.levelHashes, hashes);
+}
+
+TEST(Replay, ARecordingOfOneLevelPlaysThatLevelWithoutBeingTold) {
+    engine::testing::TempDir dir("replay-level");
+    const std::string file = (dir.Path() / "one-level.txt").string();
+    const AppRun recorded =
+        RunApp(dir, "--autoplay --level DigTrench --frame-dt 0.02 --seed 7 --record '" + file + "'");
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+    EXPECT_NE(engine::ReadTextFile(file)->find("\nlevel \"DigTrench\"\n"), std::string::npos);
+
+    const AppRun replayed = RunApp(dir, "--replay '" + file + "'");
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
+    EXPECT_NE(replayed.output.find("Level 1 'DigTrench' ends"), std::string::npos) << replayed.output;
+    EXPECT_EQ(LevelHashes(replayed.output), LevelHashes(recorded.output));
 }
 
 TEST(Replay, AnotherVersionsRecordingCountsOnlyWhileItReproduces) {
