@@ -105,8 +105,8 @@ bool DecodeOgg(const std::string& bytes, std::vector<float>& samples, int& chann
     return true;
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the asset decoder's shape (Resources.h); callers move the bytes
-// in.
+// The bytes by value, as every asset decoder takes them (Resources.h): callers move them in.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::shared_ptr<AudioClip> AudioClip::Decode(std::string bytes, const std::string& file, std::string& error) {
     std::vector<float> samples;
     int channels = 0, frequency = 0;

@@ -686,8 +686,8 @@ json ParseSceneDocument(const std::string& text, std::string& error) {
 
 // ---- templates and cloning -------------------------------------------------------------
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the asset decoder's shape (Resources.h); callers move the bytes
-// in.
+// The bytes by value, as every asset decoder takes them (Resources.h): callers move them in.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::shared_ptr<Prefab> Prefab::Decode(std::string bytes, const std::string& file, std::string& error) {
     json root = ParseJson(bytes, &error);
     if (root.is_discarded()) return nullptr;

@@ -59,8 +59,8 @@ const char* ShaderName(ShaderKind kind) {
     return "Lit";
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the asset decoder's shape (Resources.h); callers move the bytes
-// in.
+// The bytes by value, as every asset decoder takes them (Resources.h): callers move them in.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::shared_ptr<Material> Material::Decode(std::string bytes, const std::string& file, std::string& error) {
     const auto doc = ParseJson(bytes);
     if (!doc.is_object()) {

@@ -53,7 +53,9 @@ public:
     virtual std::optional<Texture2D> ReadRenderTexture(const RenderTexture& target) { return std::nullopt; }
     virtual void ClearRenderTexture(const RenderTexture& target, const Color& color) {}
     // Text drawn over the frame (the F3 statistics); empty for none.
-    virtual void SetOverlayText(std::string /*text*/) {}
+    // A sink: a backend that draws the text keeps it.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
+    virtual void SetOverlayText(std::string text) {}
     // Fullscreen (the desktop's size) or windowed; a backend without a window ignores it.
     virtual void SetFullscreen(bool fullscreen) {}
     virtual bool isFullscreen() const { return false; }

@@ -7,8 +7,8 @@
 
 namespace engine {
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): the asset decoder's shape (Resources.h); callers move the bytes
-// in.
+// The bytes by value, as every asset decoder takes them (Resources.h): callers move them in.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::shared_ptr<Texture> Texture::Decode(std::string bytes, const std::string& file, std::string& error) {
     auto image = DecodeTexture(bytes, file, &error);
     if (!image) return nullptr;
