@@ -103,7 +103,8 @@ void TerrainDeformer::DeformTerrain(const Vector3& pos, float craterSizeInMeters
     const Vector3 r = GetRelativeTerrainPositionFromPos(pos, t, hmWidth, hmHeight);
     const int w = int(float(hmWidth) / size.x * craterSizeInMeters);
     const int l = int(float(hmHeight) / size.z * craterSizeInMeters);
-    const int x0 = int(r.x - float(w / 2)), z0 = int(r.z - float(l / 2));
+    const int halfW = w / 2, halfL = l / 2;  // whole heightmap cells
+    const int x0 = int(r.x - float(halfW)), z0 = int(r.z - float(halfL));
     // A square past the map's edge is clipped to the map.
     const Span s = Clip(x0, z0, w, l, t.resolution());
     if (s.Empty()) return;

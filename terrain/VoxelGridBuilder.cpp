@@ -69,8 +69,9 @@ GameObject* PlaceBedrock(const TerrainData& data, const Prefab& bedrockTemplate,
     if (!bedrock) return nullptr;
     const int W = data.VoxelsWide(), L = data.VoxelsLong(), D = data.VoxelsDeep();
     const float cellW = data.CellWidth(), cellL = data.CellLength();
+    const int middleL = L / 2, middleW = W / 2;  // the middle voxel's index
     bedrock->transform()->SetLocalPosition(
-        {cellL * float(L / 2) - cellL * 0.5f, -data.depthScale * float(D), cellW * float(W / 2) - cellW * 0.5f});
+        {cellL * float(middleL) - cellL * 0.5f, -data.depthScale * float(D), cellW * float(middleW) - cellW * 0.5f});
     bedrock->transform()->SetLocalScale({cellL * float(L), data.depthScale, cellW * float(W)});
     return bedrock;
 }
@@ -78,7 +79,7 @@ GameObject* PlaceBedrock(const TerrainData& data, const Prefab& bedrockTemplate,
 void PlacePiles(const std::optional<std::vector<Vector3>>& positions, const AssetRef<Prefab>& pile,
                 std::string_view owner) {
     if (!positions || positions->empty()) return;
-    if (std::shared_ptr<Prefab> pileTemplate = pile.shared()) {
+    if (const std::shared_ptr<Prefab>& pileTemplate = pile.shared()) {
         for (const Vector3& position : *positions) Instantiate(*pileTemplate, position, Quaternion::Identity());
     } else {
         Log::Warn("{}: no looseDirtOjbectPrefab set; {} loose dirt piles not placed", owner, positions->size());

@@ -438,7 +438,7 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
 
 void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
     if (pass.shadow.enabled && shadowFbo_) RenderShadowMap(pass);
-    int width = pass.width, height = pass.height;
+    int width = 0, height = 0;
     if (pass.target) {
         GpuTarget* target = TargetFor(*pass.target);
         if (!target) return;
