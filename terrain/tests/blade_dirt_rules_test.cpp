@@ -182,6 +182,8 @@ protected:
 
 enum class Taken { Refused, Whole, Added, Solid };
 
+// A few test cases, their fields in the order they read; their size does not matter.
+// NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
 struct PickupCase {
     const char* name;
     Kind kind;

@@ -223,6 +223,8 @@ TEST_F(TileTerrainTest, LooseDirtFillsTheDugVoxelAboveTheOneItHits) {
     EXPECT_FALSE(controller->FillTile(Voxel(13))) << "already filled";
 
     controller->DigVoxel(Voxel(10));
+    // A few test cases, their fields in the order they read; their size does not matter.
+    // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
     const struct {
         const char* tag;
         bool used;
