@@ -134,7 +134,8 @@ TEST_F(VoxelsFromTextureTest, BuildsOneVoxelPerPixelWithBlackPixelsToDig) {
         EXPECT_EQ(voxel->transform()->localPosition(), Vector3(float(j), 0, float(i)));
         EXPECT_EQ(voxel->transform()->localScale(), Vector3(1, 1, 1));
         // Laid out, then turned as a whole about the task's position.
-        const Vector3 expected = Vector3(10, 0, 5) + Quaternion::Euler({0, 90, 0}) * Vector3(2.0f * j, 0, 2.0f * i);
+        const Vector3 expected =
+            Vector3(10, 0, 5) + Quaternion::Euler({0, 90, 0}) * Vector3(2.0f * float(j), 0, 2.0f * float(i));
         EXPECT_LT((voxel->transform()->position() - expected).Magnitude(), 1e-4f);
     }
     EXPECT_FLOAT_EQ(task->startingState, 4.0f / 6.0f);
@@ -172,7 +173,7 @@ TEST_F(VoxelsFromTextureTest, GradesTheDugFieldAgainstItsStart) {
         headless->Step();
         ASSERT_EQ(task->currentVoxelState.size(), size_t(c.pixels));
         for (int x = 0; x < c.digBlack; ++x) DigVoxel(*task->currentVoxelState[size_t(x)]);
-        for (int x = 0; x < c.digKept; ++x) DigVoxel(*task->currentVoxelState[size_t(c.black + x)]);
+        for (int x = 0; x < c.digKept; ++x) DigVoxel(*task->currentVoxelState[size_t(c.black) + size_t(x)]);
         log.Clear();
         task->CalculateGrade();
         EXPECT_EQ(task->grade, c.expected);

@@ -3,6 +3,7 @@
 // the problem, and floats come out in their shortest round-trip form.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -201,16 +202,15 @@ TEST(TerrainFileTest, FloatsAreShortestThatReadBack) {
     // Any float written and read back through a file is the same float.
     std::mt19937 random(7);
     for (int n = 0; n < 2000; ++n) {
-        uint32_t bits = random();
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
+        const auto bits = uint32_t(random());
+        const auto value = std::bit_cast<float>(bits);
         if (!std::isfinite(value)) continue;
         TerrainData data;
         data.originPoint.x = value;
         std::string error;
         auto back = TerrainFile::Parse(TerrainFile::Serialize(data), error);
         ASSERT_TRUE(back) << error;
-        ASSERT_EQ(std::memcmp(&back->originPoint.x, &value, sizeof value), 0) << TerrainFile::FormatFloat(value);
+        ASSERT_EQ(std::bit_cast<uint32_t>(back->originPoint.x), bits) << TerrainFile::FormatFloat(value);
     }
 }
 

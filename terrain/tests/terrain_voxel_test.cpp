@@ -48,6 +48,8 @@ TEST_F(TerrainVoxelTest, RendererFollowsEveryChangeAtOnceAndAtTheEndOfTheFrame) 
     struct Start {
         bool visible, overridden, dug;
     };
+    // A few test cases, their fields in the order they read; their size does not matter.
+    // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
     struct Case {
         const char* what;
         Start start;
