@@ -33,9 +33,11 @@ void Append(std::vector<T*>& list, T* item) {
     list.push_back(item);
 }
 
-uint64_t RegionKeyOf(const Vector3& position, int layer) {
-    auto cell = [](float v) { return uint64_t(uint16_t(int16_t(std::floor(v / kRegionSize)))); };
-    return (cell(position.x) << 48) | (cell(position.y) << 32) | (cell(position.z) << 16) | uint64_t(layer & 0xFFFF);
+// `position` in the group's frame.
+RegionKey RegionKeyOf(const GroupAnchor* anchor, const btVector3& position, int layer) {
+    auto cell = [](btScalar v) { return uint64_t(uint16_t(int16_t(std::floor(v / kRegionSize)))); };
+    return {anchor ? anchor->serial : 0, (cell(position.x()) << 48) | (cell(position.y()) << 32) |
+                                             (cell(position.z()) << 16) | uint64_t(layer & 0xFFFF)};
 }
 
 }  // namespace
@@ -100,6 +102,9 @@ WorldImpl::~WorldImpl() {
     for (ColliderNode* n : nodes) RemoveCollider(n->collider, false);
     while (!bodies.empty()) RemoveBody(bodies.back()->rigidbody);
     regions.clear();
+    for (auto& [id, anchor] : anchors)
+        if (anchor->alive()) anchor->transform->RemoveListener(anchor.get());
+    anchors.clear();
 }
 
 // ---- colliders ----
@@ -245,28 +250,39 @@ void WorldImpl::AddStaticObject(ColliderNode* node, bool trigger, Rigidbody* rig
 
 void WorldImpl::AddToRegion(ColliderNode* node) {
     Collider* c = node->collider;
-    Vector3 position;
-    Quaternion rotation;
-    ShapeWorldPose(c, position, rotation);
+    Transform* parent = c->transform()->parent();
+    GroupAnchor* anchor = parent ? AnchorFor(parent) : nullptr;
+    if (anchor) {
+        node->local = PoseInGroup(c, *anchor);
+    } else {
+        Vector3 position;
+        Quaternion rotation;
+        ShapeWorldPose(c, position, rotation);
+        node->local = MakeTransform(position, rotation);
+    }
     const int layer = c->gameObject()->layer();
-    const uint64_t key = RegionKeyOf(position, layer);
+    const RegionKey key = RegionKeyOf(anchor, node->local.getOrigin(), layer);
     auto& slot = regions[key];
     if (!slot) {
         slot = std::make_unique<PhysicsObject>();
         slot->kind = ObjectKind::StaticRegion;
         slot->layer = layer;
+        slot->anchor = anchor;
         slot->compound = std::make_unique<btCompoundShape>(true, 64);
         slot->object = std::make_unique<btCollisionObject>();
         slot->object->setCollisionShape(slot->compound.get());
         slot->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         slot->object->setActivationState(ISLAND_SLEEPING);
+        if (anchor) {
+            slot->object->setWorldTransform(GroupPose(*anchor));
+            anchor->regions.push_back(slot.get());
+        }
         InsertObject(*slot);
     }
     PhysicsObject* region = slot.get();
     node->owner = region;
     node->regionKey = key;
     node->childIndex = int(region->children.size());
-    node->local = MakeTransform(position, rotation);
     region->compound->addChildShape(node->local, node->shape);
     region->children.push_back(node);
     if (!region->aabbDirty) {
@@ -329,9 +345,7 @@ void WorldImpl::Detach(ColliderNode* node) {
             if (owner->kind == ObjectKind::Body) {
                 if (owner->rigidbody->node_) owner->rigidbody->node_->massDirty = true;
             } else if (owner->children.empty()) {
-                std::erase(dirtyRegions, owner);
-                EraseObject(*owner);
-                regions.erase(node->regionKey);
+                DropRegion(owner, node->regionKey);
             } else if (!owner->aabbDirty) {
                 owner->aabbDirty = true;
                 dirtyRegions.push_back(owner);
