@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/internal/Convert.h"
 #include "engine/physics/internal/LayerFilter.h"
 
@@ -55,14 +56,27 @@ WorldImpl* CurrentWorld() {
     return world ? &world->impl() : nullptr;
 }
 
-// The nearest registered rigid body at or above the object.
+// The nearest registered rigid body at or above the object. Registered bodies are few (the
+// world's list), so each transform up the chain is compared with them instead of looking
+// through every object's components.
 Rigidbody* FindBody(const Component* component) {
+    WorldImpl* world = CurrentWorld();
+    return world ? world->BodyAbove(component) : nullptr;
+}
+
+Rigidbody* WorldImpl::BodyAbove(const Component* component) const {
+    if (bodies.empty()) return nullptr;
     for (Transform* t = component->transform(); t; t = t->parent()) {
         GameObject* object = t->gameObject();
         if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
-        for (const auto& c : object->components())
-            if (auto* body = dynamic_cast<Rigidbody*>(c.get()); body && !body->IsDestroyed() && body->physicsNode())
-                return body;
+        Rigidbody* found = nullptr;
+        for (const BodyNode* node : bodies) {
+            Rigidbody* body = node->rigidbody;
+            if (body->transform() != t || body->IsDestroyed()) continue;
+            // The object's first body, as its component list orders them.
+            if (!found || object->IndexOfComponent(body) < object->IndexOfComponent(found)) found = body;
+        }
+        if (found) return found;
     }
     return nullptr;
 }
@@ -148,21 +162,15 @@ void WorldImpl::RebuildCollider(Collider* collider) {
     Append(pending, node);
 }
 
-btCollisionShape* WorldImpl::MakeShape(ColliderNode* node) {
+btCollisionShape* WorldImpl::MakeShape(ColliderNode* node, const Rigidbody* body) {
     Collider* c = node->collider;
     node->scale = c->transform()->lossyScale();
     node->sharedShape = false;
-    if (c->IsGroupableBox() && !c->isTrigger() && !FindBody(c)) {
-        // Identical static boxes share one shape.
-        btCollisionShape* probe = c->CreateShape(node->scale);
-        auto* box = static_cast<btBoxShape*>(probe);
-        const btVector3 half = box->getHalfExtentsWithMargin();
-        std::array<float, 3> key{float(half.x()), float(half.y()), float(half.z())};
-        auto& slot = boxShapes[key];
-        if (!slot)
-            slot.reset(box);
-        else
-            delete box;
+    if (c->IsGroupableBox() && !c->isTrigger() && !body) {
+        // Identical static boxes share one shape, found by the scaled size it is made from.
+        const Vector3 scaled = static_cast<const BoxCollider*>(c)->size() * node->scale;
+        auto& slot = boxShapes[{std::abs(scaled.x), std::abs(scaled.y), std::abs(scaled.z)}];
+        if (!slot) slot.reset(static_cast<btBoxShape*>(c->CreateShape(node->scale)));
         node->sharedShape = true;
         return slot.get();
     }
@@ -173,12 +181,12 @@ void WorldImpl::Place(ColliderNode* node) {
     node->pending = false;
     node->listIndex = SIZE_MAX;
     Collider* c = node->collider;
-    node->shape = MakeShape(node);
+    Rigidbody* body = BodyAbove(c);
+    node->shape = MakeShape(node, body);
     if (!node->shape) {
         Log::Error("Physics: collider {} on '{}' has no usable shape; it is left out", c->TypeName(), c->name());
         return;
     }
-    Rigidbody* body = FindBody(c);
     if (c->isTrigger()) {
         AddStaticObject(node, true, body);
     } else if (body) {
@@ -385,7 +393,7 @@ void WorldImpl::AddBody(Rigidbody* rigidbody) {
     // Colliders below that now belong to this body move into it.
     for (Collider* c : rigidbody->GetComponentsInChildren<Collider>(false)) {
         ColliderNode* cn = c->node_;
-        if (!cn || cn->pending || FindBody(c) != rigidbody) continue;
+        if (!cn || cn->pending || BodyAbove(c) != rigidbody) continue;
         if (cn->owner && cn->owner->rigidbody == rigidbody) continue;
         Detach(cn);
         cn->pending = true;

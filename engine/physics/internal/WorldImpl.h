@@ -171,6 +171,9 @@ struct WorldImpl {
         return a < 0 || b < 0 || a >= 32 || b >= 32 || (settings.collides[size_t(a)] >> b) & 1u;
     }
 
+    // The nearest registered rigid body at or above the component's object, or null.
+    Rigidbody* BodyAbove(const Component* component) const;
+
     // Body helpers.
     void PushBodySettings(BodyNode& node);
     void UpdateMassProperties(BodyNode& node);
@@ -197,7 +200,7 @@ struct WorldImpl {
     std::vector<GroupAnchor*> changedAnchors;                            // null: removed while queued
     uint64_t nextAnchorSerial = 1;
     std::vector<PhysicsObject*> dirtyRegions;
-    std::map<std::array<float, 3>, std::unique_ptr<btBoxShape>> boxShapes;
+    std::map<std::array<float, 3>, std::unique_ptr<btBoxShape>> boxShapes;  // by scaled size
     ContactTracker contacts;
     bool refilter = false;
     float stepDt = 0.02f;
@@ -211,7 +214,7 @@ private:
     void InsertObject(PhysicsObject& object);
     void EraseObject(PhysicsObject& object);
     void RefreshChildPlacement(BodyNode& body, ColliderNode* node, bool force = false);
-    btCollisionShape* MakeShape(ColliderNode* node);
+    btCollisionShape* MakeShape(ColliderNode* node, const Rigidbody* body);
     void SyncBody(BodyNode& node);
     void SyncStatic(ColliderNode* node);
     void SyncChangedStatics();

@@ -129,7 +129,7 @@ void WorldImpl::SyncStatic(ColliderNode* node) {
     const bool regrouped =
         owner->kind == ObjectKind::StaticRegion &&
         (owner->anchor ? !owner->anchor->alive() || owner->anchor->transform != t->parent() : t->parent() != nullptr);
-    if ((FindBody(c) != nullptr) || !(t->lossyScale() == node->scale) ||
+    if ((BodyAbove(c) != nullptr) || !(t->lossyScale() == node->scale) ||
         (owner->kind == ObjectKind::StaticRegion && layerChanged) || regrouped) {
         RebuildCollider(c);
         return;
