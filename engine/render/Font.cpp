@@ -164,12 +164,19 @@ const BakedFont& Font::Baked(float pixelHeight) {
         alpha.assign(1, 0);
     }
     for (size_t i = 0; i < codepoints.size(); ++i) baked.indices_[uint32_t(codepoints[i])] = int(i);
+    Log::Debug("Font {} baked at {} px into a {} x {} atlas", name_, px, side, side);
     // White glyphs whose alpha is the coverage, so one shader tints pictures and text alike.
-    std::vector<uint8_t> rgba(alpha.size() * 4, 255);
-    for (size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
-    baked.atlas_ = Texture::Create(Texture2D(side, side, std::move(rgba), "Font atlas"));
+    // Only the coverage is kept; the picture is made from it for each upload.
+    auto coverage = std::make_shared<const std::vector<unsigned char>>(std::move(alpha));
+    auto picture = [coverage, side] {
+        std::vector<uint8_t> rgba(coverage->size() * 4, 255);
+        for (size_t i = 0; i < coverage->size(); ++i) rgba[i * 4 + 3] = (*coverage)[i];
+        return Texture2D(side, side, std::move(rgba), "Font atlas");
+    };
+    baked.atlas_ = Texture::Create(picture());
     baked.atlas_->SetFilterMode(FilterMode::Bilinear);
     baked.atlas_->SetWrapMode(TextureWrapMode::Clamp);
+    baked.atlas_->pixelSource = std::move(picture);
     return baked;
 }
 
