@@ -562,15 +562,11 @@ void WorldImpl::RemoveHinge(HingeJoint* joint) {
 
 // ---- flush and bounds ----
 
-void WorldImpl::Flush() {
+void WorldImpl::JoinPending() {
     while (!pending.empty()) {
         std::vector<ColliderNode*> batch;
         batch.swap(pending);
         for (ColliderNode* node : batch) Place(node);
-    }
-    for (BodyNode* b : bodies) {
-        if (b->settingsDirty) PushBodySettings(*b);
-        if (b->massDirty) UpdateMassProperties(*b);
     }
     for (PhysicsObject* region : dirtyRegions) {
         region->compound->recalculateLocalAabb();
@@ -578,6 +574,14 @@ void WorldImpl::Flush() {
         world->updateSingleAabb(region->object.get());
     }
     dirtyRegions.clear();
+}
+
+void WorldImpl::Flush() {
+    JoinPending();
+    for (BodyNode* b : bodies) {
+        if (b->settingsDirty) PushBodySettings(*b);
+        if (b->massDirty) UpdateMassProperties(*b);
+    }
     if (refilter) ApplyRefilter();
 }
 

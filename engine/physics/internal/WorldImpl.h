@@ -160,6 +160,9 @@ struct WorldImpl {
 
     // Joins pending colliders and refreshes bounds; run before steps and queries.
     void Flush();
+    // The colliders part of Flush, also run at the end of every frame: a level's thousands
+    // of colliders join in the frame that made them, not in the first step of its arrival.
+    void JoinPending();
     void SyncTransforms();
     void QueueChangedStatic(ColliderNode* node);
     void QueueChangedAnchor(GroupAnchor* anchor);
