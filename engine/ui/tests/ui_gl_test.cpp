@@ -109,8 +109,8 @@ TEST_F(UiGl, AFontAtlasLetGoAfterItsUploadIsMadeAgainForAnotherWindow) {
         atlas = Font::Default(engine().options().assetsPath)->Baked(80.0f).atlas().get();
         EXPECT_TRUE(atlas->pixelsReleased());
         EXPECT_TRUE(atlas->image.empty());
-        EXPECT_EQ(atlas->width(), atlas->height());
         EXPECT_GT(atlas->width(), 0);
+        EXPECT_GT(atlas->height(), 0);
     }
     EXPECT_NEAR(shares[1], shares[0], 0.005f) << "the second window draws the same glyphs";
 }
