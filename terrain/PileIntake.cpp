@@ -21,6 +21,13 @@ Vector3 PileIntake::TargetPoint() const {
 
 void PileIntake::Take(const GameObject* pile) {
     if (!pile || !pile->activeInHierarchy()) return;
+    if (Transform* load = target.Get(); load && !easingLoad_) {
+        // Grow from what shows now: nothing when the load is hidden (an empty blade).
+        easingLoad_ = true;
+        loadFromPosition_ = loadPosition_ = writtenPosition_ = load->localPosition();
+        loadFromScale_ = load->gameObject()->activeInHierarchy() ? load->localScale() : Vector3::Zero();
+        loadScale_ = writtenScale_ = load->localScale();
+    }
     const Vector3 ownScale = transform()->lossyScale();
     for (const MeshRenderer* renderer : pile->GetComponentsInChildren<MeshRenderer>()) {
         const auto* filter = renderer->GetComponent<MeshFilter>();
@@ -67,8 +74,32 @@ void PileIntake::Update() {
     });
 }
 
+void PileIntake::LateUpdate() { ShowLoadGrowing(); }
+
+void PileIntake::ShowLoadGrowing() {
+    Transform* load = target.Get();
+    if (!easingLoad_ || !load) return;
+    // What the animation set since we last wrote is the load as the rules show it.
+    if (load->localPosition() != writtenPosition_) loadPosition_ = load->localPosition();
+    if (load->localScale() != writtenScale_) loadScale_ = load->localScale();
+    float progress = 1.0f;
+    for (const Piece& piece : pieces_) progress = std::min(progress, duration > 0.0f ? piece.elapsed / duration : 1.0f);
+    if (pieces_.empty() || progress >= 1.0f) {
+        load->SetLocalPosition(loadPosition_);
+        load->SetLocalScale(loadScale_);
+        easingLoad_ = false;
+        return;
+    }
+    const float s = progress * progress;
+    writtenPosition_ = Vector3::Lerp(loadFromPosition_, loadPosition_, s);
+    writtenScale_ = Vector3::Lerp(loadFromScale_, loadScale_, s);
+    load->SetLocalPosition(writtenPosition_);
+    load->SetLocalScale(writtenScale_);
+}
+
 void PileIntake::Clear() {
     for (Piece& piece : pieces_)
         if (GameObject* object = piece.object.Get(); object && !object->IsDestroyed()) Destroy(object);
     pieces_.clear();
+    ShowLoadGrowing();  // puts the load's look back as its animation set it
 }

@@ -3,6 +3,8 @@
 // once (hidden or destroyed in the step it touches); this draws a copy of the pile's looks
 // that slides to the load on the blade and shrinks into it over `duration` seconds, then
 // goes. The copy has no collider, body or dirt: it changes nothing but the picture.
+// Meanwhile the load's look (the target's scale and place, which the blade's "DirtBuildup"
+// still sets) grows from what it showed before to what it shows now, as the copy arrives.
 
 #include <vector>
 
@@ -20,6 +22,7 @@ public:
 
     void Reflect(engine::FieldVisitor& v) override;
     void Update() override;
+    void LateUpdate() override;
     void OnDisable() override { Clear(); }
 
     // Starts a copy of every visible mesh of `pile` on its way into the blade.
@@ -37,6 +40,13 @@ private:
         float elapsed = 0.0f;
     };
     engine::Vector3 TargetPoint() const;
+    void ShowLoadGrowing();
 
     std::vector<Piece> pieces_;
+    // The load's look: where it started growing from, what its animation last set, and
+    // what this wrote over it (to tell the animation's writes from ours).
+    bool easingLoad_ = false;
+    engine::Vector3 loadFromPosition_, loadFromScale_;
+    engine::Vector3 loadPosition_, loadScale_;
+    engine::Vector3 writtenPosition_, writtenScale_;
 };

@@ -285,7 +285,7 @@ TEST_F(BladeDirtTest, ATakenPileIsSeenGoingIntoTheBladeAndLeavesNothingBehind) {
         auto* intake = body->gameObject()->AddComponent<PileIntake>();
         Transform* load = GameObject::Create("Load")->transform();
         load->SetParent(body, false);
-        load->SetLocalPosition({0, 0.1f, 0.5f});
+        load->SetLocalPosition({0, 0.1f, 0.5f});  // scale 1: the load before this pile
         intake->target = load;
         blade.plow->pileIntake = intake;
         const Vector3 at = BladePosition();
@@ -307,6 +307,7 @@ TEST_F(BladeDirtTest, ATakenPileIsSeenGoingIntoTheBladeAndLeavesNothingBehind) {
         EXPECT_EQ(blade.dirt(), expected);
         EXPECT_TRUE(placed ? !pileObject->activeSelf() : !pileObject) << "taken at once, as the rules say";
         ASSERT_EQ(intake->InFlight(), 1u);
+        load->SetLocalScale({2, 2, 2});  // as the load's animation would show the fuller blade
         GameObject* copy = GameObject::Find("Taken Dirt");
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->transform()->parent(), body);
@@ -316,15 +317,20 @@ TEST_F(BladeDirtTest, ATakenPileIsSeenGoingIntoTheBladeAndLeavesNothingBehind) {
         const auto distance = [&] { return (copy->transform()->position() - load->position()).Magnitude(); };
         float lastDistance = distance();
         float lastSize = copy->transform()->localScale().y;
+        float lastLoad = 1.0f;
         for (int i = 0; i < 3; ++i) {
             StepPhysics(4);
             EXPECT_LT(distance(), lastDistance) << "on its way to the load";
             EXPECT_LT(copy->transform()->localScale().y, lastSize) << "shrinking into it";
+            EXPECT_GT(load->localScale().x, lastLoad) << "the load grows as it arrives";
+            EXPECT_LT(load->localScale().x, 2.0f);
             lastDistance = distance();
             lastSize = copy->transform()->localScale().y;
+            lastLoad = load->localScale().x;
         }
         StepPhysics(8);  // past the 0.35 s of its way
         EXPECT_EQ(intake->InFlight(), 0u);
+        EXPECT_FLOAT_EQ(load->localScale().x, 2.0f) << "then shows what its animation says";
         EXPECT_EQ(GameObject::Find("Taken Dirt"), nullptr);
         EXPECT_EQ(blade.dirt(), expected) << "the picture changes no dirt";
 
