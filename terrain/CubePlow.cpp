@@ -78,7 +78,7 @@ void CubePlow::ApplyPickup(Collider* other) {
     // A carried pile is dropped whole before another is taken (a pile of no dirt would fit).
     if (loosePile) return;
     pile->pickedup = true;
-    if (PileIntake* intake = pileIntake.Get()) intake->Take(pile->gameObject());
+    if (PileIntake* intake = pileIntake.Get()) intake->Take(pile->gameObject(), pile->uiObject.Get());
     if (placed) {
         loosePile = pile->transform();
         pile->ToggleObject(false);

@@ -19,7 +19,7 @@ Vector3 PileIntake::TargetPoint() const {
     return goal ? transform()->InverseTransformPoint(goal->position()) : Vector3::Zero();
 }
 
-void PileIntake::Take(const GameObject* pile) {
+void PileIntake::Take(const GameObject* pile, const GameObject* marker) {
     if (!pile || !pile->activeInHierarchy()) return;
     if (Transform* load = target.Get(); load && !easingLoad_) {
         // Grow from what shows now: nothing when the load is hidden (an empty blade).
@@ -32,6 +32,7 @@ void PileIntake::Take(const GameObject* pile) {
     for (const MeshRenderer* renderer : pile->GetComponentsInChildren<MeshRenderer>()) {
         const auto* filter = renderer->GetComponent<MeshFilter>();
         if (!renderer->enabled() || !filter || !filter->mesh()) continue;
+        if (marker && renderer->transform()->IsChildOf(marker->transform())) continue;
         const Transform* from = renderer->transform();
         GameObject* copy = GameObject::Create("Taken Dirt");
         copy->SetLayer(gameObject()->layer());

@@ -25,8 +25,9 @@ public:
     void LateUpdate() override;
     void OnDisable() override { Clear(); }
 
-    // Starts a copy of every visible mesh of `pile` on its way into the blade.
-    void Take(const engine::GameObject* pile);
+    // Starts a copy of every visible mesh of `pile` on its way into the blade, but for those
+    // under `marker` (the pile's sign, which is not dirt).
+    void Take(const engine::GameObject* pile, const engine::GameObject* marker = nullptr);
     // Removes every copy still on its way (the blade was reset).
     void Clear();
     // Copies on their way.

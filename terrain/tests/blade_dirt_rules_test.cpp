@@ -295,6 +295,11 @@ TEST_F(BladeDirtTest, ATakenPileIsSeenGoingIntoTheBladeAndLeavesNothingBehind) {
             look->transform()->SetParent(pile->transform(), false);
             look->AddComponent<MeshFilter>()->meshName = "Sphere";
             look->AddComponent<MeshRenderer>();
+            GameObject* sign = GameObject::Create("Sign");  // the pile's marker: not dirt
+            sign->transform()->SetParent(pile->transform(), false);
+            sign->AddComponent<MeshFilter>()->meshName = "Cube";
+            sign->AddComponent<MeshRenderer>();
+            pile->uiObject = sign;
         }
         const Ref<GameObject> pileObject = pile->gameObject();
         const auto pileMesh = pile->GetComponentInChildren<MeshFilter>()->mesh();
