@@ -8,7 +8,7 @@ machine draws in a handful of calls:
   Track     one track loop around sprocket, idler and road wheels; its V runs along the loop
             in texture tiles, so scrolling the tread texture moves the cleats round it
   Blade     the curved moldboard with its cutting edge, end bits and arm brackets
-  PushArms  the two push arms from their trunnions on the frame to the blade
+  PushArms  the C-frame: push arms from their trunnions on the frame to the blade's king pin
   Load      the heap of dirt the blade holds (scaled by the load's animation)
 
 Engine space: left-handed, Y up, +Z the dozer's front; front faces wind so that
@@ -425,19 +425,20 @@ def make_blade():
     # Ribs and the push arms' brackets on the back.
     for x in (-0.6, 0.0, 0.6):
         m.box((x - 0.03, BLADE_BOTTOM + 0.04, BLADE_BACK), (x + 0.03, BLADE_TOP - 0.04, BLADE_BACK + 0.05), PAINT_DARK)
-    for side in (-1, 1):
-        m.box((side * ARM_X - 0.08, -0.22, BLADE_BACK), (side * ARM_X + 0.08, 0.02, BLADE_BACK + 0.09), FRAME)
+    m.box((-0.18, -0.14, BLADE_BACK), (0.18, 0.06, BLADE_BACK + 0.12), FRAME)  # the king pin's socket
     return m
 
 
 ARM_X = 1.04  # outside the tracks
 ARM_Y = -0.2  # the arms' line in the blade pivot's space (the colliders' height)
-ARM_FRONT = -1.0  # where they meet the blade's brackets (pivot space; -Z is ahead)
-ARM_FRONT_Y = -0.56  # and how low: the blade hangs below the pivot
+ARM_FRONT = -0.72  # where they meet the cross bar (pivot space; -Z is ahead)
+ARM_FRONT_Y = -0.5  # and how low: the blade hangs below the pivot
+BLADE_MIDDLE = (-0.45, -1.1)  # (y, z) of the blade's twist axis in pivot space
 
 
 def make_push_arms():
-    """In the blade pivot's space: from the trunnions at the pivot to the blade's back."""
+    """In the blade pivot's space: a C-frame from the trunnions at the pivot, round to the
+    middle of the blade's back, where the blade twists on a king pin."""
     m = MeshBuilder()
     for side in (-1, 1):
         x = side * ARM_X
@@ -446,6 +447,10 @@ def make_push_arms():
                       (x - 0.06, ARM_Y + 0.09, 0.05), (x + 0.06, ARM_Y + 0.09, 0.05),
                       (x + 0.05, ARM_FRONT_Y + 0.06, ARM_FRONT), (x - 0.05, ARM_FRONT_Y + 0.06, ARM_FRONT)], PAINT)
         m.cylinder("x", (x, ARM_Y, 0.02), 0.09, 0.16, FRAME, segments=12)
+    m.box((-ARM_X - 0.05, ARM_FRONT_Y - 0.07, ARM_FRONT - 0.1), (ARM_X + 0.05, ARM_FRONT_Y + 0.06, ARM_FRONT), PAINT)
+    y, z = BLADE_MIDDLE
+    m.box((-0.14, y - 0.1, ARM_FRONT - 0.1 - 0.16), (0.14, y + 0.06, ARM_FRONT - 0.1), PAINT_DARK)
+    m.cylinder("y", (0.0, y + 0.1, ARM_FRONT - 0.18), 0.05, 0.2, FRAME, segments=12)
     return m
 
 
