@@ -62,6 +62,13 @@ TEST_F(DozerModelTest, TrackTextureRunsForwardAlongTheGroundAndBackOverTheTop) {
     EXPECT_GT(ground.back().v, ground.front().v) << "along the ground V grows to the front";
     EXPECT_LT(top.back().v, top.front().v) << "over the top V grows to the back";
     EXPECT_FLOAT_EQ(maxV, std::round(maxV)) << "a whole number of tiles round the loop: no seam";
+
+    // At full input the cleats move along the ground as fast as the dozer's top speed, so
+    // they stand still on the ground under it.
+    const float tilesPerMetre = (ground.back().v - ground.front().v) / (ground.back().z - ground.front().z);
+    const float cleatSpeed = DozerUserControl::kTreadRateScale * controls->driveSpeed / tilesPerMetre;
+    const float topSpeed = dozer->m_Topspeed / DozerController::kMetresPerSecondToMph;
+    EXPECT_NEAR(cleatSpeed, topSpeed, 0.1f * topSpeed);
 }
 
 }  // namespace

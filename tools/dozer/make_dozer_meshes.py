@@ -187,7 +187,11 @@ IDLER = ((1.12, -0.47), 0.24)
 ROAD_WHEEL_Y = -0.55
 ROAD_WHEEL_R = 0.15
 ROAD_WHEELS_Z = (-0.78, -0.39, 0.0, 0.39, 0.78)
-PLATE_PITCH = 0.2  # one cleat plate; the tread texture holds four along V
+# The drive scrolls a tread by 1.5 texture tiles a second at full input (DozerUserControl);
+# the loop holds as many tiles as makes that the template's top speed (5 mph), so at full
+# speed the cleats on the ground stand still under the moving dozer.
+TREAD_TILES_PER_SECOND = 1.5
+TOP_SPEED = 5.0 / 2.23693629  # metres a second
 
 
 def track_circles():
@@ -254,7 +258,7 @@ def make_track():
     """One loop, centred on x = 0 (each track object sits at its side)."""
     m = MeshBuilder()
     path, total = track_path()
-    tiles = max(1, round(total / (4 * PLATE_PITCH)))
+    tiles = max(1, round(TREAD_TILES_PER_SECOND * total / TOP_SPEED))
     half = TRACK_WIDTH / 2.0
     count = len(path)
     for k in range(count):
