@@ -32,6 +32,9 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v("muteText", muteText);
     v("shadowsText", shadowsText);
     v("fullscreenText", fullscreenText);
+    v("resolutionText", resolutionText);
+    v("frameCapText", frameCapText);
+    v("controlsText", controlsText);
     v("languageText", languageText);
     v("titleText", titleText);
     v("closeText", closeText);
@@ -57,6 +60,15 @@ void SettingsPanel::Change(const std::string& what) {
         settings_.muted = !settings_.muted;
     else if (what == "Shadows")
         settings_.shadows = !settings_.shadows;
+    else if (what == "Resolution")
+        settings_.resolutionPercent = settings_.resolutionPercent == 100  ? 75
+                                      : settings_.resolutionPercent == 75 ? 50
+                                                                          : 100;
+    else if (what == "FrameCap")
+        settings_.frameCap = settings_.frameCap < 0     ? 60
+                             : settings_.frameCap == 60 ? 30
+                             : settings_.frameCap == 30 ? 0
+                                                        : -1;
     else if (what == "Fullscreen")
         settings_.fullscreen = !settings_.fullscreen;
     else if (what == "Language") {
@@ -85,6 +97,13 @@ void SettingsPanel::ShowValues() {
              settings_.muted ? Label("SettingsMuted", "Sound: Muted") : Label("SettingsSoundOn", "Sound: On"));
     SetLabel(shadowsText, Label("SettingsShadows", "Shadows") + ": " + OnOff(settings_.shadows));
     SetLabel(fullscreenText, Label("SettingsFullscreen", "Fullscreen") + ": " + OnOff(settings_.fullscreen));
+    SetLabel(resolutionText,
+             Label("SettingsResolution", "Resolution") + ": " + std::to_string(settings_.resolutionPercent) + "%");
+    const std::string cap = settings_.frameCap < 0    ? Label("SettingsDisplayRate", "display rate")
+                            : settings_.frameCap == 0 ? Label("SettingsOff", "Off")
+                                                      : std::to_string(settings_.frameCap);
+    SetLabel(frameCapText, Label("SettingsFrameCap", "Frame cap") + ": " + cap);
+    SetLabel(controlsText, Label("SettingsControls", "Controls"));
     int language = settings_.language;
     if (language < 0)
         if (const auto* overlay = GameObject::FindObjectOfType<GameLanguageSwitch>())

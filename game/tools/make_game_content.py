@@ -849,7 +849,7 @@ def blade_gauge(c):
 
 
 def game_scene():
-    from settings_panel import settings_panel  # it builds on this file's pieces
+    from settings_panel import settings_panels  # it builds on this file's pieces
     c = "Canvas"
     views = [button(f"{n}View", [-110, -170 - 80 * i, 0], (140, 64), n, "GameController", "CameraController",
                     "ChangeCamera", cam, anchor=(1, 1), font=26)
@@ -877,7 +877,7 @@ def game_scene():
            children=[ui("LevelTask", [0, -120, 0], [text("", 48, INK, 0), alpha(0, 1, 0.5)], rect=rect(size=(1700, 80)))]),
         pause_panel(c),
         help_panel(),
-        settings_panel(c),
+        *settings_panels(c),
     ])
     dozer = {"prefab": "Dozer", "name": "Dozer", "position": [0, 1, 0], "children": [
         fixed_camera("Plow Camera", [0, 2.6, 0.5], [42, 0, 0]),
@@ -897,7 +897,7 @@ def game_scene():
         {"type": "CameraController", "shoulderCam": "Main Camera", "plowCam": "Dozer/Plow Camera",
          "closeCam": "Dozer/Close Camera", "highCam": "Dozer/High Camera"},
         {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController",
-         "helpPanel": f"{c}/HelpPanel"}]}
+         "helpPanel": f"{c}/HelpPanel", "helpText": f"{c}/HelpPanel/Keys", "helpHint": f"{c}/GameUI/HelpHint"}]}
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
     return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun, dozer, camera,
