@@ -1,5 +1,6 @@
 #include "terrain/TerrainController.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/Engine.h"
@@ -9,6 +10,7 @@
 #include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 #include "game/PushableDirt.h"
+#include "terrain/DepthGuide.h"
 #include "terrain/TerrainFile.h"
 #include "terrain/VoxelBlueprint.h"
 #include "terrain/VoxelGridBuilder.h"
@@ -52,6 +54,7 @@ void TerrainController::Reflect(FieldVisitor& v) {
     v("terrainOriginPoint", terrainOriginPoint);
     v("layerTextures", layerTextures);
     v("targetViewTextures", targetViewTextures);
+    v("depthGuideTextures", depthGuideTextures);
     v("standardViewShader", standardViewShader);
     v("transparentShader", transparentShader);
 }
@@ -88,7 +91,43 @@ void TerrainController::Start() {
 }
 
 void TerrainController::Update() {
-    if (terrainLoaded) CheckCompletion();
+    if (!terrainLoaded) return;
+    CheckCompletion();
+    // The guide follows the digging and filling, whoever did it.
+    int dug = 0;
+    for (const Ref<TerrainVoxel>& voxel : loadedCubes) dug += voxel && voxel->isDug;
+    if (dug != dugVoxels_) ShowDepthGuide();
+}
+
+void TerrainController::ShowDepthGuide() {
+    int dug = 0;
+    for (const Ref<TerrainVoxel>& voxel : loadedCubes) dug += voxel && voxel->isDug;
+    dugVoxels_ = dug;
+    if (depthGuideTextures.empty() || targetViewEnabled) return;
+    for (int p : guideMarks_)
+        if (p < VoxelCount())
+            if (TerrainVoxel* voxel = loadedCubes[size_t(p)].Get())
+                if (auto texture = TextureAt(layerTextures, voxel->y)) voxel->SetTexture(texture);
+    guideMarks_.clear();
+    const int W = currentTerrain.VoxelsWide(), L = currentTerrain.VoxelsLong(), D = currentTerrain.VoxelsDeep();
+    const int voxels = VoxelCount();
+    const auto columns = RemainingDepth(
+        W, L, D,
+        [&](int p) {
+            const TerrainVoxel* voxel = p < voxels ? loadedCubes[size_t(p)].Get() : nullptr;
+            return voxel && !voxel->isDug;
+        },
+        [&](int p) { return FlagAt(currentTerrain.targetState, p, true); });
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].toDig <= 0 || columns[c].top < 0) continue;
+        const int k = int(c) % W, i = int(c) / W;
+        const int p = currentTerrain.IndexOf(k, columns[c].top, i);
+        TerrainVoxel* voxel = p < voxels ? loadedCubes[size_t(p)].Get() : nullptr;
+        if (!voxel) continue;
+        const size_t look = size_t(std::min<int>(columns[c].toDig, int(depthGuideTextures.size())) - 1);
+        if (auto texture = depthGuideTextures[look].shared()) voxel->SetTexture(texture);
+        guideMarks_.push_back(p);
+    }
 }
 
 Routine TerrainController::LoadEnvironment(std::string environmentName) {
@@ -177,6 +216,8 @@ void TerrainController::GenerateTerrain() {
 
     VoxelGridBuilder::PlacePiles(currentTerrain.looseDirtObjectPositions, looseDirtOjbectPrefab, "TerrainController");
     terrainLoaded = true;
+    guideMarks_.clear();  // a new block: the old marks are gone with its voxels
+    ShowDepthGuide();
 }
 
 bool TerrainController::IsOuterPosition(int p, int W, int L, int D) {
@@ -272,6 +313,10 @@ void TerrainController::ToggleTargetView() {
             voxel->OverrideVisibility(false);
         }
     }
+    if (targetViewEnabled)
+        guideMarks_.clear();  // the target view has its own looks on every voxel
+    else
+        ShowDepthGuide();
 }
 
 void TerrainController::OnLooseDirtHit(TerrainVoxel& voxel, GameObject* other) {

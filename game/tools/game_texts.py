@@ -4,7 +4,7 @@ table (assets/Resources/OKVLocalizationFile.json), which the game reads through 
 TEXTS = {
     "TaskPushPile": ("Push the pile onto its marked area", "Empuja el montón hasta su zona marcada"),
     "TaskFillHole": ("fill the hole with dirt", "rellena el hoyo con tierra"),
-    "TaskDigPattern": ("dig out the dark pattern", "excava el dibujo oscuro"),
+    "TaskDigPattern": ("dig out the striped dirt", "excava la tierra rayada"),
     "TaskMatchTiles": ("shape the block like its target view (T)", "da al bloque la forma de su vista objetivo (T)"),
     "TaskPaintField": ("grade the field to its picture", "nivela el campo según su dibujo"),
     "TaskReachFlag": ("then reach the orange flag", "y luego llega a la bandera naranja"),

@@ -216,7 +216,8 @@ class Level:
             {"type": "TerrainController", "terrainObjectPrefab": "Levels/Parts/CubeVoxel",
              "bedrockObjectPrefab": "Levels/Parts/Bedrock", "terrainOriginPoint": self.path(name, "Origin"),
              "currentTerrainFilename": file_name, "layerTextures": layers,
-             "targetViewTextures": layers + ["Textures/TargetDig"]},
+             "targetViewTextures": layers + ["Textures/TargetDig"],
+             "depthGuideTextures": [f"Textures/DepthGuide{n}" for n in range(1, 10)]},
             {"type": "TileTerrainTask"}],
             "children": [{"name": "Origin"}]})
         self.children.append(canvas("Target View", [
@@ -331,7 +332,7 @@ def voxel_template(name, material, tag="Terrain", components=(), collider=True):
 def write_parts():
     PARTS.mkdir(parents=True, exist_ok=True)
     parts = {
-        "DigVoxel": voxel_template("DigVoxel", "Materials/DirtTop", components=[{"type": "SimpleTerrainVoxel"}]),
+        "DigVoxel": voxel_template("DigVoxel", "Materials/DirtToDig", components=[{"type": "SimpleTerrainVoxel"}]),
         "KeepVoxel": voxel_template("KeepVoxel", "Materials/Grass", components=[{"type": "SimpleTerrainVoxel"}]),
         "CubeVoxel": voxel_template("CubeVoxel", "Materials/DirtMid", components=[{"type": "TerrainVoxel"}]),
         # Under the block, down to the ground: seen, never in the way.

@@ -80,19 +80,19 @@ def bindings_panel(c, name="Bindings", settings="Settings"):
     rows = []
     for column, entries in zip((-COLUMN, COLUMN), BINDING_COLUMNS):
         for i, (action, caption) in enumerate(entries):
-            rows.append(button(action, [column, 270 - 90 * i, 0], (640, 80), caption, p, "BindingsPanel", "Listen",
+            rows.append(button(action, [column, 235 - 80 * i, 0], (640, 70), caption, p, "BindingsPanel", "Listen",
                                action, font=30))
     panel = ui(name, [0, 0, 0], [image(PAPER, 1.0, "Panel", 22), {"type": "SetActive"}, {
         "type": "BindingsPanel", "rows": f"{p}/Rows", "messageText": f"{p}/Message", "titleText": f"{p}/Title",
         "defaultsText": f"{p}/Defaults/Label", "backText": f"{p}/Back/Label"}], [
-        ui("Title", [0, 380, 0], [text("Controls", 60, INK)], rect=rect(size=(600, 90))),
-        ui("Rows", [0, 0, 0], [], rows, rect=rect(size=(1400, 900))),
-        ui("Message", [0, -270, 0], [text("", 30, INK)], rect=rect(size=(1300, 80))),
-        button("Defaults", [-200, -370, 0], (360, 84), "Default keys", p, "BindingsPanel", "ResetBindings"),
-        _keys(_also(button("Back", [200, -370, 0], (300, 84), "Back", p, "SetActive", "False", color=ACCENT,
+        ui("Title", [0, 320, 0], [text("Controls", 60, INK)], rect=rect(size=(600, 90))),
+        ui("Rows", [0, 0, 0], [], rows, rect=rect(size=(1400, 800))),
+        ui("Message", [0, -230, 0], [text("", 30, INK)], rect=rect(size=(1300, 60))),
+        button("Defaults", [-200, -320, 0], (360, 84), "Default keys", p, "BindingsPanel", "ResetBindings"),
+        _keys(_also(button("Back", [200, -320, 0], (300, 84), "Back", p, "SetActive", "False", color=ACCENT,
                            text_color=WHITE, font=36), f"{c}/{settings}", "SetActive", "True"),
               "Escape", "GamepadEast"),
-    ], rect=rect(size=(1400, 900)))
+    ], rect=rect(size=(1400, 800)))
     panel["active"] = False
     return panel
 
