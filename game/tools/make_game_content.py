@@ -23,6 +23,8 @@ import struct
 import zlib
 from pathlib import Path
 
+from target_marks import dashed_outline
+
 ASSETS = Path(__file__).resolve().parents[2] / "assets"
 ROOT = ASSETS / "Resources" / "Levels"
 PARTS = ROOT / "Parts"                      # voxel templates the dig levels build from
@@ -262,6 +264,7 @@ class Level:
                             "pixelCorrectnessThreshold": threshold},
                            {"type": "TerrainTextureModifier"}]})
         self.children.append({"name": "Painting Blade", "components": [{"type": "PaintingBladeSwitch"}]})
+        self.children.append(dashed_outline("Band Outline", -half, z0 + band[0], half, z0 + band[1]))
 
     def heightmap_ridge(self, x0, z0, size, ridge_z, ridge_half, ridge_height, resolution=65, base=1.0, depth=4.0):
         """A heightmap terrain `size` metres square from (x0, z0), its flat top at y = 0 (`base`
