@@ -32,6 +32,7 @@ std::string HelpKeysText() {
     line(Keys(b, A::Reset), "reset a stuck dozer (one damage)");
     line(Keys(b, A::Pause), "pause        M    sound on / off");
     line(Keys(b, A::Help), "show / hide this help");
+    out += "Settings, Controls: keys of your own\n";
     out += "\nOr the sticks: left drives, right works the blade\n";
     out += "(push it down to lower, up to raise); a gamepad's sticks too.";
     return out;

@@ -1,5 +1,6 @@
-// The settings screen's graphics rows taken to the running game at once, and a key press on
-// the bindings screen taken by it alone: the menu's own shortcut for that key does not fire.
+// The settings screen's graphics rows taken to the running game at once and again by a scene
+// opened later; a key press on the bindings screen taken by it alone (the menu's own shortcut
+// for that key does not fire), and a gamepad button bound as the action's button.
 #include <gtest/gtest.h>
 
 #include "dozer/ControlBindings.h"
@@ -38,6 +39,14 @@ TEST_F(SettingsWalk, ResolutionAndFrameCapApplyAtOnce) {
     }
     EXPECT_EQ(PlayerPrefs::GetInt("ResolutionScale"), 75);
     EXPECT_EQ(PlayerPrefs::GetInt("FrameCap"), -1);
+
+    // A scene opened later applies what is stored, as a restart does.
+    ASSERT_TRUE(Tap("Canvas/Settings/FrameCap"));
+    Application::quality() = {};
+    ASSERT_TRUE(Open("MainMenu"));
+    Step(2, kFrame);
+    EXPECT_EQ(Application::quality().resolutionScale, 0.75f);
+    EXPECT_EQ(Application::quality().frameCap, 60);
 }
 
 TEST_F(SettingsWalk, AKeyTheBindingsScreenTakesDoesNothingElse) {
@@ -56,6 +65,11 @@ TEST_F(SettingsWalk, AKeyTheBindingsScreenTakesDoesNothingElse) {
     PressKey(KeyCode::Escape);
     EXPECT_TRUE(Shown("Bindings"));
     EXPECT_FALSE(panel->listening());
+    // A gamepad button goes to the action's button and leaves its keys.
+    ASSERT_TRUE(Tap("Canvas/Bindings/Rows/Reset"));
+    PressKey(KeyCode::GamepadNorth);
+    EXPECT_EQ(ControlBindings::Current()[ControlAction::Reset].button, KeyCode::GamepadNorth);
+    EXPECT_EQ(ControlBindings::Current()[ControlAction::Reset].keys, std::vector<KeyCode>{KeyCode::Backspace});
     // Not listening, Escape goes back to the settings.
     PressKey(KeyCode::Escape);
     EXPECT_FALSE(Shown("Bindings"));
