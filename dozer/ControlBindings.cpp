@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 
@@ -243,16 +242,11 @@ std::string BoundKeysLabel(ControlAction action, const ControlBindings& bindings
     return out.empty() ? "-" : out;
 }
 
-namespace {
-bool gTakingKeys = false;
-uint64_t gTookKeyInFrame = UINT64_MAX;
-}  // namespace
-
 void SetTakingKeysForRebinding(bool taking) {
-    if (gTakingKeys && !taking) gTookKeyInFrame = engine::Time::frameCount();
-    gTakingKeys = taking;
+    if (engine::InputSystem* input = engine::InputSystem::Get()) input->SetKeysCaptured(taking);
 }
 
 bool TakingKeysForRebinding() {
-    return gTakingKeys || (engine::Engine::HasCurrent() && gTookKeyInFrame == engine::Time::frameCount());
+    const engine::InputSystem* input = engine::InputSystem::Get();
+    return input && input->keysCaptured();
 }
