@@ -11,6 +11,7 @@
 #include "app/FramePacer.h"
 #include "app/GameSetup.h"
 #include "app/PlatformWiring.h"
+#include "app/RecordedBindings.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
                               : engine.scenes().buildList().empty()        ? std::string()
                                                                            : engine.scenes().buildList().front();
     if (InputRecorder* recorder = host->recorder()) recorder->recording().scene = scene;
+    PrepareRecordedBindings(*host);
     if (!LoadFirstScene(engine, scene)) return 1;
     WirePlatform(engine, options.headless, argv[0]);
     const RunHelpers helpers = AddRunHelpers(options.autoplay, !options.report.empty(), true, options.games);

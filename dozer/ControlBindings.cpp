@@ -196,11 +196,23 @@ bool HasPreferenceStore() {
     return engine::Engine::HasCurrent() && engine::Engine::Current().GetSubsystem<engine::PlatformServices>();
 }
 
+ControlBindingsSession* Session() {
+    return engine::Engine::HasCurrent() ? engine::Engine::Current().GetSubsystem<ControlBindingsSession>() : nullptr;
+}
+
+// Where the bindings are kept: the run's session when it has one, else the preference store
+// (nothing without either).
+bool HasStore() { return Session() || HasPreferenceStore(); }
+std::string StoredText() {
+    if (ControlBindingsSession* session = Session()) return session->text;
+    return engine::PlayerPrefs::GetString(kPreferenceKey, "");
+}
+
 }  // namespace
 
 ControlBindings ControlBindings::Load() {
-    if (!HasPreferenceStore()) return Defaults();
-    const std::string text = engine::PlayerPrefs::GetString(kPreferenceKey, "");
+    if (!HasStore()) return Defaults();
+    const std::string text = StoredText();
     if (text.empty()) return Defaults();
     std::string problem;
     if (auto read = FromText(text, &problem)) return *read;
@@ -211,12 +223,12 @@ ControlBindings ControlBindings::Load() {
 
 const ControlBindings& ControlBindings::Current() {
     static const ControlBindings defaults = Defaults();
-    if (!HasPreferenceStore()) return defaults;
+    if (!HasStore()) return defaults;
     // One parse per distinct stored text: the record is read every frame by several behaviours.
     // Load() is the one that reports an unreadable value.
     static std::string cachedText;
     static ControlBindings cached = Defaults();
-    const std::string text = engine::PlayerPrefs::GetString(kPreferenceKey, "");
+    const std::string text = StoredText();
     if (text.empty()) return defaults;
     if (text != cachedText) {
         cachedText = text;
@@ -226,11 +238,21 @@ const ControlBindings& ControlBindings::Current() {
 }
 
 void ControlBindings::Save() const {
+    if (ControlBindingsSession* session = Session()) {
+        session->text = *this == Defaults() ? std::string() : ToText();
+        return;
+    }
+    if (!HasPreferenceStore()) return;
     if (*this == Defaults())
         engine::PlayerPrefs::DeleteKey(kPreferenceKey);
     else
         engine::PlayerPrefs::SetString(kPreferenceKey, ToText());
     engine::PlayerPrefs::Save();
+}
+
+std::string CurrentBindingsText() {
+    const ControlBindings& current = ControlBindings::Current();
+    return current == ControlBindings::Defaults() ? std::string() : current.ToText();
 }
 
 std::string BoundKeysLabel(ControlAction action, const ControlBindings& bindings) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/input/KeyCode.h"
 
 enum class ControlAction : uint8_t {
@@ -88,6 +89,18 @@ public:
 private:
     std::array<ActionBinding, kControlActionCount> actions_;
 };
+
+// A run's bindings kept in memory instead of the preference store (an engine subsystem): a
+// replay plays with the bindings its recording was made with, and a rebinding during it is
+// kept here and never stored.
+class ControlBindingsSession final : public engine::EngineSubsystem {
+public:
+    explicit ControlBindingsSession(std::string storedText) : text(std::move(storedText)) {}
+    std::string text;  // the stored form; "" for the defaults
+};
+
+// The stored form of the bindings in use ("" at the defaults), for a recording's header.
+std::string CurrentBindingsText();
 
 // Shorthands for the stored bindings.
 inline bool ActionHeld(ControlAction action) { return ControlBindings::Current().Held(action); }
