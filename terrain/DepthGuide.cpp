@@ -9,7 +9,10 @@ std::vector<ColumnDepth> RemainingDepth(int W, int L, int D, const std::function
             ColumnDepth& column = columns[size_t(k + W * i)];
             for (int j = 0; j < D; ++j) {
                 const int index = k + W * (j + D * i);
-                if (!present(index)) continue;
+                if (!present(index)) {
+                    if (wanted(index)) ++column.toFill;
+                    continue;
+                }
                 if (column.top < 0) column.top = j;
                 if (!wanted(index)) ++column.toDig;
             }

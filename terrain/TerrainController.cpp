@@ -55,6 +55,7 @@ void TerrainController::Reflect(FieldVisitor& v) {
     v("layerTextures", layerTextures);
     v("targetViewTextures", targetViewTextures);
     v("depthGuideTextures", depthGuideTextures);
+    v("fillGuideTextures", fillGuideTextures);
     v("standardViewShader", standardViewShader);
     v("transparentShader", transparentShader);
 }
@@ -103,7 +104,7 @@ void TerrainController::ShowDepthGuide() {
     int dug = 0;
     for (const Ref<TerrainVoxel>& voxel : loadedCubes) dug += voxel && voxel->isDug;
     dugVoxels_ = dug;
-    if (depthGuideTextures.empty() || targetViewEnabled) return;
+    if ((depthGuideTextures.empty() && fillGuideTextures.empty()) || targetViewEnabled) return;
     for (int p : guideMarks_)
         if (p < VoxelCount())
             if (TerrainVoxel* voxel = loadedCubes[size_t(p)].Get())
@@ -119,13 +120,18 @@ void TerrainController::ShowDepthGuide() {
         },
         [&](int p) { return FlagAt(currentTerrain.targetState, p, true); });
     for (size_t c = 0; c < columns.size(); ++c) {
-        if (columns[c].toDig <= 0 || columns[c].top < 0) continue;
+        const ColumnDepth& column = columns[c];
+        // Digging first: a column with both shows what to dig.
+        const bool dig = column.toDig > 0 && !depthGuideTextures.empty();
+        const bool fill = !dig && column.toDig == 0 && column.toFill > 0 && !fillGuideTextures.empty();
+        if ((!dig && !fill) || column.top < 0) continue;
         const int k = int(c) % W, i = int(c) / W;
-        const int p = currentTerrain.IndexOf(k, columns[c].top, i);
+        const int p = currentTerrain.IndexOf(k, column.top, i);
         TerrainVoxel* voxel = p < voxels ? loadedCubes[size_t(p)].Get() : nullptr;
         if (!voxel) continue;
-        const size_t look = size_t(std::min<int>(columns[c].toDig, int(depthGuideTextures.size())) - 1);
-        if (auto texture = depthGuideTextures[look].shared()) voxel->SetTexture(texture);
+        const auto& looks = dig ? depthGuideTextures : fillGuideTextures;
+        const size_t look = size_t(std::min<int>(dig ? column.toDig : column.toFill, int(looks.size())) - 1);
+        if (auto texture = looks[look].shared()) voxel->SetTexture(texture);
         guideMarks_.push_back(p);
     }
 }

@@ -34,8 +34,10 @@ public:
     std::vector<engine::AssetRef<engine::Texture>> layerTextures;       // per depth layer
     std::vector<engine::AssetRef<engine::Texture>> targetViewTextures;  // per layer; last = voxels to dig
     // The depth guide's looks: entry n - 1 for a column with n voxels still to dig (the last for
-    // more); none, no guide.
+    // more); none, no guide. The fill guide's likewise, for a column with nothing to dig and n
+    // voxels to fill back.
     std::vector<engine::AssetRef<engine::Texture>> depthGuideTextures;
+    std::vector<engine::AssetRef<engine::Texture>> fillGuideTextures;
     std::string standardViewShader = "Lit";
     std::string transparentShader = "Transparent";
     std::vector<engine::Ref<TerrainVoxel>> loadedCubes;  // by voxel index, then the bedrock
@@ -63,7 +65,7 @@ public:
     int MatchingVoxels() const { return matchingVoxels_; }
     int VoxelCount() const { return int(loadedCubes.size()) - (hasBedrock_ ? 1 : 0); }
     void ToggleTargetView();
-    // Puts the depth guide's numbers on the columns still to dig (outside the target view).
+    // Puts the guide's numbers on the columns still to dig or fill (outside the target view).
     void ShowDepthGuide();
     // The voxels the guide marks now, by index.
     const std::vector<int>& depthGuideMarks() const { return guideMarks_; }

@@ -310,7 +310,8 @@ class Level:
              "bedrockObjectPrefab": "Levels/Parts/Bedrock", "terrainOriginPoint": self.path(name, "Origin"),
              "currentTerrainFilename": file_name, "layerTextures": layers,
              "targetViewTextures": layers + ["Textures/TargetDig"],
-             "depthGuideTextures": [f"Textures/DepthGuide{n}" for n in range(1, 10)]},
+             "depthGuideTextures": [f"Textures/DepthGuide{n}" for n in range(1, 10)],
+             "fillGuideTextures": [f"Textures/FillGuide{n}" for n in range(1, 10)]},
             {"type": "TileTerrainTask"}],
             "children": [{"name": "Origin"}]})
         self.children.append(canvas("Target View", [

@@ -327,9 +327,16 @@ TEST(DepthGuideRulesTest, EachColumnCountsWhatItStillHasToLoseAndWhereItsTopIs) 
         2, 1, 3, [&](int p) { return bool(present[size_t(p)]); }, [&](int p) { return bool(wanted[size_t(p)]); });
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns[0].toDig, 2);
+    EXPECT_EQ(columns[0].toFill, 0);
     EXPECT_EQ(columns[0].top, 0);
     EXPECT_EQ(columns[1].toDig, 0);
+    EXPECT_EQ(columns[1].toFill, 0) << "its top voxel is wanted gone";
     EXPECT_EQ(columns[1].top, 1);
+    const std::vector<bool> all(6, true);
+    const auto refill = RemainingDepth(
+        2, 1, 3, [&](int p) { return bool(present[size_t(p)]); }, [&](int p) { return bool(all[size_t(p)]); });
+    EXPECT_EQ(refill[1].toFill, 1) << "wanted whole, the column wants its top voxel back";
+    EXPECT_EQ(refill[1].toDig, 0);
     const auto empty = RemainingDepth(
         1, 1, 2, [](int) { return false; }, [](int) { return false; });
     EXPECT_EQ(empty[0].top, -1);
@@ -368,6 +375,23 @@ TEST_F(TileTerrainTest, TheDepthGuideNumbersTheColumnsStillToDigAndFollowsTheDig
     controller->DigVoxel(Voxel(16));
     headless->Step();
     EXPECT_TRUE(controller->depthGuideMarks().empty());
+}
+
+TEST_F(TileTerrainTest, TheFillGuideNumbersTheColumnsThatWantVoxelsBack) {
+    TerrainData data = Block();
+    data.targetState.emplace(27, true);  // wanted whole: the dug top centre (10) wants filling
+    WriteTerrain("Block", data);
+    const auto digit = Texture::Create(Texture2D(1, 1, Color32{0, 0, 200, 255}));
+    const auto plus = Texture::Create(Texture2D(1, 1, Color32{200, 200, 0, 255}));
+    MakeController("Block", {digit});
+    controller->fillGuideTextures.emplace_back().Set(plus);
+    controller->ShowDepthGuide();
+    EXPECT_EQ(controller->depthGuideMarks(), std::vector<int>{13});
+    EXPECT_EQ(Look(Voxel(13)).mainTexture(), plus.get()) << "the top of the centre column, under the gap";
+    Voxel(10).Fill();
+    headless->Step();
+    EXPECT_TRUE(controller->depthGuideMarks().empty());
+    EXPECT_EQ(Look(Voxel(13)).mainTexture(), layers[1].get());
 }
 
 }  // namespace

@@ -246,10 +246,16 @@ DIGITS = {1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7
           9: "abcdfg"}
 
 
-def depth_digit(n, size=64):
+def depth_digit(n, size=64, fill=False):
     """A depth guide's cell: how many voxels the column still has to lose, as a white digit with
-    a black rim on dark soil (the number reads whatever the colours look like)."""
+    a black rim on dark soil (the number reads whatever the colours look like); with `fill`, how
+    many it wants back: a plus sign and a dark digit on pale sand."""
     boxes = [SEGMENTS[k] for k in DIGITS[n]]
+    if fill:  # the digit moved right, a plus sign on its left
+        boxes = [(0.3 + x0 * 0.7, y0, 0.3 + x1 * 0.7, y1) for x0, y0, x1, y1 in boxes]
+        boxes += [(0.06, 0.45, 0.34, 0.55), (0.15, 0.36, 0.25, 0.64)]
+    ink, rim, ground = ((0.08, 0.08, 0.08, 1.0), (1.0, 1.0, 1.0, 1.0), (0.86, 0.8, 0.62, 1.0)) if fill else \
+        ((1.0, 1.0, 1.0, 1.0), (0.05, 0.05, 0.05, 1.0), (0.3, 0.22, 0.15, 1.0))
 
     def inside(u, v, grow):
         return any(x0 - grow <= u <= x1 + grow and y0 - grow <= v <= y1 + grow for x0, y0, x1, y1 in boxes)
@@ -259,11 +265,11 @@ def depth_digit(n, size=64):
         # so, the digit stands upright to a player driving forward (+z).
         u, v = y / size, 1 - x / size
         if inside(u, v, 0.0):
-            return (1.0, 1.0, 1.0, 1.0)
+            return ink
         if inside(u, v, 0.06):
-            return (0.05, 0.05, 0.05, 1.0)
+            return rim
         edge = min(u, v, 1 - u, 1 - v)
-        return (0.95, 0.85, 0.2, 1.0) if edge < 0.05 else (0.3, 0.22, 0.15, 1.0)
+        return (0.95, 0.85, 0.2, 1.0) if edge < 0.05 else ground
 
     return picture(size, shade)
 
@@ -306,6 +312,7 @@ def main():
     made["DigMarked"] = (64, dig_marked())
     for n in DIGITS:
         made[f"DepthGuide{n}"] = (64, depth_digit(n))
+        made[f"FillGuide{n}"] = (64, depth_digit(n, fill=True))
     made["UIPanel"] = (64, panel())
     made["Button"] = (64, button((1.0, 0.78, 0.18)))
     made["ButtonPressed"] = (64, button((0.86, 0.62, 0.1)))
