@@ -17,10 +17,14 @@ void GameKeys::Update() {
     focused_ = focused;
     if (TakingKeysForRebinding()) return;  // the bindings screen is taking this key
     const ControlBindings& keys = ControlBindings::Current();
-    if (Text* hint = helpHint.Get(); hint && shownBindings_ != keys) {
+    // The hint follows the bindings and the language, both changed on the settings screen,
+    // which the pause panel opens: so when they change and when the panel goes.
+    const bool paused = pausePanel && pausePanel->shown();
+    if (Text* hint = helpHint.Get(); hint && (shownBindings_ != keys || (wasPaused_ && !paused))) {
         hint->SetText(HelpHintText());
         shownBindings_ = keys;
     }
+    wasPaused_ = paused;
     if (pausePanel && keys.Pressed(ControlAction::Pause)) {
         if (pausePanel->shown())
             pausePanel->Continue();
@@ -56,7 +60,10 @@ void GameKeys::Update() {
     if (Input::GetKeyDown(KeyCode::M))
         if (AudioManager* audio = AudioManager::instance.Get()) audio->ToggleMute();
     if (GameObject* help = helpPanel.Get(); help && keys.Pressed(ControlAction::Help)) {
-        if (!help->activeSelf()) ShowHelpKeys(helpText.Get());
+        if (!help->activeSelf()) {
+            ShowHelpKeys(helpText.Get());
+            if (Text* title = helpTitle.Get()) title->SetText(HelpTitleText());
+        }
         help->SetActive(!help->activeSelf());
     }
 }

@@ -24,6 +24,7 @@ public:
     engine::Ref<engine::GameObject> helpPanel;
     engine::Ref<engine::Text> helpText;  // rewritten with the bound keys whenever the help opens
     engine::Ref<engine::Text> helpHint;  // "H: keys and help", with the bound key
+    engine::Ref<engine::Text> helpTitle;
 
     void Reflect(engine::FieldVisitor& v) override {
         v("pausePanel", pausePanel);
@@ -31,10 +32,12 @@ public:
         v("helpPanel", helpPanel);
         v("helpText", helpText);
         v("helpHint", helpHint);
+        v("helpTitle", helpTitle);
     }
     void Update() override;
 
 private:
     bool focused_ = true;
     std::optional<ControlBindings> shownBindings_;  // what the hint shows
+    bool wasPaused_ = false;
 };

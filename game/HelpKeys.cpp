@@ -1,7 +1,9 @@
 #include "game/HelpKeys.h"
 
 #include "dozer/ControlBindings.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
+#include "game/OverlayHooks.h"
 
 namespace {
 
@@ -15,6 +17,12 @@ std::string Keys(const ControlBindings& bindings, ControlAction action) {
     return out.empty() ? "-" : out;
 }
 
+// The text under `key` in the overlay's language; English without an overlay.
+std::string Localized(const char* key, const char* english) {
+    const auto* texts = engine::GameObject::FindObjectOfType<GameLanguageSwitch>();
+    return texts ? texts->LocalizedText(key) : english;
+}
+
 }  // namespace
 
 std::string HelpKeysText() {
@@ -22,23 +30,31 @@ std::string HelpKeysText() {
     using A = ControlAction;
     auto pair = [&](A first, A second) { return Keys(b, first) + ",  " + Keys(b, second); };
     std::string out;
-    auto line = [&](const std::string& keys, const char* does) { out += keys + "    " + does + "\n"; };
-    line(pair(A::DriveForward, A::DriveBack), "drive forward, back");
-    line(pair(A::TurnLeft, A::TurnRight), "turn left, right");
-    line(pair(A::BladeDown, A::BladeUp), "lower, raise the blade");
-    line(pair(A::TwistLeft, A::TwistRight), "twist the blade");
-    line("1 - 4", "camera views");
-    line("T", "a dig block's target view");
-    line(Keys(b, A::Reset), "reset a stuck dozer (one damage)");
-    line(Keys(b, A::Pause), "pause        M    sound on / off");
-    line(Keys(b, A::Help), "show / hide this help");
-    out += "Settings, Controls: keys of your own\n";
-    out += "\nOr the sticks: left drives, right works the blade\n";
-    out += "(push it down to lower, up to raise); a gamepad's sticks too.";
+    auto line = [&](const std::string& keys, const char* key, const char* english) {
+        out += keys + "    " + Localized(key, english) + "\n";
+    };
+    line(pair(A::DriveForward, A::DriveBack), "HelpDrive", "drive forward, back");
+    line(pair(A::TurnLeft, A::TurnRight), "HelpTurn", "turn left, right");
+    line(pair(A::BladeDown, A::BladeUp), "HelpBlade", "lower, raise the blade");
+    line(pair(A::TwistLeft, A::TwistRight), "HelpTwist", "twist the blade");
+    line("1 - 4", "HelpCameras", "camera views");
+    line("T", "HelpTargetView", "a dig block's target view");
+    line(Keys(b, A::Reset), "HelpReset", "reset a stuck dozer (one damage)");
+    line(Keys(b, A::Pause), "HelpPause", "pause");
+    line("M", "HelpSound", "sound on / off");
+    line(Keys(b, A::Help), "HelpHelp", "show / hide this help");
+    out += Localized("HelpControls", "Settings, Controls: keys of your own") + "\n\n";
+    out += Localized("HelpSticks",
+                     "Or the sticks: left drives, right works the blade\n(push it down to lower, up to raise); a "
+                     "gamepad's sticks too.");
     return out;
 }
 
-std::string HelpHintText() { return Keys(ControlBindings::Current(), ControlAction::Help) + ": keys and help"; }
+std::string HelpHintText() {
+    return Keys(ControlBindings::Current(), ControlAction::Help) + ": " + Localized("HelpHint", "keys and help");
+}
+
+std::string HelpTitleText() { return Localized("HelpTitle", "Controls"); }
 
 void ShowHelpKeys(engine::Text* text) {
     if (text) text->SetText(HelpKeysText());

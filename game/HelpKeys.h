@@ -1,6 +1,6 @@
 #pragma once
 // The help panel's list of keys, written from the player's bindings, so a rebound key shows
-// where the player looks for it.
+// where the player looks for it; in the overlay's language.
 
 #include <string>
 
@@ -12,5 +12,7 @@ class Text;
 std::string HelpKeysText();
 // The hint in the corner of the game's screen ("H: keys and help" with the bound key).
 std::string HelpHintText();
+// The help panel's title.
+std::string HelpTitleText();
 // Writes HelpKeysText() into `text` (nothing without one).
 void ShowHelpKeys(engine::Text* text);

@@ -142,6 +142,34 @@ quit
     ASSERT_TRUE(second.passed) << second.message;
 }
 
+// The help and its hint follow a language chosen from the pause panel.
+TEST(Settings, TheHelpSpeaksTheChosenLanguage) {
+    GameRunOptions play;
+    play.level = "DigTrench";
+    const GameRun run = RunGameScript(R"(
+wait tappable Canvas/GameUI/PauseButton timeout 30s
+expect text Canvas/GameUI/HelpHint "H: keys and help"
+tap Canvas/GameUI/PauseButton
+wait tappable Canvas/PausePanel/Settings timeout 5s
+tap Canvas/PausePanel/Settings
+wait tappable Canvas/Settings/Language timeout 5s
+tap Canvas/Settings/Language
+wait text Canvas/Settings/Language/Label "Idioma: Español" timeout 2s
+tap Canvas/Settings/Close
+wait tappable Canvas/PausePanel/Continue timeout 2s
+tap Canvas/PausePanel/Continue
+wait text Canvas/GameUI/HelpHint "H: teclas y ayuda" timeout 5s
+key press H
+wait active Canvas/HelpPanel timeout 2s
+expect text Canvas/HelpPanel/Title "Controles"
+expect text Canvas/HelpPanel/Keys "W,  S    avanzar, retroceder"
+expect text Canvas/HelpPanel/Keys "Ajustes, Controles: tus propias teclas"
+quit
+)",
+                                      play);
+    EXPECT_TRUE(run.passed) << run.message;
+}
+
 TEST(Settings, ThePausePanelOpensThemAndTheGameGoesOn) {
     const GameRun run = RunGameScript(R"(
 wait tappable Canvas/GameUI/PauseButton timeout 30s

@@ -49,4 +49,21 @@ TEXTS = {
     "ActionReset": ("Reset dozer", "Recolocar la topadora"),
     "ActionPause": ("Pause", "Pausa"),
     "ActionHelp": ("Help", "Ayuda"),
+    "HelpTitle": ("Controls", "Controles"),
+    "HelpDrive": ("drive forward, back", "avanzar, retroceder"),
+    "HelpTurn": ("turn left, right", "girar a la izquierda, a la derecha"),
+    "HelpBlade": ("lower, raise the blade", "bajar, subir la pala"),
+    "HelpTwist": ("twist the blade", "inclinar la pala"),
+    "HelpCameras": ("camera views", "vistas de cámara"),
+    "HelpTargetView": ("a dig block's target view", "la vista objetivo de un bloque"),
+    "HelpReset": ("reset a stuck dozer (one damage)", "recolocar una topadora atascada (un daño)"),
+    "HelpPause": ("pause", "pausa"),
+    "HelpSound": ("sound on / off", "sonido sí / no"),
+    "HelpHelp": ("show / hide this help", "mostrar / ocultar esta ayuda"),
+    "HelpControls": ("Settings, Controls: keys of your own", "Ajustes, Controles: tus propias teclas"),
+    "HelpSticks": ("Or the sticks: left drives, right works the blade\n(push it down to lower, up to raise); "
+                   "a gamepad's sticks too.",
+                   "O las palancas: la izquierda conduce, la derecha mueve la pala\n(abajo la baja, arriba la "
+                   "sube); también las de un mando."),
+    "HelpHint": ("keys and help", "teclas y ayuda"),
 }

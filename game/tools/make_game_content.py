@@ -1148,7 +1148,8 @@ def game_scene():
         {"type": "CameraController", "shoulderCam": "Main Camera", "plowCam": "Dozer/Plow Camera",
          "closeCam": "Dozer/Close Camera", "highCam": "Dozer/High Camera"},
         {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController",
-         "helpPanel": f"{c}/HelpPanel", "helpText": f"{c}/HelpPanel/Keys", "helpHint": f"{c}/GameUI/HelpHint"}]}
+         "helpPanel": f"{c}/HelpPanel", "helpText": f"{c}/HelpPanel/Keys", "helpHint": f"{c}/GameUI/HelpHint",
+         "helpTitle": f"{c}/HelpPanel/Title"}]}
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
     return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun, dozer, camera,
