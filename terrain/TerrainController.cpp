@@ -54,6 +54,7 @@ void TerrainController::Reflect(FieldVisitor& v) {
     v("terrainOriginPoint", terrainOriginPoint);
     v("layerTextures", layerTextures);
     v("targetViewTextures", targetViewTextures);
+    v("targetFillTexture", targetFillTexture);
     v("depthGuideTextures", depthGuideTextures);
     v("fillGuideTextures", fillGuideTextures);
     v("standardViewShader", standardViewShader);
@@ -302,12 +303,19 @@ void TerrainController::ToggleTargetView() {
     const bool haveTransparent = targetViewEnabled && ShaderNamed(transparentShader, transparent, "transparentShader");
     const std::shared_ptr<Texture> digTexture =
         targetViewTextures.empty() ? nullptr : targetViewTextures.back().shared();
+    const std::shared_ptr<Texture> fillTexture = targetFillTexture.shared();
     const int voxels = VoxelCount();
     for (int p = 0; p < voxels; ++p) {
         TerrainVoxel* voxel = loadedCubes[size_t(p)].Get();
         if (!voxel) continue;
         if (targetViewEnabled) {
-            if (FlagAt(currentTerrain.targetState, voxel->myIndex, true)) {
+            const bool wanted = FlagAt(currentTerrain.targetState, voxel->myIndex, true);
+            if (wanted && voxel->isDug && fillTexture) {
+                // Gone but wanted back: drawn as a see-through ghost with the fill pattern.
+                voxel->SetTexture(fillTexture);
+                if (haveTransparent) voxel->SetShader(transparent);
+                voxel->ShowAsTargetGhost(true);
+            } else if (wanted) {
                 if (auto texture = TextureAt(targetViewTextures, voxel->y)) voxel->SetTexture(texture);
                 if (haveStandard) voxel->SetShader(standard);
             } else {
@@ -318,6 +326,7 @@ void TerrainController::ToggleTargetView() {
         } else {
             if (haveStandard) voxel->SetShader(standard);
             if (auto texture = TextureAt(layerTextures, voxel->y)) voxel->SetTexture(texture);
+            voxel->ShowAsTargetGhost(false);
             voxel->OverrideVisibility(false);
         }
     }

@@ -33,6 +33,7 @@ public:
     engine::Ref<engine::Transform> terrainOriginPoint;
     std::vector<engine::AssetRef<engine::Texture>> layerTextures;       // per depth layer
     std::vector<engine::AssetRef<engine::Texture>> targetViewTextures;  // per layer; last = voxels to dig
+    engine::AssetRef<engine::Texture> targetFillTexture;  // the target view's look of dug voxels wanted back
     // The depth guide's looks: entry n - 1 for a column with n voxels still to dig (the last for
     // more); none, no guide. The fill guide's likewise, for a column with nothing to dig and n
     // voxels to fill back.

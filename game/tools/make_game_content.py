@@ -309,7 +309,7 @@ class Level:
             {"type": "TerrainController", "terrainObjectPrefab": "Levels/Parts/CubeVoxel",
              "bedrockObjectPrefab": "Levels/Parts/Bedrock", "terrainOriginPoint": self.path(name, "Origin"),
              "currentTerrainFilename": file_name, "layerTextures": layers,
-             "targetViewTextures": layers + ["Textures/TargetDig"],
+             "targetViewTextures": layers + ["Textures/TargetDig"], "targetFillTexture": "Textures/TargetFill",
              "depthGuideTextures": [f"Textures/DepthGuide{n}" for n in range(1, 10)],
              "fillGuideTextures": [f"Textures/FillGuide{n}" for n in range(1, 10)]},
             {"type": "TileTerrainTask"}],

@@ -388,6 +388,19 @@ TEST_F(TileTerrainTest, TheFillGuideNumbersTheColumnsThatWantVoxelsBack) {
     controller->ShowDepthGuide();
     EXPECT_EQ(controller->depthGuideMarks(), std::vector<int>{13});
     EXPECT_EQ(Look(Voxel(13)).mainTexture(), plus.get()) << "the top of the centre column, under the gap";
+
+    // The target view shows the gap's voxel as a see-through ghost with its own look, and
+    // hides it again after.
+    const auto ghost = Texture::Create(Texture2D(1, 1, Color32{0, 200, 200, 128}));
+    controller->targetFillTexture.Set(ghost);
+    controller->ToggleTargetView();
+    EXPECT_TRUE(Voxel(10).ShouldShow());
+    EXPECT_EQ(Look(Voxel(10)).mainTexture(), ghost.get());
+    EXPECT_EQ(Look(Voxel(10)).shader(), ShaderKind::Transparent);
+    EXPECT_TRUE(Voxel(10).isDug) << "still a gap to fill: a ghost, nothing to collide with";
+    controller->ToggleTargetView();
+    EXPECT_FALSE(Voxel(10).ShouldShow());
+
     Voxel(10).Fill();
     headless->Step();
     EXPECT_TRUE(controller->depthGuideMarks().empty());

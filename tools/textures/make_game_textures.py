@@ -224,6 +224,17 @@ def dig_hatch(size=64):
     return picture(size, shade)
 
 
+def fill_ghost(size=64):
+    """A target view's voxel to fill back: see-through, crossed by small plus signs (the dig
+    hatch's counterpart, told apart by its shape)."""
+    def shade(x, y):
+        gx, gy = x % 16, y % 16
+        plus = (abs(gx - 8) < 1.6 and 3 < gy < 13) or (abs(gy - 8) < 1.6 and 3 < gx < 13)
+        return (1.0, 1.0, 1.0, 0.9) if plus else (0.55, 0.75, 1.0, 0.28)
+
+    return picture(size, shade)
+
+
 def dig_marked(size=64):
     """Dirt to dig away in a dig field: topsoil crossed by dark diagonal stripes, so it is told
     from the grass it lies in by its pattern, not only its colour."""
@@ -310,6 +321,7 @@ def main():
     made["TargetDig"] = (64, dig_hatch())
     made["TargetArea"] = (128, target_area())
     made["DigMarked"] = (64, dig_marked())
+    made["TargetFill"] = (64, fill_ghost())
     for n in DIGITS:
         made[f"DepthGuide{n}"] = (64, depth_digit(n))
         made[f"FillGuide{n}"] = (64, depth_digit(n, fill=True))
