@@ -4,16 +4,13 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "game/AudioManager.h"
-#include "game/OverlayHooks.h"
+#include "game/OverlayAccess.h"
 
 using namespace engine;
 
 namespace {
 
-std::string Label(const std::string& key, const char* english) {
-    const auto* texts = GameObject::FindObjectOfType<GameLanguageSwitch>();
-    return texts ? texts->LocalizedText(key) : english;
-}
+std::string Label(const std::string& key, const char* english) { return LocalizedOr(key, english); }
 
 constexpr std::array<const char*, kControlActionCount> kEnglish = {
     "Drive forward", "Drive back",  "Turn left",   "Turn right", "Blade down", "Blade up",

@@ -3,7 +3,7 @@
 #include "dozer/ControlBindings.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Graphic.h"
-#include "game/OverlayHooks.h"
+#include "game/OverlayAccess.h"
 
 namespace {
 
@@ -17,11 +17,7 @@ std::string Keys(const ControlBindings& bindings, ControlAction action) {
     return out.empty() ? "-" : out;
 }
 
-// The text under `key` in the overlay's language; English without an overlay.
-std::string Localized(const char* key, const char* english) {
-    const auto* texts = engine::GameObject::FindObjectOfType<GameLanguageSwitch>();
-    return texts ? texts->LocalizedText(key) : english;
-}
+std::string Localized(const char* key, const char* english) { return LocalizedOr(key, english); }
 
 }  // namespace
 

@@ -4,17 +4,14 @@
 
 #include "engine/core/Log.h"
 #include "game/AudioManager.h"
+#include "game/OverlayAccess.h"
 #include "game/OverlayHooks.h"
 
 using namespace engine;
 
 namespace {
 
-// The label text under `key` in the overlay's language; English without an overlay.
-std::string Label(const char* key, const char* english) {
-    const auto* texts = GameObject::FindObjectOfType<GameLanguageSwitch>();
-    return texts ? texts->LocalizedText(key) : english;
-}
+std::string Label(const char* key, const char* english) { return LocalizedOr(key, english); }
 
 std::string OnOff(bool on) { return on ? Label("SettingsOn", "On") : Label("SettingsOff", "Off"); }
 

@@ -66,6 +66,13 @@ TEST(Replay, TwoRecordedLevelsReplayToTheSameHashesInOneProcess) {
     }
 }
 
+constexpr const char* kDriveWithI = R"(
+wait tappable Canvas/GameUI/PauseButton timeout 30s
+key hold I 2s
+wait 0.5s
+quit
+)";
+
 // A run recorded with rebound keys replays on a machine with the default keys: the recording
 // carries its bindings, and the replay plays with them without storing them.
 TEST(Replay, ARecordingMadeWithReboundKeysReplaysWithThoseKeys) {
@@ -93,13 +100,7 @@ quit
     record.level = "DigTrench";
     record.dataDir = mine;
     record.recordFile = (dir.Path() / "rebound.txt").string();
-    const GameRun recorded = RunGameScript(R"(
-wait tappable Canvas/GameUI/PauseButton timeout 30s
-key hold I 2s
-wait 0.5s
-quit
-)",
-                                           record);
+    const GameRun recorded = RunGameScript(kDriveWithI, record);
     ASSERT_TRUE(recorded.passed) << recorded.message;
     std::string error;
     const auto text = engine::ReadTextFile(record.recordFile, &error);
@@ -116,13 +117,7 @@ quit
     GameRunOptions plain = record;
     plain.dataDir = theirs;
     plain.recordFile.clear();
-    const GameRun unbound = RunGameScript(R"(
-wait tappable Canvas/GameUI/PauseButton timeout 30s
-key hold I 2s
-wait 0.5s
-quit
-)",
-                                          plain);
+    const GameRun unbound = RunGameScript(kDriveWithI, plain);
     ASSERT_TRUE(unbound.passed) << unbound.message;
     EXPECT_NE(unbound.stateHash, recorded.stateHash) << "theirs kept the default keys: I drives nothing";
 }
