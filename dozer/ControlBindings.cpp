@@ -35,7 +35,7 @@ std::optional<ControlAction> ControlActionFromName(std::string_view name) {
 bool IsGamepadButton(KeyCode code) { return InRange(code, KeyCode::GamepadSouth, KeyCode::GamepadRightShoulder); }
 
 std::string KeyLabel(KeyCode code) {
-    const std::string name = engine::KeyCodeName(code);
+    std::string name = engine::KeyCodeName(code);
     if (InRange(code, KeyCode::Alpha0, KeyCode::Alpha9)) return name.substr(5);
     if (InRange(code, KeyCode::Keypad0, KeyCode::Keypad9)) return "Keypad " + name.substr(6);
     if (IsGamepadButton(code)) return "Pad " + name.substr(7);

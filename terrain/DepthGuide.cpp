@@ -6,7 +6,7 @@ std::vector<ColumnDepth> RemainingDepth(int W, int L, int D, const std::function
     std::vector<ColumnDepth> columns(size_t(W) * size_t(L));
     for (int i = 0; i < L; ++i)
         for (int k = 0; k < W; ++k) {
-            ColumnDepth& column = columns[size_t(k + W * i)];
+            ColumnDepth& column = columns[size_t(k) + size_t(W) * size_t(i)];
             for (int j = 0; j < D; ++j) {
                 const int index = k + W * (j + D * i);
                 if (!present(index)) {

@@ -13,6 +13,8 @@ using Outcome = RebindResult::Outcome;
 using A = ControlAction;
 
 TEST(ControlBindings, RebindingBindsSwapsOrRefuses) {
+    // A few test cases, their fields in the order they read; their size does not matter.
+    // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
     struct Case {
         const char* what;
         A action;

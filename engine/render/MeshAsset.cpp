@@ -163,6 +163,8 @@ std::shared_ptr<Mesh> ParseMeshFile(std::string_view text, std::string& error) {
     return mesh;
 }
 
+// The bytes by value, as every asset decoder takes them (Resources.h): callers move them in.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::shared_ptr<MeshAsset> MeshAsset::Decode(std::string bytes, const std::string& file, std::string& error) {
     auto mesh = ParseMeshFile(bytes, error);
     if (!mesh) return nullptr;

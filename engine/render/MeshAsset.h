@@ -23,7 +23,7 @@
 namespace engine {
 
 inline constexpr size_t kMaxMeshFileVertices = 65536;
-inline constexpr size_t kMaxMeshFileIndices = 3 * 131072;
+inline constexpr size_t kMaxMeshFileIndices = size_t{3} * 131072;
 inline constexpr size_t kMaxMeshFileSubMeshes = 16;
 
 // The mesh described by `text`, or null with `error` saying what is wrong (never quoting it).

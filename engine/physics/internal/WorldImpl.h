@@ -52,6 +52,7 @@ struct WorldImpl;
 struct RegionKey {
     uint64_t anchor = 0;
     uint64_t cell = 0;
+    // NOLINTNEXTLINE(modernize-use-nullptr): the literal 0 it sees is inside the defaulted comparison.
     auto operator<=>(const RegionKey&) const = default;
 };
 
@@ -86,6 +87,8 @@ struct ColliderNode final : TransformListener {
 // when it (or anything above it) moves, only the groups' poses change, not their thousands
 // of children. Groups of colliders without a parent are in world space.
 struct GroupAnchor final : TransformListener {
+    virtual ~GroupAnchor() = default;
+
     void OnTransformChanged(Transform& transform, const Transform& mover) override;
     void OnLayerChanged(Transform&) override {}  // layers belong to the colliders
 
