@@ -1,6 +1,6 @@
 # Checks beyond the test suite: sanitizers, fuzzing, static analysis, formatting, soak and
 # durability runs. Included by the Makefile.
-.PHONY: test-asan fuzz fuzz-build fuzz-ci tidy format-check soak durability
+.PHONY: test-asan fuzz fuzz-build fuzz-ci tidy tidy-ci format-check soak durability
 
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
@@ -29,11 +29,18 @@ fuzz: fuzz-build
 fuzz-ci: fuzz-build
 	fuzz/run.sh 15
 
-# clang-tidy over our sources with the checks in .clang-tidy (headers included). Slow: not
-# part of CI; run before a merge.
+# clang-tidy with the checks in .clang-tidy; a finding fails (our headers are checked through
+# the sources that include them). `tidy` checks every source, tests included, with every check
+# (run it before a merge). CI runs `tidy-ci`: the tests' own sources left out, and the static
+# analyzer's path checks too, which take about half of each file's time (about 14 minutes on
+# two cores).
+TIDY_DIRS := app|bench|dozer|engine|game|net|overlay|platform|presentation|tasks|terrain|tools
+TIDY_RUN = run-clang-tidy -quiet -p build/$(PRESET_TEST) -j $(JOBS)
 tidy: build/$(PRESET_TEST)/build.ninja
-	run-clang-tidy -quiet -p build/$(PRESET_TEST) -j $(JOBS) \
-	  '^$(CURDIR)/(app|bench|dozer|engine|game|net|overlay|presentation|tasks|terrain|tools)/'
+	$(TIDY_RUN) '^$(CURDIR)/($(TIDY_DIRS))/'
+
+tidy-ci: build/$(PRESET_TEST)/build.ninja
+	$(TIDY_RUN) -checks='-clang-analyzer-*' '^$(CURDIR)/($(TIDY_DIRS))/(?!(.*/)?tests/)'
 
 # Fails when a file is not formatted as .clang-format says (CI runs it first).
 format-check: deps
