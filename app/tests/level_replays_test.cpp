@@ -169,7 +169,7 @@ TEST(BadRunGrades, AreWhatTheTaskOutcomesWorkOutTo) {
     const BadRun runs[] = {
         {"EasyCrates.through-the-crates", Fault::Damage},
         {"HardOpenHole.into-the-hole", Fault::FailZone},
-        {"DigTwoFields.pit-left-half-dug", Fault::LeftUndone},
+        {"DigTwoFields.second-pass-off-line", Fault::LeftUndone},
         {"DigTrench.off-line", Fault::LeftUndone},
     };
     for (const BadRun& bad : runs) {

@@ -775,19 +775,8 @@ def dig_levels():
     level.end(0, 12)
     level.write()
 
-    # Dig: a longer trench, then drop the load into the hole beyond it and drive over.
-    level = road_to_hole("DigTrenchToHole")
-    level.dig_pattern(-1.6, 5, [TRENCH] * 10, "DigMapLongTrench")
-    level.hole(0, 15, width=6, length=2, max_dirt=60)
-    level.end(0, 20)
-    level.write()
-
-    # Dig: two fields in a row, a trench with kept edges and a narrow pit to dig out whole.
-    level = straight_with_path("DigTwoFields", 20)
-    level.dig_pattern(-1.6, 4, [TRENCH] * 6, "DigMapShortTrench")
-    level.dig_pattern(-0.8, 9.5, ["#####"] * 8, "DigMapPit")
-    level.end(0, 16)
-    level.write()
+    two_loads_to_hole()
+    turn_round_fields()
 
     # Dig: a block of cube terrain from its terrain file (5 voxels across the road, 10 along
     # it), then drop the load into the hole beyond and drive over.
@@ -838,6 +827,51 @@ def dig_levels():
     level.pile(0, 10)
     level.hole(0, 15, width=6, length=2, max_dirt=10)
     level.end(0, 20)
+    level.write()
+
+
+TRENCH_ROWS_PER_LOAD = 10    # 70 voxels to dig: a load the blade holds with room for a clipped edge
+
+
+def two_loads_to_hole():
+    """Easy: two trenches side by side and a hole beyond that takes more than one blade load.
+    Dig the left trench and drop its load into the hole, back out, line up with the right
+    trench and dig it, drop that load too; the hole is full and the dozer drives over it."""
+    level = Level("DigTrenchToHole")
+    level.briefing = "TaskTwoLoads"
+    level.ground(0, 5, 10, 16)      # z -3 .. 13
+    level.ground(0, 19, 10, 6)      # z 16 .. 22
+    level.ground(-4.5, 14.5, 1, 3)  # beside the hole
+    level.ground(4.5, 14.5, 1, 3)
+    level.drop_off()
+    level.start(-1.8, 0)
+    for x in (-1.8, 1.8):           # the trenches' middles: a kept strip 0.8 m wide between them
+        level.dig_pattern(x - 1.6, 4.6, [TRENCH] * TRENCH_ROWS_PER_LOAD, "DigMapLongTrench")
+    level.hole(0, 14.5, width=8, length=3, max_dirt=110)   # one trench's load is 70
+    level.end(0, 20)
+    level.waypoint(-1.8, 10.5)      # through the left trench
+    level.bot_drop(-1.8, 14.5)      # its load into the hole
+    level.bot_reverse(-1.8, 1.0)    # straight back out of the trench
+    level.bot_reverse(1.8, -2.0)    # the rear swung over to the right trench's lane
+    level.waypoint(1.8, 10.5)       # through the right trench
+    level.bot_drop(1.8, 14.5)
+    level.write()
+
+
+def turn_round_fields():
+    """Easy: two fields side by side, the flag back beside the start: dig the left field on the
+    way out, turn round beyond it and dig the right one on the way back."""
+    level = Level("DigTwoFields")
+    level.briefing = "TaskTurnRound"
+    level.ground(0, 4.5, 10, 21)    # z -6 .. 15: room to turn round beyond the fields
+    level.drop_off()
+    level.start(-1.8, 0)
+    for x in (-1.8, 1.8):
+        level.dig_pattern(x - 1.6, 4.0, [TRENCH] * 6, "DigMapShortTrench")
+    level.end(1.8, -1.5, yaw=180)
+    level.waypoint(-1.8, 10.5)      # out through the left field
+    level.waypoint(1.8, 10.5)       # across, turning round
+    level.waypoint(1.8, 1.5)        # back through the right field
     level.write()
 
 

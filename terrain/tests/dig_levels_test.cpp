@@ -1,9 +1,12 @@
 // The dig level templates (assets/Resources/Levels/Dig*): each loads with its LevelBase and its
 // tasks, builds its dig field or cube block from the shipped map or terrain file, and is
-// played through on the real dozer and physics by driving straight ahead with the blade down.
+// played through on the real dozer and physics by driving straight ahead with the blade down
+// (the levels that ask for turns and second passes are proven by their replays instead).
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
@@ -40,11 +43,12 @@ struct DigLevel {
     bool tileTerrain = false;  // a TerrainController graded by a TileTerrainTask
     bool paintedLane = false;  // a DiggableTerrain, dug with the dozer's painting blade
     bool heightmap = false;    // a heightmap terrain the blade digs craters into
+    bool straight = true;      // done by driving straight through (else it asks for turns)
 };
 const DigLevel kLevels[] = {
     {"DigTrench", 1, 0, false},
-    {"DigTrenchToHole", 1, 1, false},
-    {"DigTwoFields", 2, 0, false},
+    {.name = "DigTrenchToHole", .digFields = 2, .holes = 1, .cubeBlock = false, .straight = false},
+    {.name = "DigTwoFields", .digFields = 2, .holes = 0, .cubeBlock = false, .straight = false},
     {"DigCubeBlock", 0, 1, true},
     {"DigTileTrench", 0, 1, false, /*tileTerrain=*/true},
     {"DigPaintedLane", 0, 1, false, false, /*paintedLane=*/true},
@@ -148,9 +152,11 @@ TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
     EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
 }
 
+class StraightDigLevelsTest : public DigLevelsTest {};
+
 // A good player's run: blade down, straight ahead through the dig and over any filled hole to
 // the end point. Every task comes out Perfect and the dozer stays on the ground.
-TEST_P(DigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
+TEST_P(StraightDigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
     const DigLevel& want = GetParam();
     LevelBase* level = LoadLevel(want.name);
     ASSERT_TRUE(level);
@@ -215,7 +221,16 @@ TEST_P(DigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
     EXPECT_FALSE(painter->enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, DigLevelsTest, ::testing::ValuesIn(kLevels),
-                         [](const ::testing::TestParamInfo<DigLevel>& info) { return std::string(info.param.name); });
+std::string LevelName(const ::testing::TestParamInfo<DigLevel>& info) { return info.param.name; }
+
+std::vector<DigLevel> StraightLevels() {
+    std::vector<DigLevel> out;
+    for (const DigLevel& level : kLevels)
+        if (level.straight) out.push_back(level);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DigLevelsTest, ::testing::ValuesIn(kLevels), LevelName);
+INSTANTIATE_TEST_SUITE_P(Levels, StraightDigLevelsTest, ::testing::ValuesIn(StraightLevels()), LevelName);
 
 }  // namespace
