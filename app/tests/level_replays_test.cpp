@@ -170,7 +170,7 @@ TEST(BadRunGrades, AreWhatTheTaskOutcomesWorkOutTo) {
         {"EasyCrates.through-the-crates", Fault::Damage},
         {"HardOpenHole.into-the-hole", Fault::FailZone},
         {"DigTwoFields.second-pass-off-line", Fault::LeftUndone},
-        {"DigTrench.off-line", Fault::LeftUndone},
+        {"DigTrench.under-steered", Fault::LeftUndone},
     };
     for (const BadRun& bad : runs) {
         SCOPED_TRACE(bad.name);

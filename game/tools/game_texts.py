@@ -9,6 +9,7 @@ TEXTS = {
     "TaskFillTiles": ("drop the pile into the gap in the block", "echa el montón en el hueco del bloque"),
     "TaskTwistBlade": ("Twist the blade (Z / C) to fit between the posts",
                        "Gira la pala (Z / C) para pasar entre los postes"),
+    "TaskFollowBend": ("Steer round the bend as you dig", "Gira en la curva mientras excavas"),
     "TaskTwoLoads": ("The hole takes two blade loads, one from each trench",
                      "El hoyo necesita dos cargas de pala, una de cada zanja"),
     "TaskTurnRound": ("Turn round beyond the first field and dig the second on the way back",

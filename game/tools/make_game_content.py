@@ -766,15 +766,10 @@ TRENCH = "." + "#" * 7 + "."   # nine voxels of 0.4 m: a 2.8 m trench the 2.3 m 
 
 
 def dig_levels():
-    """Levels about digging. The blade holds 100 voxels, so each level's dig fits one load."""
+    """Levels about digging. The blade holds 100 voxels, so each dig field fits one load."""
     write_parts()
 
-    # Dig: a straight trench between kept grass edges; drive through with the blade down.
-    level = straight_with_path("DigTrench", 16)
-    level.dig_pattern(-1.6, 5, [TRENCH] * 8, "DigMapTrench")
-    level.end(0, 12)
-    level.write()
-
+    bent_trench()
     two_loads_to_hole()
     turn_round_fields()
 
@@ -827,6 +822,45 @@ def dig_levels():
     level.pile(0, 10)
     level.hole(0, 15, width=6, length=2, max_dirt=10)
     level.end(0, 20)
+    level.write()
+
+
+def trench_along(points, x0, z0, columns, rows, half_width=1.3, cell=0.4):
+    """Map rows (far end first) of a field whose bottom-left voxel centre is at (x0, z0): a
+    voxel is dug where its centre lies within `half_width` of the polyline `points`, the
+    trench's middle line, and kept elsewhere."""
+    def distance(x, z):
+        best = math.inf
+        for (ax, az), (bx, bz) in zip(points, points[1:]):
+            dx, dz = bx - ax, bz - az
+            t = max(0.0, min(1.0, ((x - ax) * dx + (z - az) * dz) / (dx * dx + dz * dz)))
+            best = min(best, math.hypot(x - ax - t * dx, z - az - t * dz))
+        return best
+    return ["".join("#" if distance(x0 + c * cell, z0 + r * cell) <= half_width else "." for c in range(columns))
+            for r in reversed(range(rows))]
+
+
+BEND_DEGREES = 25    # a bend the dozer takes while cutting, without stopping to turn on the spot
+
+
+def bent_trench():
+    """Easy: a trench that runs straight from the road and bends right part way: steer round
+    the bend as the blade cuts, keeping the grass edges, and go on to the flag beyond."""
+    level = straight_with_path("DigTrench", 16)
+    level.briefing = "TaskFollowBend"
+    turn = math.radians(BEND_DEGREES)
+    ahead = (math.sin(turn), math.cos(turn))
+
+    def along(start, metres):
+        return (start[0] + ahead[0] * metres, start[1] + ahead[1] * metres)
+    # The dozer's middle drives straight to the bend, then along the bent line; its blade, 2.35 m
+    # ahead, runs on straight a little further and then swings round onto the same line.
+    bend = (0.0, 4.6)
+    blade_path = [(0.0, 2.0), (0.0, 6.2), (0.78, 6.95), (1.48, 7.83), along(bend, 5.6), along(bend, 9.0)]
+    level.dig_pattern(-1.6, 5.0, trench_along(blade_path, -1.6, 5.0, columns=14, rows=12), "DigMapTrench")
+    level.end(*along(bend, 10.0), yaw=BEND_DEGREES)
+    level.waypoint(*bend)           # reached while the blade is still in the straight part
+    level.waypoint(*along(bend, 8.0))   # out of the field along the bent line
     level.write()
 
 

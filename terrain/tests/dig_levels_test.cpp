@@ -46,7 +46,7 @@ struct DigLevel {
     bool straight = true;      // done by driving straight through (else it asks for turns)
 };
 const DigLevel kLevels[] = {
-    {"DigTrench", 1, 0, false},
+    {.name = "DigTrench", .digFields = 1, .holes = 0, .cubeBlock = false, .straight = false},
     {.name = "DigTrenchToHole", .digFields = 2, .holes = 1, .cubeBlock = false, .straight = false},
     {.name = "DigTwoFields", .digFields = 2, .holes = 0, .cubeBlock = false, .straight = false},
     {"DigCubeBlock", 0, 1, true},
