@@ -4,6 +4,7 @@
 // (the levels that ask for turns and second passes are proven by their replays instead).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,9 +56,9 @@ const DigLevel kLevels[] = {
     {"DigThroughRidge", 0, 1, false, false, false, /*heightmap=*/true},
 };
 
-class DigLevelsTest : public engine::testing::EngineTest, public ::testing::WithParamInterface<DigLevel> {
+class DigLevelsTestBase : public engine::testing::EngineTest {
 protected:
-    DigLevelsTest() {
+    DigLevelsTestBase() {
         engine().AddSubsystem<InputSystem>();
         engine().AddSubsystem<PhysicsWorld>();
         RegisterEverything(engine().componentRegistry());
@@ -84,6 +85,8 @@ protected:
 
     DozerSticks sticks;
 };
+
+class DigLevelsTest : public DigLevelsTestBase, public ::testing::WithParamInterface<DigLevel> {};
 
 TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
     const DigLevel& want = GetParam();
@@ -150,6 +153,26 @@ TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
         EXPECT_LT(lanes[0]->startingState, 1.0f) << "the target wants part of the lane worked";
     }
     EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
+}
+
+// The trench-to-hole level asks for two trips: its hole takes more than the blade holds, and
+// its two trenches together hold enough to fill it.
+TEST_F(DigLevelsTestBase, TheHoleOfTheTwoTrenchesTakesMoreThanOneLoad) {
+    LevelBase* level = LoadLevel("DigTrenchToHole");
+    ASSERT_TRUE(level);
+    auto prefab = engine().resources().Load<Prefab>("Dozer");
+    ASSERT_TRUE(prefab);
+    GameObject* dozer = Instantiate(*prefab, level->dozerStartPos->position(), level->dozerStartPos->rotation());
+    ASSERT_TRUE(dozer);
+    const CubePlow* blade = dozer->GetComponentInChildren<CubePlow>(true);
+    ASSERT_TRUE(blade);
+    const auto holes = TasksOf<FillHole>(*level);
+    ASSERT_EQ(holes.size(), 1u);
+    size_t toDig = 0;
+    for (const VoxelsFromTexture* field : TasksOf<VoxelsFromTexture>(*level))
+        toDig += size_t(std::count(field->targetVoxelsState.begin(), field->targetVoxelsState.end(), true));
+    EXPECT_GT(float(holes[0]->maxDirt), blade->maxDirtInBlade) << "one load would fill it";
+    EXPECT_GE(toDig, size_t(holes[0]->maxDirt)) << "both trenches together cannot fill it";
 }
 
 class StraightDigLevelsTest : public DigLevelsTest {};
