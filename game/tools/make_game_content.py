@@ -830,21 +830,22 @@ def dig_levels():
     level.write()
 
 
-def trench_along(points, x0, z0, columns, rows, half_width=1.3, cell=0.4):
-    """Map rows (far end first) of a field whose bottom-left voxel centre is at (x0, z0): a
-    voxel is dug where its centre lies within `half_width` of the polyline `points`, the
-    trench's middle line, and kept elsewhere."""
-    def distance(x, z):
-        best = math.inf
-        for (ax, az), (bx, bz) in zip(points, points[1:]):
-            dx, dz = bx - ax, bz - az
-            t = max(0.0, min(1.0, ((x - ax) * dx + (z - az) * dz) / (dx * dx + dz * dz)))
-            best = min(best, math.hypot(x - ax - t * dx, z - az - t * dz))
-        return best
-    return ["".join("#" if distance(x0 + c * cell, z0 + r * cell) <= half_width else "." for c in range(columns))
-            for r in reversed(range(rows))]
-
-
+# The bent trench, far end first: the swath the lowered blade cuts while the dozer drives
+# straight in and swings 25 degrees right at a cutting crawl (the way the autoplay driver
+# takes it), one voxel of 0.4 m a character; the rest of the field is kept grass.
+BENT_TRENCH = [
+    "......########.",
+    "......########.",
+    ".....########..",
+    ".....########..",
+    "....########...",
+    "...#########...",
+    "...########....",
+    "..#########....",
+    ".#########.....",
+    ".#########.....",
+    ".########......",
+]
 BEND_DEGREES = 25    # a bend the dozer takes while cutting, without stopping to turn on the spot
 
 
@@ -858,11 +859,8 @@ def bent_trench():
 
     def along(start, metres):
         return (start[0] + ahead[0] * metres, start[1] + ahead[1] * metres)
-    # The dozer's middle drives straight to the bend, then along the bent line; its blade, 2.35 m
-    # ahead, runs on straight a little further and then swings round onto the same line.
-    bend = (0.0, 4.6)
-    blade_path = [(0.0, 2.0), (0.0, 6.2), (0.78, 6.95), (1.48, 7.83), along(bend, 5.6), along(bend, 9.0)]
-    level.dig_pattern(-1.6, 5.0, trench_along(blade_path, -1.6, 5.0, columns=14, rows=12), "DigMapTrench")
+    bend = (0.0, 4.6)               # the dozer's middle turns here, its blade 2.35 m further on
+    level.dig_pattern(-1.6, 5.4, BENT_TRENCH, "DigMapTrench")
     level.end(*along(bend, 10.0), yaw=BEND_DEGREES)
     level.waypoint(*bend)           # reached while the blade is still in the straight part
     level.waypoint(*along(bend, 8.0))   # out of the field along the bent line
