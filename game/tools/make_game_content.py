@@ -852,7 +852,7 @@ BEND_DEGREES = 25    # a bend the dozer takes while cutting, without stopping to
 def bent_trench():
     """Easy: a trench that runs straight from the road and bends right part way: steer round
     the bend as the blade cuts, keeping the grass edges, and go on to the flag beyond."""
-    level = straight_with_path("DigTrench", 16)
+    level = straight_with_path("DigTrench", 16, width=12)   # room for the flag off the bent line
     level.briefing = "TaskFollowBend"
     turn = math.radians(BEND_DEGREES)
     ahead = (math.sin(turn), math.cos(turn))
@@ -861,7 +861,7 @@ def bent_trench():
         return (start[0] + ahead[0] * metres, start[1] + ahead[1] * metres)
     bend = (0.0, 4.6)               # the dozer's middle turns here, its blade 2.35 m further on
     level.dig_pattern(-1.6, 5.4, BENT_TRENCH, "DigMapTrench")
-    level.end(*along(bend, 10.0), yaw=BEND_DEGREES)
+    level.end(*along(bend, 9.0), yaw=BEND_DEGREES)
     level.waypoint(*bend)           # reached while the blade is still in the straight part
     level.waypoint(*along(bend, 8.0))   # out of the field along the bent line
     level.write()
