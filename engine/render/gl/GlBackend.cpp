@@ -64,7 +64,7 @@ GlBackend::GlBackend(std::unique_ptr<SdlGlWindow> window) : window_(std::move(wi
     GpuResource::SetReleaseTracking(true);
     Log::Info("Renderer: {} ({}){}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)), window_->isGles() ? ", OpenGL ES" : "");
-    if (!BuildPrograms(programs_, window_->isGles())) Log::Error("Some shaders failed; objects using them are skipped");
+    if (!programs_.Build(window_->isGles())) Log::Error("Some shaders failed; objects using them are skipped");
 
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
@@ -329,7 +329,7 @@ void GlBackend::Render(const RenderFrame& frame) {
 }
 
 int GlBackend::DrawUi(const UiDrawList& list, Vector2Int size) {
-    Program& program = programs_[int(ProgramKind::Ui)];
+    Program& program = programs_.ui;
     if (list.empty() || !program.valid()) return 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size.x, size.y);
@@ -431,6 +431,13 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     glUniform1i(p.Uniform("uShadowMap"), 5);
 }
 
+int GlBackend::LitVariantFor(const RenderFrame& frame, const CameraPass& pass) const {
+    const ShadowMode shadows = !(pass.shadow.enabled && shadowFbo_) ? ShadowMode::None
+                               : pass.shadow.soft                   ? ShadowMode::Soft
+                                                                    : ShadowMode::Hard;
+    return LitVariant(shadows, !frame.localLights.empty());
+}
+
 void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
     if (pass.shadow.enabled && shadowFbo_) RenderShadowMap(pass);
     int width = pass.width, height = pass.height;
@@ -487,7 +494,7 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
 }
 
 void GlBackend::RenderShadowMap(const CameraPass& pass) {
-    Program& program = programs_[int(ProgramKind::Shadow)];
+    Program& program = programs_.shadow;
     if (!program.valid()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
@@ -513,7 +520,7 @@ void GlBackend::RenderShadowMap(const CameraPass& pass) {
 }
 
 void GlBackend::DrawSky(const RenderFrame& frame, const CameraPass& pass) {
-    Program& p = programs_[int(ProgramKind::Sky)];
+    Program& p = programs_.sky;
     if (!p.valid()) return;
     p.Use();
     const Matrix4x4 inverse = (pass.projection * pass.view).Inverse();
@@ -565,13 +572,14 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, co
     for (const DrawBatch& batch : batches) {
         if (!batch.mesh) continue;
         const Material* m = batch.material;
-        const ProgramKind kind = m && m->shader() == ShaderKind::Unlit ? ProgramKind::Unlit : ProgramKind::Lit;
-        Program& p = programs_[int(kind)];
+        const bool unlit = m && m->shader() == ShaderKind::Unlit;
+        Program& p = unlit ? programs_.unlit : programs_.Lit(LitVariantFor(frame, pass));
         if (!p.valid()) continue;
         p.Use();
-        if (!(programsReady_ & (1u << int(kind)))) {
+        const uint32_t bit = unlit ? 2u : 1u;
+        if (!(programsReady_ & bit)) {
             ApplyFrameUniforms(p, frame, pass);
-            programsReady_ |= 1u << int(kind);
+            programsReady_ |= bit;
         }
         const Color color = m ? m->color() : Color::White();
         SetColor(p.Uniform("uColor"), color);
@@ -593,7 +601,7 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, co
 
 void GlBackend::DrawTerrains(const RenderFrame& frame, const CameraPass& pass) {
     if (pass.terrains.empty()) return;
-    Program& p = programs_[int(ProgramKind::Terrain)];
+    Program& p = programs_.Terrain(LitVariantFor(frame, pass));
     if (!p.valid()) return;
     p.Use();
     ApplyFrameUniforms(p, frame, pass);
@@ -624,7 +632,7 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const CameraPass& pass) {
 
 void GlBackend::DrawParticles(const RenderFrame& frame, const CameraPass& pass) {
     if (pass.particles.empty()) return;
-    Program& p = programs_[int(ProgramKind::Particle)];
+    Program& p = programs_.particle;
     if (!p.valid()) return;
     p.Use();
     const Matrix4x4 viewProj = pass.projection * pass.view;
