@@ -24,8 +24,7 @@ namespace engine::gl {
 
 namespace {
 
-// 1024 texels over the shadowed slice of the view (about 6 cm each at the game's 40 m): with
-// four filtered comparisons as smooth as nine plain taps into a map twice as fine.
+// 1024 texels over the shadowed slice of the view (about 6 cm each at the game's 40 m).
 constexpr int kShadowMapSize = ShadowInfo::kMapSize;
 constexpr GLsizei kVertexStride = 12 * sizeof(float);
 
@@ -423,10 +422,8 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     glUniform4fv(p.Uniform("uLightPos"), 4, pos);
     glUniform4fv(p.Uniform("uLightDir"), 4, dir);
     glUniform4fv(p.Uniform("uLightColor"), 4, col);
-    const bool shadows = pass.shadow.enabled && shadowFbo_;
     glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, pass.shadow.lightViewProjection.Data());
-    glUniform4f(p.Uniform("uShadowParams"), shadows ? 1.0f : 0.0f, pass.shadow.strength, 1.0f / kShadowMapSize,
-                pass.shadow.soft ? 1.0f : 0.0f);
+    glUniform2f(p.Uniform("uShadowParams"), float(kShadowMapSize), pass.shadow.strength);
     glUniform1i(p.Uniform("uMainTex"), 0);
     glUniform1i(p.Uniform("uShadowMap"), 5);
 }

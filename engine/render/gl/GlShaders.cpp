@@ -27,6 +27,11 @@ out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#if SHADOWS
+uniform mat4 uShadowMatrix;
+out vec3 vShadowPos;     // in the shadow map: texture coordinates and depth, 0..1
+out vec3 vShadowOffset;  // the receiver's offset along its normal there, against acne
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -38,6 +43,12 @@ void main() {
     vWorldPos = world.xyz;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vColor = aColor * aTint;
+#if SHADOWS
+    // The sun's projection is orthographic: shadow-map coordinates are affine in the position,
+    // so they interpolate exactly and the fragments need no matrix of their own.
+    vShadowPos = (uShadowMatrix * world).xyz * 0.5 + 0.5;
+    vShadowOffset = mat3(uShadowMatrix) * normalize(vNormal) * 0.02;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -61,9 +72,8 @@ uniform vec4 uLightDir[4];
 uniform vec4 uLightColor[4];
 uniform vec3 uFogColor;
 uniform vec3 uFog;
-uniform mat4 uShadowMatrix;
 uniform highp sampler2DShadow uShadowMap;
-uniform vec4 uShadowParams;
+uniform vec2 uShadowParams;  // texels a side, strength
 uniform float uSmoothness;
 uniform float uAlphaBlend;
 #ifdef TERRAIN
@@ -76,20 +86,22 @@ uniform vec4 uLayerTint[4];
 #endif
 
 #if SHADOWS
+in vec3 vShadowPos;
+in vec3 vShadowOffset;
 // The sampler compares the four nearest texels and filters the results. Soft shadows take four
 // such taps half a texel apart (a smooth edge three texels wide); hard ones one tap at a
 // texel's centre, which compares that texel alone.
-float Shadow(vec3 n) {
-    vec4 p = uShadowMatrix * vec4(vWorldPos + n * 0.04, 1.0);
-    vec3 c = p.xyz / p.w * 0.5 + 0.5;
+float Shadow() {
+    vec3 c = vShadowPos + (gl_FrontFacing ? vShadowOffset : -vShadowOffset);
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     float depth = c.z - 0.0015;
+    float texel = 1.0 / uShadowParams.x;
 #if SHADOWS == 2
-    float h = 0.5 * uShadowParams.z;
+    float h = 0.5 * texel;
     float lit = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-h, -h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, -h), depth)) +
                         texture(uShadowMap, vec3(c.xy + vec2(-h, h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, h), depth)));
 #else
-    float lit = texture(uShadowMap, vec3((floor(c.xy / uShadowParams.z) + 0.5) * uShadowParams.z, depth));
+    float lit = texture(uShadowMap, vec3((floor(c.xy * uShadowParams.x) + 0.5) * texel, depth));
 #endif
     return mix(1.0, lit, uShadowParams.y);
 }
@@ -115,7 +127,7 @@ void main() {
     vec3 toSun = -uSunDir;
     float diffuse = max(dot(n, toSun), 0.0);
 #if SHADOWS
-    float shadow = diffuse > 0.0 ? Shadow(n) : 1.0;
+    float shadow = diffuse > 0.0 ? Shadow() : 1.0;
 #else
     float shadow = 1.0;
 #endif
