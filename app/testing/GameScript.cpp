@@ -2,6 +2,7 @@
 
 #include "app/GameSetup.h"
 #include "app/GameStateHash.h"
+#include "app/RecordedBindings.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/testing/EngineFixture.h"
@@ -18,6 +19,7 @@ GameRun RunGame(const GameRunOptions& options) {
     if (!options.dataDir.empty())
         setup.folders = engine::AppFolderOverrides{options.dataDir, std::filesystem::path(options.dataDir) / "config"};
     std::string scene = options.scene;
+    std::string level = options.level;
     if (!options.script.empty()) {
         ScriptParseError error;
         auto script = ParseScript(options.script, "script", error);
@@ -39,6 +41,7 @@ GameRun RunGame(const GameRunOptions& options) {
             return run;
         }
         scene = recording->scene;
+        if (!recording->level.empty()) level = recording->level;
         setup.replay = std::move(*recording);
         setup.frameDt.reset();
         setup.seed.reset();
@@ -46,10 +49,12 @@ GameRun RunGame(const GameRunOptions& options) {
     setup.recordFile = options.recordFile;
     setup.version = "test";
     setup.startScene = scene;
-    GameController::onlyLevel = options.level;  // a process-wide setting: each run sets its own
+    setup.level = level;
+    GameController::onlyLevel = level;  // a process-wide setting: each run sets its own
     engine::testing::HeadlessEngine headless(std::move(setup));
     EngineHost& host = headless.host();
     Engine& engine = headless.engine();
+    PrepareRecordedBindings(host);
     if (!LoadFirstScene(engine, scene)) {
         run.message = "the scene '" + scene + "' did not load";
         return run;

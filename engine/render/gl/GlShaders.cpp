@@ -23,6 +23,7 @@ layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
+uniform float uIgnoreVertexColors;  // 1: the mesh colours carry data, not a look
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
@@ -42,7 +43,7 @@ void main() {
     vNormal = m3 * (aNormal * invScale2);
     vWorldPos = world.xyz;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-    vColor = aColor * aTint;
+    vColor = mix(aColor, vec4(1.0), uIgnoreVertexColors) * aTint;
 #if SHADOWS
     // The sun's projection is orthographic: shadow-map coordinates are affine in the position,
     // so they interpolate exactly and the fragments need no matrix of their own.
