@@ -10,8 +10,13 @@ namespace engine::gl {
 
 namespace {
 
+// The lighting set-up of the lit variants; the other mesh programs have none (GLSL ES refuses
+// an undefined name in #if).
+#define TESSVALE_LIGHTING_DEFAULTS \
+    "#ifndef SHADOWS\n#define SHADOWS 0\n#endif\n#ifndef LOCAL_LIGHTS\n#define LOCAL_LIGHTS 0\n#endif\n"
+
 // Mesh vertices plus per-instance placement and tint.
-const char* kMeshVertex = R"(
+const char* kMeshVertex = TESSVALE_LIGHTING_DEFAULTS R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -54,7 +59,7 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(
+const char* kMeshFragment = TESSVALE_LIGHTING_DEFAULTS R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;

@@ -137,6 +137,33 @@ TEST_F(GlRender, SunShadowsAndSpotLightsReachTheGround) {
     EXPECT_NEAR(brightness(image, open), brightness(without, open), 6);  // outside its cone: unchanged
 }
 
+// The same shader bodies compile as OpenGL ES 3.0, whose preprocessor is stricter.
+class GlRenderEs : public GlRender {
+protected:
+    void SetUp() override {
+        setenv("TESSVALE_GLES", "1", 1);
+        GlRender::SetUp();
+    }
+    void TearDown() override {
+        GlRender::TearDown();
+        unsetenv("TESSVALE_GLES");
+    }
+};
+
+TEST_F(GlRenderEs, LitAndUnlitMeshesDraw) {
+    MakeCamera({0, 0, -6}, {0, 0, 0});
+    MakeSun();
+    MakeCube({-1.5f, 0, 0}, Material::Create(ShaderKind::Lit, Color(0.9f, 0.15f, 0.1f)), false);
+    MakeCube({1.5f, 0, 0}, Material::Create(ShaderKind::Unlit, Color(0.1f, 0.9f, 0.1f)), false);
+    const Texture2D image = Frame();
+    const Vector3 left = Camera::main()->WorldToScreenPoint({-1.5f, 0, -0.5f});
+    const Vector3 right = Camera::main()->WorldToScreenPoint({1.5f, 0, -0.5f});
+    const Color32 l = image.GetPixel(int(left.x), 720 - int(left.y));
+    const Color32 r = image.GetPixel(int(right.x), 720 - int(right.y));
+    EXPECT_TRUE(Reddish(l)) << int(l.r) << "," << int(l.g) << "," << int(l.b);
+    EXPECT_LT(Distance(r, Color32(25, 230, 25)), 12) << int(r.r) << "," << int(r.g) << "," << int(r.b);
+}
+
 TEST_F(GlRender, TexturesTintsSpritesAndParticlesReachThePicture) {
     MakeCamera({0, 0, -6}, {0, 0, 0});
     MakeSun();
