@@ -12,6 +12,7 @@
 #include "terrain/PaintingBladeSwitch.h"
 #include "terrain/Plow.h"
 #include "terrain/PlowCollider.h"
+#include "terrain/SceneDeformers.h"
 #include "terrain/SimpleTerrainVoxel.h"
 #include "terrain/TerrainController.h"
 #include "terrain/TerrainDeformer.h"
@@ -26,6 +27,7 @@ void RegisterTerrainComponents(engine::ComponentRegistry& registry) {
     registry.Register<TerrainDeformer>();
     registry.Register<Deformable>();
     registry.Register<Deformer>();
+    registry.Register<SceneDeformers>();
     registry.Register<Plow>();
     registry.Register<PlowCollider>();
     registry.Register<CubePlow>();
