@@ -10,6 +10,7 @@
 #include "terrain/DiggableTerrain.h"
 #include "terrain/PaintCanvas.h"
 #include "terrain/PaintingBladeSwitch.h"
+#include "terrain/PileIntake.h"
 #include "terrain/Plow.h"
 #include "terrain/PlowCollider.h"
 #include "terrain/SceneDeformers.h"
@@ -22,6 +23,7 @@
 
 void RegisterTerrainComponents(engine::ComponentRegistry& registry) {
     registry.Register<TerrainVoxel>();
+    registry.Register<PileIntake>();
     registry.Register<SimpleTerrainVoxel>();
     registry.Register<CubeTerrainGenerator>();
     registry.Register<TerrainDeformer>();
