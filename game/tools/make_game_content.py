@@ -315,7 +315,7 @@ class Level:
             {"type": "TileTerrainTask"}],
             "children": [{"name": "Origin"}]})
         self.children.append(canvas("Target View", [
-            button("Toggle", [150, -110, 0], (260, 80), "Target view", self.path(name), "TerrainController",
+            button("Toggle", [150, -200, 0], (260, 80), "Target view", self.path(name), "TerrainController",
                    "ToggleTargetView", anchor=(0, 1), font=30)], sort_order=5))
 
 
