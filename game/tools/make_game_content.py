@@ -1156,7 +1156,7 @@ def help_panel():
 def blade_gauge(c):
     """Above the blade stick: a bar that fills with the blade's height, and its caption."""
     g = f"{c}/GameUI/BladeGauge"
-    return ui("BladeGauge", [-250, 600, 0], [image(DUSK, 0.35, "Pill", 16, touch=False, corner=30),
+    return ui("BladeGauge", [-290, 600, 0], [image(DUSK, 0.35, "Pill", 16, touch=False, corner=30),
                                               {"type": "BladeHeightIndicator", "fill": f"{g}/Fill",
                                                "label": f"{g}/Caption", "fullHeight": 180}], [
         ui("Fill", [0, -90, 0], [image(ACCENT, 0.95, "Pill", 16, touch=False, corner=20)],
