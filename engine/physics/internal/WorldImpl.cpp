@@ -59,7 +59,7 @@ Rigidbody* FindBody(const Component* component) {
         GameObject* object = t->gameObject();
         if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
         for (const auto& c : object->components())
-            if (auto* body = dynamic_cast<Rigidbody*>(c.get()); body && !body->IsDestroyed() && body->physicsNode())
+            if (auto* body = ComponentAs<Rigidbody>(c.get()); body && !body->IsDestroyed() && body->physicsNode())
                 return body;
     }
     return nullptr;
