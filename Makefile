@@ -9,7 +9,7 @@ PLAY_ARGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: play test deps build-test build-play bench format clean platform platform-bench install
+.PHONY: play test deps build-test build-play bench format clean platform platform-bench install replays
 
 deps:
 	@bash scripts/install-deps.sh
@@ -50,6 +50,11 @@ platform: build-play
 
 platform-bench: build-play
 	./build/$(PRESET_PLAY)/platform/tessvale-platform-bench $(PLATFORM_BENCH_ARGS)
+
+# Re-records the level replays the tests play (app/tests/replays); REPLAYS="DigTrench --missing"
+# picks levels or only what has no replay yet.
+replays: build-play
+	python3 tools/replays/record_replays.py --binary ./build/$(PRESET_PLAY)/app/tessvale $(REPLAYS)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

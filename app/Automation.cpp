@@ -12,6 +12,7 @@ using namespace engine;
 std::optional<int> PrepareAutomation(AppOptions& options, EngineSetup& setup) {
     setup.version = TESSVALE_VERSION;
     setup.recordFile = options.record;
+    setup.level = options.level;
     if (!options.script.empty()) {
         std::string error;
         auto text = ReadTextFile(options.script, &error);
@@ -41,6 +42,13 @@ std::optional<int> PrepareAutomation(AppOptions& options, EngineSetup& setup) {
             Log::Warn("The recording {} was made by version {}, this is {}: it counts only if it still reproduces",
                       options.replay, recording->version, TESSVALE_VERSION);
         options.scene = recording->scene;
+        // A recording of one level plays that level whatever --level says.
+        if (!recording->level.empty()) {
+            if (!options.level.empty() && options.level != recording->level)
+                Log::Warn("The recording {} plays the level {}; --level {} is ignored", options.replay,
+                          recording->level, options.level);
+            options.level = recording->level;
+        }
         setup.replay = std::move(*recording);
     }
     return std::nullopt;

@@ -26,4 +26,7 @@ public:
     virtual ~ResettablePlow() = default;
     // The dozer was placed at a level's start: drop whatever dirt the blade carries.
     virtual void Reset() = 0;
+    // Whether the blade's ground-hit sound may play (off around level starts). Blades without
+    // sounds ignore it.
+    virtual void AllowDigSound(bool /*on*/) {}
 };

@@ -35,6 +35,11 @@ void LevelBase::EndLevel(bool instafail) {
             task->grade = Grade::Failed;
         else
             task->CalculateGrade();
+        // What each task came to, so that a run's grade can be checked from its log.
+        Log::Info("Task '{}' ({}): {}{}", task->gameObject()->name(), task->TypeName(), GradeName(task->grade),
+                  instafail         ? ", failed with the level"
+                  : task->completed ? ", completed"
+                                    : "");
     }
 }
 

@@ -1,11 +1,8 @@
 #include "game/PlowSound.h"
 
+#include "dozer/DozerHooks.h"
 #include "engine/core/Component.h"
-#include "engine/core/FieldWriter.h"
 
-using namespace engine;
-
-void SetPlowSound(Component* plowControl, bool on) {
-    if (!plowControl) return;
-    WriteField(*plowControl, "playSound", Vector4(on ? 1.0f : 0.0f, 0.0f, 0.0f, 0.0f));
+void SetPlowSound(engine::Component* plowControl, bool on) {
+    if (auto* plow = dynamic_cast<ResettablePlow*>(plowControl)) plow->AllowDigSound(on);
 }

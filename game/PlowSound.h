@@ -1,7 +1,5 @@
 #pragma once
-// Switches the blade's dirt-contact sound (`playSound` of the dozer's blade dirt volume).
-// That volume arrives with the terrain work; until then the dozer has none and this does
-// nothing.
+// Switches the blade's dirt-contact sound through the dozer's blade hook (ResettablePlow).
 
 namespace engine {
 class Component;

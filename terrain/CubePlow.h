@@ -56,6 +56,7 @@ public:
     void OnTriggerExit(engine::Collider* other) override;
 
     void Reset() override;
+    void AllowDigSound(bool on) override { playSound = on; }
     void DropDirt(bool fillHole);
 
     // to × value + (1 − value) × from, unclamped.

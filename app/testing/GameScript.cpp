@@ -18,6 +18,7 @@ GameRun RunGame(const GameRunOptions& options) {
     if (!options.dataDir.empty())
         setup.folders = engine::AppFolderOverrides{options.dataDir, std::filesystem::path(options.dataDir) / "config"};
     std::string scene = options.scene;
+    std::string level = options.level;
     if (!options.script.empty()) {
         ScriptParseError error;
         auto script = ParseScript(options.script, "script", error);
@@ -39,6 +40,7 @@ GameRun RunGame(const GameRunOptions& options) {
             return run;
         }
         scene = recording->scene;
+        if (!recording->level.empty()) level = recording->level;
         setup.replay = std::move(*recording);
         setup.frameDt.reset();
         setup.seed.reset();
@@ -46,7 +48,8 @@ GameRun RunGame(const GameRunOptions& options) {
     setup.recordFile = options.recordFile;
     setup.version = "test";
     setup.startScene = scene;
-    GameController::onlyLevel = options.level;  // a process-wide setting: each run sets its own
+    setup.level = level;
+    GameController::onlyLevel = level;  // a process-wide setting: each run sets its own
     engine::testing::HeadlessEngine headless(std::move(setup));
     EngineHost& host = headless.host();
     Engine& engine = headless.engine();

@@ -87,6 +87,20 @@ TEST(Replay, ARecordingFromOneProcessReplaysInOthers) {
     EXPECT_EQ(inProcess.levelHashes, hashes);
 }
 
+TEST(Replay, ARecordingOfOneLevelPlaysThatLevelWithoutBeingTold) {
+    engine::testing::TempDir dir("replay-level");
+    const std::string file = (dir.Path() / "one-level.txt").string();
+    const AppRun recorded =
+        RunApp(dir, "--autoplay --level DigTrench --frame-dt 0.02 --seed 7 --record '" + file + "'");
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
+    EXPECT_NE(engine::ReadTextFile(file)->find("\nlevel \"DigTrench\"\n"), std::string::npos);
+
+    const AppRun replayed = RunApp(dir, "--replay '" + file + "'");
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
+    EXPECT_NE(replayed.output.find("Level 1 'DigTrench' ends"), std::string::npos) << replayed.output;
+    EXPECT_EQ(LevelHashes(replayed.output), LevelHashes(recorded.output));
+}
+
 TEST(Replay, AnotherVersionsRecordingCountsOnlyWhileItReproduces) {
     engine::testing::TempDir dir("replay-version");
     const std::string file = (dir.Path() / "run.txt").string();

@@ -115,6 +115,7 @@ std::unique_ptr<EngineHost> BuildEngine(EngineSetup setup, std::string& error) {
         header.seed = seed.value_or(0);
         header.frameDt = frameDt;
         header.scene = setup.startScene;
+        header.level = setup.level;
         host->recorder_ = &engine.AddSubsystem<InputRecorder>(*host->input_, std::move(header), setup.recordFile);
         clock = host->recorder_->Wrap(std::move(clock));
     }

@@ -58,6 +58,7 @@ struct EngineSetup {
     std::string recordFile;                // record the input here
     std::string version;                   // written into a recording
     std::string startScene;                // written into a recording
+    std::string level;                     // written into a recording: the one level played, if any
     std::optional<InputRecording> replay;  // replay it (its seed and clock win)
 };
 

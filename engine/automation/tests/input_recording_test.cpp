@@ -28,6 +28,7 @@ TEST(InputRecording, WritesAndReadsBackEveryKindOfEvent) {
     r.seed = 7;
     r.frameDt = 0.02;
     r.scene = "Game";
+    r.level = "Dig Trench";
     InputEvent key = Event(InputEvent::Kind::Key);
     key.key = KeyCode::GamepadStart;
     key.down = true;
@@ -65,6 +66,7 @@ TEST(InputRecording, WritesAndReadsBackEveryKindOfEvent) {
     EXPECT_EQ(back->seed, 7u);
     EXPECT_EQ(back->frameDt, 0.02);
     EXPECT_EQ(back->scene, "Game");
+    EXPECT_EQ(back->level, "Dig Trench");
     EXPECT_EQ(back->frames, 9u);
     EXPECT_EQ(back->stateHash, r.stateHash);
     ASSERT_EQ(back->events.size(), r.events.size());
@@ -90,6 +92,8 @@ TEST(InputRecording, RefusesWhatIsNotAWholeRecording) {
         {header + "4 key W sideways\nend 5 state -\n", "line 6: not an event: '4 key W sideways'"},
         {header + "4 key W down\n3 key W up\nend 5 state -\n", "line 7: frames go backwards"},
         {header + "end 5 state -\n1 key W down\n", "line 7: nothing may follow the end line"},
+        {header + "level \"\"\nend 5 state -\n", "line 6: expected 'level NAME'"},
+        {header + "1 key W down\nlevel DigTrench\nend 5 state -\n", "line 7: not an event: 'level DigTrench'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
