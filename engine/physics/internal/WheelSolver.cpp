@@ -65,6 +65,7 @@ struct Contact {
     float spin = 0.0f;
     bool locked = false;
     float limitF = 0.0f, limitS = 0.0f;  // impulse limits for this step
+    float massF = 0.0f, massS = 0.0f;    // the body's effective mass terms along forward and side
     float jf = 0.0f, js = 0.0f;
 };
 
@@ -226,6 +227,8 @@ void WorldImpl::SolveWheels(double dtIn) {
             c.forward = forward.normalized();
             c.side = normal.cross(c.forward).normalized();  // the axle direction (right)
             c.inertia = inertia;
+            c.massF = bodyMass(c.rel, c.forward);
+            c.massS = bodyMass(c.rel, c.side);
             c.spin = spin;
 
             state->grounded = true;
@@ -266,7 +269,7 @@ void WorldImpl::SolveWheels(double dtIn) {
                 // Along the rolling direction: the tire pulls ground and wheel rim to one speed.
                 btVector3 vel = v + w.cross(c.rel) - c.groundVelocity;
                 const float vf = vel.dot(c.forward);
-                const float kb = bodyMass(c.rel, c.forward);
+                const float kb = c.massF;
                 float slip, k;
                 if (c.locked) {
                     slip = -vf;
@@ -285,7 +288,7 @@ void WorldImpl::SolveWheels(double dtIn) {
                 // Sideways: stop the slide, within what the longitudinal force leaves.
                 vel = v + w.cross(c.rel) - c.groundVelocity;
                 const float vs = vel.dot(c.side);
-                const float ks = bodyMass(c.rel, c.side);
+                const float ks = c.massS;
                 if (ks > 0.0f) {
                     const float used = c.limitF > 0.0f ? c.jf / c.limitF : 0.0f;
                     const float limit = c.limitS * std::sqrt(std::max(0.0f, 1.0f - used * used));
