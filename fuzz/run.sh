@@ -10,7 +10,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(terrain_file_fuzz scene_file_fuzz preference_store_fuzz request_cache_fuzz service_answer_fuzz
-           geocode_answer_fuzz picture_decoder_fuzz)
+           geocode_answer_fuzz picture_decoder_fuzz mesh_file_fuzz)
 fi
 mkdir -p build/fuzz/artifacts
 # The store and the cache save with fsync: on a memory file system that costs nothing.

@@ -5,6 +5,7 @@
 
 #include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
+#include "dozer/RotateControl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -33,6 +34,8 @@ const char* KindName(AutoplayDriver::StepKind kind) {
             return "drop";
         case AutoplayDriver::StepKind::Reverse:
             return "reverse";
+        case AutoplayDriver::StepKind::Twist:
+            return "twist";
         default:
             return "waypoint";
     }
@@ -44,6 +47,7 @@ AutoplayDriver::Step AutoplayDriver::FindStep(const Transform& level, int n) {
     if (Transform* at = level.Find("BotWaypoint" + number)) return {StepKind::Waypoint, at};
     if (Transform* at = level.Find("BotDrop" + number)) return {StepKind::Drop, at};
     if (Transform* at = level.Find("BotReverse" + number)) return {StepKind::Reverse, at};
+    if (Transform* at = level.Find("BotTwist" + number)) return {StepKind::Twist, at};
     return {};
 }
 
@@ -83,6 +87,10 @@ void AutoplayDriver::Steer(float drive, float turn) {
 
 void AutoplayDriver::Blade(float stick) {
     if (InputSystem* input = InputSystem::Get()) input->InjectGamepadAxis("PlowControl", stick);
+}
+
+void AutoplayDriver::Twist(float stick) {
+    if (InputSystem* input = InputSystem::Get()) input->InjectGamepadAxis("PlowTwist", stick);
 }
 
 bool AutoplayDriver::Carrying(const LevelBase& level) const {
@@ -155,6 +163,7 @@ void AutoplayDriver::Update() {
     if (!level || !dozer || !dozer->userControl || !dozer->userControl->canDrive) {
         Steer(0.0f, 0.0f);
         Blade(0.0f);
+        Twist(0.0f);
         return;
     }
     Transform* body = dozer->transform();
@@ -183,6 +192,20 @@ void AutoplayDriver::Update() {
         toEnd = true;
     }
     if (!step.at) return Steer(0.0f, 0.0f);
+
+    Twist(0.0f);
+    if (step.kind == StepKind::Twist) {
+        // Stopped, the stick pushed left (the twist grows) until the blade goes no further.
+        const RotateControl* twist = dozer->GetComponentInChildren<RotateControl>();
+        if (!twist || twist->currentTwistAmount >= twist->twistMax) {
+            ++nextStep_;
+            lineFrom_ = body->position();
+            return Steer(0.0f, 0.0f);
+        }
+        Steer(0.0f, 0.0f);
+        if (dozer->CurrentSpeed() <= kStopSpeed) Twist(-1.0f);
+        return;
+    }
 
     const Vector3 local = body->InverseTransformPoint(step.at->position());
     const float flat = std::sqrt(local.x * local.x + local.z * local.z);

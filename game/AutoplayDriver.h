@@ -16,7 +16,9 @@
 //   "BotDrop N"      drive forward, carrying a pile, and reverse once the blade is kDropAhead
 //                    short of it, so the pile lands on it (the blade drops its load on
 //                    reversing); then back straight off `backOffDistance`;
-//   "BotReverse N"   reverse, steering the rear, until the dozer is within `arriveDistance`.
+//   "BotReverse N"   reverse, steering the rear, until the dozer is within `arriveDistance`;
+//   "BotTwist N"     stop and push the blade stick sideways until the blade has twisted as far
+//                    as it goes (a gap narrower than the straight blade), then go on.
 // Each step is a leg from the previous step's point (from the dozer, at a level's start or
 // after a drop), followed closely, so a level can lead the dozer down a lane past a pile:
 // driving forward into a dropped pile scoops it again. The bot reverses only at drops and
@@ -48,7 +50,7 @@ public:
     // How far ahead of the blade's centre a dropped pile lands (the blade's drop distance).
     static constexpr float kDropAhead = 0.7f;
 
-    enum class StepKind { Waypoint, Drop, Reverse };
+    enum class StepKind { Waypoint, Drop, Reverse, Twist };
     struct Step {
         StepKind kind = StepKind::Waypoint;
         engine::Transform* at = nullptr;
@@ -85,6 +87,7 @@ private:
     bool Watchdog();
     std::string StallReason() const;
     void Blade(float stick);
+    void Twist(float stick);
     bool Carrying(const LevelBase& level) const;
     engine::Ref<engine::GameObject> level_;
     int nextStep_ = 1;

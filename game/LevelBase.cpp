@@ -8,6 +8,7 @@ using namespace engine;
 void LevelBase::Reflect(FieldVisitor& v) {
     v("dozerStartPos", dozerStartPos);
     v("fallTween", fallTween);
+    v("briefingKey", briefingKey);
 }
 
 void LevelBase::Start() {

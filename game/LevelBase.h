@@ -2,6 +2,7 @@
 // The root of a level template: its tasks (found when the level starts), where the dozer
 // starts, the tween that brings the level in and sends it away, and the damage count.
 
+#include <string>
 #include <vector>
 
 #include "dozer/DozerHooks.h"
@@ -17,6 +18,9 @@ public:
     engine::Ref<engine::Transform> dozerStartPos;
     engine::Ref<engine::TweenPosition> fallTween;
     int DamageLevel = 0;
+    // A localization key for what the level asks beyond its tasks ("TaskTwistBlade"); the
+    // task line starts with it. Empty for most levels.
+    std::string briefingKey;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Start() override;

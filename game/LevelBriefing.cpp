@@ -37,7 +37,7 @@ std::string LevelTaskLine(const LevelBase& level) {
         Log::Debug("No overlay in this scene; the level's task line stays empty");
         return {};
     }
-    std::string line;
+    std::string line = level.briefingKey.empty() ? std::string() : texts->LocalizedText(level.briefingKey);
     for (const auto& [key, tasks] : TasksByKind(level)) line += (line.empty() ? "" : ", ") + texts->LocalizedText(key);
     if (line.empty()) return texts->LocalizedText("TaskReachFlagOnly");
     if (line[0] >= 'a' && line[0] <= 'z') line[0] = char(line[0] - 'a' + 'A');

@@ -12,6 +12,7 @@
 #include "game/LevelBase.h"
 #include "game/PushableDirt.h"
 #include "terrain/BladeDirt.h"
+#include "terrain/PileIntake.h"
 #include "terrain/SimpleTerrainVoxel.h"
 #include "terrain/TerrainController.h"
 #include "terrain/TerrainVoxel.h"
@@ -31,6 +32,7 @@ void CubePlow::Reflect(FieldVisitor& v) {
     v("bladeDropParticles_R", bladeDropParticles_R);
     v("bladeDropParticles_L", bladeDropParticles_L);
     v("scoopParticles", scoopParticles);
+    v("pileIntake", pileIntake);
     v("raycastPoints", raycastPoints);
     v("digInstructionsObject", digInstructionsObject);
     v("startDigClip", startDigClip);
@@ -76,6 +78,7 @@ void CubePlow::ApplyPickup(Collider* other) {
     // A carried pile is dropped whole before another is taken (a pile of no dirt would fit).
     if (loosePile) return;
     pile->pickedup = true;
+    if (PileIntake* intake = pileIntake.Get()) intake->Take(pile->gameObject(), pile->uiObject.Get());
     if (placed) {
         loosePile = pile->transform();
         pile->ToggleObject(false);
@@ -251,4 +254,5 @@ void CubePlow::Reset() {
     ShowEmpty(dirtAnimator.Get());
     loosePile = nullptr;
     SetDigParticles(false);
+    if (PileIntake* intake = pileIntake.Get()) intake->Clear();
 }

@@ -17,6 +17,7 @@
 #include "engine/render/ParticleSystem.h"
 
 class DozerController;
+class PileIntake;
 class PushableDirt;
 
 class CubePlow final : public engine::Behaviour, public ResettablePlow {
@@ -34,6 +35,7 @@ public:
     engine::Ref<engine::ParticleSystem> bladeDropParticles_R;
     engine::Ref<engine::ParticleSystem> bladeDropParticles_L;
     engine::Ref<engine::ParticleSystem> scoopParticles;         // a burst as a pile goes into the blade (may be unset)
+    engine::Ref<PileIntake> pileIntake;                         // shows a taken pile going in (may be unset)
     std::vector<engine::Ref<engine::Transform>> raycastPoints;  // [0]: the hole probe
     engine::Ref<engine::GameObject> digInstructionsObject;
     engine::AssetRef<engine::AudioClip> startDigClip;

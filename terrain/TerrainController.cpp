@@ -96,7 +96,9 @@ Routine TerrainController::LoadEnvironment(std::string environmentName) {
     while (!request->isDone()) co_await NextFrame();
     std::shared_ptr<Prefab> environment = request->asset();
     if (!environment) co_return;  // the resource layer has logged why; the level has no scenery
-    environmentObject = Instantiate(*environment);
+    // The scenery belongs to the level that holds this terrain: placed where the template puts
+    // it relative to the level's root, it arrives and leaves with the level and goes with it.
+    environmentObject = Instantiate(*environment, transform()->root());
 }
 
 void TerrainController::DestroyTerrain() {

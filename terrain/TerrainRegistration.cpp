@@ -10,8 +10,10 @@
 #include "terrain/DiggableTerrain.h"
 #include "terrain/PaintCanvas.h"
 #include "terrain/PaintingBladeSwitch.h"
+#include "terrain/PileIntake.h"
 #include "terrain/Plow.h"
 #include "terrain/PlowCollider.h"
+#include "terrain/SceneDeformers.h"
 #include "terrain/SimpleTerrainVoxel.h"
 #include "terrain/TerrainController.h"
 #include "terrain/TerrainDeformer.h"
@@ -21,11 +23,13 @@
 
 void RegisterTerrainComponents(engine::ComponentRegistry& registry) {
     registry.Register<TerrainVoxel>();
+    registry.Register<PileIntake>();
     registry.Register<SimpleTerrainVoxel>();
     registry.Register<CubeTerrainGenerator>();
     registry.Register<TerrainDeformer>();
     registry.Register<Deformable>();
     registry.Register<Deformer>();
+    registry.Register<SceneDeformers>();
     registry.Register<Plow>();
     registry.Register<PlowCollider>();
     registry.Register<CubePlow>();

@@ -22,8 +22,21 @@ void TileTerrainTask::Update() {
     if (startingState < 0.0f) {
         tiles->CheckCompletion();
         startingState = CurrentState();
+        fillOnly_ = OnlyWantsFilling(tiles->currentTerrain);
     }
     completed = CurrentState() == 1.0f;
+}
+
+bool TileTerrainTask::OnlyWantsFilling(const TerrainData& data) {
+    if (!data.cubes || !data.targetState) return false;
+    const std::vector<bool>& present = *data.cubes;
+    const std::vector<bool>& wanted = *data.targetState;
+    bool anyGap = false;
+    for (size_t p = 0; p < wanted.size() && p < present.size(); ++p) {
+        if (present[p] && !wanted[p]) return false;  // something to dig
+        anyGap = anyGap || (!present[p] && wanted[p]);
+    }
+    return anyGap;
 }
 
 float TileTerrainTask::CurrentState() const {

@@ -19,11 +19,16 @@ public:
     void Update() override;
 
     void CalculateGrade() override;
-    const char* summaryKey() const override { return "TaskMatchTiles"; }
+    // A block that only wants tiles put back says so ("TaskFillTiles"); any other asks for its
+    // target shape. Judged from the block as it was built.
+    const char* summaryKey() const override { return fillOnly_ ? "TaskFillTiles" : "TaskMatchTiles"; }
     // Share of the block's voxels whose presence matched the target state when the controller
     // last checked it (it does every frame); −1 before the block is built.
     float CurrentState() const;
+    // True when the block has gaps to fill and nothing to dig.
+    static bool OnlyWantsFilling(const TerrainData& data);
 
 private:
     bool warnedNoController_ = false;
+    bool fillOnly_ = false;
 };

@@ -29,6 +29,22 @@ quit
     EXPECT_TRUE(run.passed) << run.message;
 }
 
+// A level's own ask comes first, then its tasks'; a tile block with only a gap asks to fill it.
+TEST(LevelBriefing, TheTaskLineStartsWithTheLevelsOwnAskAndNamesAGapToFill) {
+    const GameRun twist = RunGameScript(std::string(kLevelOpens) + R"(
+expect text Canvas/LevelCaption/LevelTask "Twist the blade (Z / C) to fit between the posts, fill the hole with dirt, then reach the orange flag"
+quit
+)",
+                                        OneLevel("EasyTwistGap"));
+    EXPECT_TRUE(twist.passed) << twist.message;
+    const GameRun gap = RunGameScript(std::string(kLevelOpens) + R"(
+expect text Canvas/LevelCaption/LevelTask "Drop the pile into the gap in the block, then reach the orange flag"
+quit
+)",
+                                      OneLevel("HardPatchTiles"));
+    EXPECT_TRUE(gap.passed) << gap.message;
+}
+
 TEST(LevelBriefing, DrivingOffTheCausewaySaysTheDozerFellOff) {
     const GameRun run = RunGameScript(std::string(kLevelOpens) + R"(
 stick left 1 0.6 for 4s

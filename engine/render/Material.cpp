@@ -92,6 +92,8 @@ std::shared_ptr<Material> Material::Decode(std::string bytes, const std::string&
     if (auto it = doc.find("mainTextureScale"); it != doc.end() && ReadFloats(*it, v, 2))
         material->scale_ = {v[0], v[1]};
     if (auto it = doc.find("smoothness"); it != doc.end() && it->is_number()) material->smoothness_ = it->get<float>();
+    if (auto it = doc.find("vertexColors"); it != doc.end() && it->is_boolean())
+        material->vertexColors_ = it->get<bool>();
     return material;
 }
 
@@ -126,8 +128,8 @@ void Material::SetMainTexture(std::string_view resourcePath) {
 
 bool Material::SameLook(const Material& o) const {
     return shader_ == o.shader_ && Color::ExactlyEqual(color_, o.color_) && smoothness_ == o.smoothness_ &&
-           mainTexture() == o.mainTexture() && offset_.x == o.offset_.x && offset_.y == o.offset_.y &&
-           scale_.x == o.scale_.x && scale_.y == o.scale_.y;
+           vertexColors_ == o.vertexColors_ && mainTexture() == o.mainTexture() && offset_.x == o.offset_.x &&
+           offset_.y == o.offset_.y && scale_.x == o.scale_.x && scale_.y == o.scale_.y;
 }
 
 size_t Material::LookHash() const {
@@ -136,6 +138,7 @@ size_t Material::LookHash() const {
     for (float f : {color_.r, color_.g, color_.b, color_.a, smoothness_, offset_.x, offset_.y, scale_.x, scale_.y})
         mix(std::hash<float>()(f));
     mix(std::hash<const void*>()(mainTexture()));
+    mix(std::hash<bool>()(vertexColors_));
     return h;
 }
 

@@ -7,7 +7,9 @@
 //     "mainTextureOffset": [0, 0], "mainTextureScale": [1, 1], "smoothness": 0.1 }
 //
 // Shaders: "Lit" (lit, shadowed), "Unlit", "Transparent" (lit, alpha blended),
-// "VertexColor" (lit, tinted by the mesh's colours; every shader multiplies them in).
+// "VertexColor" (lit, tinted by the mesh's colours; every shader multiplies them in, unless
+// "vertexColors": false, for meshes whose colours carry data rather than a look: a dent's
+// depth in a Deformable's alpha, say).
 
 #include <cstdint>
 #include <memory>
@@ -53,6 +55,13 @@ public:
         Touch();
     }
 
+    // Whether the mesh's vertex colours tint the surface (true unless the file says false).
+    bool vertexColors() const { return vertexColors_; }
+    void SetVertexColors(bool value) {
+        vertexColors_ = value;
+        Touch();
+    }
+
     // The main texture; a texture named by path is loaded on first use (main thread).
     Texture* mainTexture() const;
     const std::string& mainTexturePath() const { return mainTexturePath_; }
@@ -81,6 +90,7 @@ private:
     ShaderKind shader_ = ShaderKind::Lit;
     Color color_ = Color::White();
     float smoothness_ = 0.1f;
+    bool vertexColors_ = true;
     std::string mainTexturePath_;
     mutable std::shared_ptr<Texture> mainTexture_;
     mutable bool textureResolved_ = true;

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Reflect.h"
 #include "engine/render/Frustum.h"
+#include "engine/render/MeshAsset.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderScene.h"
 
@@ -15,7 +17,11 @@ const std::shared_ptr<Mesh>& MeshFilter::mesh() const {
         resolvedName_ = meshName;
         if (!meshName.empty()) {
             mesh_ = Mesh::GetPrimitive(meshName);
-            if (!mesh_) Log::Error("MeshFilter on '{}': no built-in mesh called '{}'", name(), meshName);
+            asset_.reset();
+            // Not a primitive: a mesh file under Resources (its loader logs why one does not read).
+            if (!mesh_ && Engine::HasCurrent()) asset_ = Engine::Current().resources().Load<MeshAsset>(meshName);
+            if (asset_) mesh_ = asset_->mesh;
+            if (!mesh_) Log::Error("MeshFilter on '{}': no built-in mesh or mesh file called '{}'", name(), meshName);
         }
     }
     return mesh_;
@@ -23,6 +29,7 @@ const std::shared_ptr<Mesh>& MeshFilter::mesh() const {
 
 void MeshFilter::SetMesh(std::shared_ptr<Mesh> mesh) {
     mesh_ = std::move(mesh);
+    asset_.reset();
     meshName = mesh_ && Mesh::GetPrimitive(mesh_->name) == mesh_ ? mesh_->name : std::string();
     resolvedName_ = meshName;
 }

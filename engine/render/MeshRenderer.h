@@ -1,5 +1,5 @@
 #pragma once
-// MeshFilter holds the mesh (a built-in primitive by name, or one set in code); MeshRenderer
+// MeshFilter holds the mesh (a built-in primitive or a mesh file by name, or one set in code); MeshRenderer
 // draws it with one material per submesh.
 //
 // `voxel` marks a renderer as a cell of a voxel field: while its object is a unit cube
@@ -21,6 +21,7 @@
 
 namespace engine {
 
+class MeshAsset;
 class RenderScene;
 struct VoxelSpace;
 
@@ -28,7 +29,7 @@ class MeshFilter final : public Component {
     TESSVALE_COMPONENT(MeshFilter)
 
 public:
-    // A primitive name ("Cube", "Sphere", ...) in scene files.
+    // A primitive name ("Cube", "Sphere", ...) or a mesh file's resource path in scene files.
     std::string meshName;
 
     void Reflect(FieldVisitor& v) override { v("mesh", meshName); }
@@ -37,6 +38,7 @@ public:
 
 private:
     mutable std::shared_ptr<Mesh> mesh_;
+    mutable std::shared_ptr<MeshAsset> asset_;  // keeps a loaded mesh file cached
     mutable std::string resolvedName_;
 };
 

@@ -25,11 +25,11 @@ constexpr double kFrame = 0.02;
 // A wait ends on the first frame at or after its length, and a contact is seen by the
 // controller in the frame's physics step: measured spans may run up to two frames long.
 constexpr double kSlack = 2 * kFrame + 1e-6;
-const std::set<std::string> kEasy = {"EasyStraightPush", "EasyCrates",   "EasyFillHole",  "EasyDogleg",
-                                     "EasyCauseway",     "EasyTwoPiles", "DigTrench",     "DigTrenchToHole",
-                                     "DigTwoFields",     "DigCubeBlock", "DigTileTrench", "DigPaintedLane",
-                                     "DigThroughRidge"};
-const std::set<std::string> kHard = {"HardOpenHole", "HardTwoHoles", "HardSlalom"};
+const std::set<std::string> kEasy = {"EasyStraightPush", "EasyCrates",     "EasyFillHole", "EasyDogleg",
+                                     "EasyTwistGap",     "EasyCauseway",   "EasyTwoPiles", "DigTrench",
+                                     "DigTrenchToHole",  "DigTwoFields",   "DigCubeBlock", "DigTileTrench",
+                                     "DigPaintedLane",   "DigThroughRidge"};
+const std::set<std::string> kHard = {"HardOpenHole", "HardTwoHoles", "HardSlalom", "HardGateYard", "HardPatchTiles"};
 
 // What one frame of the run looked like.
 struct Sample {
@@ -71,7 +71,7 @@ GameRun PlayOneGame() {
     EngineSetup setup = GameEngineSetup();
     setup.assets = engine::testing::ProjectAssetsPath();
     setup.parts = kPlatformPart | kInputPart | kPhysicsPart;
-    setup.seed = 7;
+    setup.seed = 25;  // a game that draws the crates level, the open hole and pile levels
     engine::testing::HeadlessEngine headless(std::move(setup));
     Engine& engine = headless.engine();
     engine.scenes().LoadBuildList();

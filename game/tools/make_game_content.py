@@ -48,6 +48,23 @@ class Level:
         self.name = name
         self.children = []
         self.count = {}
+        self.briefing = None    # a localization key for what the level asks beyond its tasks
+        self.flag = None        # the end point's footprint on the ground
+        self.keep_clear = []    # footprints the flag must not touch: target areas, piles
+
+    def footprint(self, what, x, z, size_x, size_z):
+        return (what, x - size_x / 2, x + size_x / 2, z - size_z / 2, z + size_z / 2)
+
+    def check_flag(self, margin=0.25):
+        """Refuses a level whose end flag overlaps a target area or a pile: the level ends the
+        moment the blade enters the end point, so a flag on an area ends it with the pile still
+        in the blade."""
+        if self.flag is None:
+            return
+        _, fx0, fx1, fz0, fz1 = self.flag
+        for what, x0, x1, z0, z1 in self.keep_clear:
+            if fx0 < x1 + margin and x0 - margin < fx1 and fz0 < z1 + margin and z0 - margin < fz1:
+                raise SystemExit(f"{self.name}: the end flag overlaps {what}; move it clear")
 
     def unique(self, base):
         self.count[base] = self.count.get(base, 0) + 1
@@ -68,16 +85,23 @@ class Level:
     def start(self, x=0, z=0, yaw=0):
         self.children.append({"name": "Start", "position": [x, 1.0, z], "rotation": [0, yaw, 0]})
 
-    def end(self, x, z):
-        self.children.append({"name": "End Point", "position": [x, 1.0, z],
-                              "components": [{"type": "EndPoint"},
-                                             {"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]}],
-                              "children": [{"name": "Flag", "position": [0, -0.95, 0], "scale": [3, 0.1, 1.5],
-                                            "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
-                                                           {"type": "MeshRenderer", "materials": ["Materials/Orange"]}]}]})
+    def end(self, x, z, yaw=0):
+        """The end point: a 3 x 1.5 m trigger (3 m across the dozer's way unless turned by `yaw`)."""
+        across, along = (3.0, 1.5) if yaw % 180 == 0 else (1.5, 3.0)
+        self.flag = self.footprint("the end flag", x, z, across, along)
+        end = {"name": "End Point", "position": [x, 1.0, z],
+               "components": [{"type": "EndPoint"},
+                              {"type": "BoxCollider", "isTrigger": True, "size": [3, 2, 1.5]}],
+               "children": [{"name": "Flag", "position": [0, -0.95, 0], "scale": [3, 0.1, 1.5],
+                             "components": [{"type": "MeshFilter", "mesh": "Cylinder"},
+                                            {"type": "MeshRenderer", "materials": ["Materials/Orange"]}]}]}
+        if yaw:
+            end["rotation"] = [0, yaw, 0]
+        self.children.append(end)
 
     def pile(self, x, z, dirt=10.0, detectors=2, indicator=True):
         name = self.unique("Pile")
+        self.keep_clear.append(self.footprint(name, x, z, 0.9, 0.9))
         offsets = [[-0.3, 0, 0], [0.3, 0, 0], [0, 0, -0.3], [0, 0, 0.3]][:detectors]
         children = [{"name": "Contact", "tag": "looseDirt",
                      "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.0, 0.7, 1.0]}]}]
@@ -101,6 +125,7 @@ class Level:
 
     def target_area(self, x, z, pile=None, any_count=None, size=3.0):
         name = self.unique("Target Area")
+        self.keep_clear.append(self.footprint(name, x, z, size, size))
         task = {"type": "PushTargetArea", "uiObject": self.path(name, "Marker")}
         if any_count is not None:
             task.update({"anyObject": True, "targetCollidersCount": any_count})
@@ -136,6 +161,55 @@ class Level:
                 cube("Hint", [0, 3.5, 0], [0.4, 0.8, 0.4], "Materials/Blue"),
             ]})
 
+    def gate(self, x_hinge, z, length, swing_to=100):
+        """A gate leaf across the road, hinged at (x_hinge, z) on a post and reaching `length`
+        metres along +X (negative: along -X): the dozer pushes it open. Friction in its hinge
+        (JointFriction) brings it to rest soon after the push, and its speed is capped
+        (LimitSpeed), so a hard shove does not fling it round; it swings up to `swing_to`
+        degrees either way."""
+        name = self.unique("Gate")
+        sign = 1 if length > 0 else -1
+        span = abs(length)
+        # The leaf hangs on its post, a kinematic body that travels with the level (a hinge to
+        # the world would stay where the level was made, below its resting place).
+        post = f"{name} Post"
+        self.children.append(cube(post, [x_hinge - sign * 0.25, 0.8, z], [0.3, 1.6, 0.3], "Materials/Steel",
+                                  [{"type": "Rigidbody", "isKinematic": True}, {"type": "BoxCollider"}]))
+        self.children.append({
+            "name": name, "position": [x_hinge + length / 2, 0.75, z],
+            "components": [{"type": "Rigidbody", "mass": 120, "angularDrag": 0.5},
+                           {"type": "BoxCollider", "size": [span, 1.0, 0.12]},
+                           {"type": "HingeJoint", "connectedBody": self.path(post), "axis": [0, 1, 0],
+                            "anchor": [-length / 2, 0, 0], "useLimits": True,
+                            "limits": {"min": -swing_to, "max": swing_to}},
+                           {"type": "JointFriction", "Friction": 60},
+                           {"type": "LimitSpeed", "m_Topspeed": 1.5}],
+            "children": [cube("Top Rail", [0, 0.4, 0], [span, 0.12, 0.12], "Materials/Orange"),
+                         cube("Bottom Rail", [0, -0.35, 0], [span, 0.12, 0.12], "Materials/Orange"),
+                         cube("Brace", [0, 0.02, 0], [span * 0.98, 0.1, 0.08], "Materials/Steel",
+                              rotation=[0, 0, 8])]
+            + [cube(f"Bar {i + 1}", [span * (i / 4 - 0.5), 0.02, 0], [0.1, 0.8, 0.1], "Materials/Orange")
+               for i in range(5)]})
+
+    def pond(self, x, z, width, length):
+        """Water in a gap the caller leaves in the ground: a fail zone just under its surface."""
+        self.children.append({"name": self.unique("Pond"), "tag": "FailCollider", "position": [x, -0.6, z],
+                              "components": [{"type": "BoxCollider", "isTrigger": True,
+                                              "size": [width - 0.2, 0.6, length - 0.2]}],
+                              "children": [cube("Water", [0, 0.3, 0], [width, 0.05, length], "Materials/Water"),
+                                           cube("Bed", [0, -1.2, 0], [width, 0.4, length], "Materials/DirtDark")]})
+
+    def hay_bale(self, x, z):
+        """A soft round bale: solid, no damage, dented where the blade comes near (Deformable,
+        handed the blade's deformers by SceneDeformers); the dents stay."""
+        self.children.append({"name": self.unique("Hay Bale"), "position": [x, 0.45, z], "scale": [1.1, 0.9, 1.1],
+                              "components": [{"type": "MeshFilter", "mesh": "Sphere"},
+                                             {"type": "MeshRenderer", "materials": ["Materials/Straw"]},
+                                             {"type": "MeshCollider"},
+                                             {"type": "Deformable", "_restore": False, "_deformMagnifier": 0.25,
+                                              "_effectRange": 0.5, "_deformerMinDistance": 2.0, "fadeSpeed": 3.0},
+                                             {"type": "SceneDeformers"}]})
+
     def crate(self, x, z):
         self.children.append(cube(self.unique("Crate"), [x, 0.4, z], [0.8, 0.8, 0.8], "Materials/Orange",
                                   [{"type": "Rigidbody", "mass": 60}, {"type": "BoxCollider"}], tag="Damageable"))
@@ -154,6 +228,19 @@ class Level:
 
     def bot_reverse(self, x, z):
         self.bot_step("BotReverse", x, z)
+
+    def bot_twist(self, x, z):
+        self.bot_step("BotTwist", x, z)
+
+    def posts(self, z, gap, half_width=5.0, size=0.3, spacing=0.9):
+        """A row of "Damageable" posts across the road at `z` with one opening of `gap` metres
+        (between the posts' faces) in the middle."""
+        x = gap / 2 + size / 2
+        while x < half_width:
+            for side in (-1, 1):
+                self.children.append(cube(self.unique("Post"), [side * x, 0.5, z], [size, 1.0, size], "Materials/Steel",
+                                          [{"type": "BoxCollider"}], tag="Damageable"))
+            x += spacing
 
     def bot_deliver(self, x, z, heading=(0, 1), side=-1.05, lane=1.1, short=1.0, line_up=None, past=3.0):
         """Bot steps that drop the carried pile in the target area at (x, z) and then reach the end
@@ -175,8 +262,12 @@ class Level:
         self.waypoint(*at(past, lane))
 
     def write(self):
+        self.check_flag()
+        base = {"type": "LevelBase", "dozerStartPos": self.path("Start"), "fallTween": self.name}
+        if self.briefing:
+            base["briefingKey"] = self.briefing
         root = {"name": self.name,
-                "components": [{"type": "LevelBase", "dozerStartPos": self.path("Start"), "fallTween": self.name},
+                "components": [base,
                                {"type": "TweenPosition", "from": [0, 0, 0], "to": [0, -25, 0], "duration": 1.5,
                                 "curve": {"keys": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}}],
                 "children": self.children}
@@ -220,7 +311,7 @@ class Level:
             {"type": "TileTerrainTask"}],
             "children": [{"name": "Origin"}]})
         self.children.append(canvas("Target View", [
-            button("Toggle", [150, -60, 0], (260, 80), "Target view", self.path(name), "TerrainController",
+            button("Toggle", [150, -110, 0], (260, 80), "Target view", self.path(name), "TerrainController",
                    "ToggleTargetView", anchor=(0, 1), font=30)], sort_order=5))
 
 
@@ -348,10 +439,11 @@ def xml_float(value):
     return text[:-2] if text.endswith(".0") else text
 
 
-def write_terrain_file(name, width, length, depth, cell, origin, cubes=None, target=None, height=None):
+def write_terrain_file(name, width, length, depth, cell, origin, environment, cubes=None, target=None, height=None):
     """A level terrain file in the game's layout: `width` voxels along the road (world z),
     `length` across it (world x), `depth` layers, cubes of `cell` metres by `height`
-    (VOXEL_HEIGHT unless given)."""
+    (VOXEL_HEIGHT unless given), with the scenery template `environment` (see ENVIRONMENTS)."""
+    assert environment in ENVIRONMENTS, environment
     height = VOXEL_HEIGHT if height is None else height
     count = width * length * depth
     cubes = cubes if cubes is not None else [True] * (count + 1)   # play grid, then the bedrock
@@ -370,9 +462,77 @@ def write_terrain_file(name, width, length, depth, cell, origin, cubes=None, tar
               f"  <depthScale>{xml_float(height)}</depthScale>",
               "  <looseDirtObjectPositions />", "  <originPoint>"]
     lines += [f"    <{axis}>{xml_float(round(v, 6))}</{axis}>" for axis, v in zip("xyz", origin)]
-    lines += ["  </originPoint>", "</TerrainData>"]
+    lines += ["  </originPoint>", f"  <levelEnvironmentPrefab>Levels/Environments/{environment}</levelEnvironmentPrefab>",
+              "</TerrainData>"]
     STREAMING.mkdir(parents=True, exist_ok=True)
     (STREAMING / f"{name}.xml").write_bytes("\n".join(lines).encode("utf-8"))
+
+
+def tree(name, x, z, y=0.0, height=2.4):
+    return {"name": name, "position": [x, y, z], "children": [
+        cube("Trunk", [0, height * 0.25, 0], [0.3, height * 0.5, 0.3], "Materials/Bark"),
+        {"name": "Crown", "position": [0, height * 0.62, 0], "scale": [1.6, height * 0.55, 1.6],
+         "components": [{"type": "MeshFilter", "mesh": "Sphere"}, {"type": "MeshRenderer", "materials": ["Materials/Leaves"]}]}]}
+
+
+def rock(name, x, z, y=0.0, size=1.0):
+    return {"name": name, "position": [x, y + size * 0.3, z], "scale": [size * 1.3, size * 0.7, size],
+            "components": [{"type": "MeshFilter", "mesh": "Sphere"}, {"type": "MeshRenderer", "materials": ["Materials/Rock"]}]}
+
+
+def terrace(name, x, z, width, length, y, material="Materials/Grass"):
+    """A scenery slab with its top at `y`; no collider, so it never meets the dozer."""
+    return cube(name, [x, y - 0.5, z], [width, 1.0, length], material)
+
+
+def orchard(side):
+    """Low grass terraces either side of the road with rows of trees, `side` metres out."""
+    children = []
+    for s in (-1, 1):
+        children.append(terrace(f"Terrace {'LR'[s > 0]}", s * (side + 3), 10, 6, 40, -1.6))
+        for i, z in enumerate(range(-2, 26, 5)):
+            children.append(tree(f"Tree {'LR'[s > 0]}{i + 1}", s * (side + 1.5 + (i % 2) * 2), z, -1.6, 2.2 + (i % 3) * 0.5))
+    return children
+
+
+def quarry(side):
+    """Dirt benches either side of the road with boulders, `side` metres out."""
+    children = []
+    for s in (-1, 1):
+        children.append(terrace(f"Bench {'LR'[s > 0]}", s * (side + 3), 10, 6, 40, -2.0, "Materials/QuarryBench"))
+        for i, z in enumerate(range(-1, 26, 4)):
+            children.append(rock(f"Rock {'LR'[s > 0]}{i + 1}", s * (side + 1.2 + (i % 3) * 1.1), z, -2.0, 0.7 + (i % 4) * 0.25))
+    return children
+
+
+# Scenery templates that terrain files name (levelEnvironmentPrefab); placed with the level.
+ENVIRONMENTS = {
+    "Orchard": lambda: orchard(7.5),
+    "Quarry": lambda: quarry(7.5),
+    "WideQuarry": lambda: quarry(36),
+}
+
+MATERIALS = {
+    "Bark": {"shader": "Lit", "color": [0.36, 0.25, 0.17, 1], "smoothness": 0.05},
+    "Leaves": {"shader": "Lit", "color": [0.3, 0.52, 0.26, 1], "mainTexture": "Textures/Grass", "smoothness": 0.05},
+    "QuarryBench": {"shader": "Lit", "color": [0.62, 0.56, 0.52, 1], "mainTexture": "Textures/DirtLayer1",
+                    "mainTextureScale": [6, 40], "smoothness": 0.05},
+    "Rock": {"shader": "Lit", "color": [0.55, 0.53, 0.5, 1], "mainTexture": "Textures/Dirt", "smoothness": 0.1},
+    # A Deformable keeps each vertex's dent in its colour: the bales' colours are data.
+    "Straw": {"shader": "Lit", "color": [0.86, 0.74, 0.42, 1], "mainTexture": "Textures/Dirt", "smoothness": 0.05,
+              "vertexColors": False},
+    "Water": {"shader": "Lit", "color": [0.22, 0.42, 0.58, 1], "smoothness": 0.8},
+}
+
+
+def write_environments():
+    for name, material in MATERIALS.items():
+        (ASSETS / "Resources" / "Materials" / f"{name}.material.json").write_text(json.dumps(material) + "\n")
+    folder = ROOT / "Environments"
+    folder.mkdir(parents=True, exist_ok=True)
+    for name, make in ENVIRONMENTS.items():
+        entry = {"name": name, "children": make()}
+        (folder / f"{name}.prefab.json").write_text(json.dumps(entry, indent=1) + "\n")
 
 
 def road_to_hole(name):
@@ -398,13 +558,14 @@ def straight_with_path(name, length, width=10.0):
 
 def main():
     ROOT.mkdir(parents=True, exist_ok=True)
+    write_environments()
 
     # Easy: push one pile straight into the area at the end.
     level = straight_with_path("EasyStraightPush", 24)
     pile = level.pile(0, 6)
     level.target_area(0, 20, pile)
-    level.end(0, 20)
-    level.bot_deliver(0, 20, line_up=9)    # the straight line to the area would scoop and carry the pile
+    level.end(0, 23.5)                     # beyond the area: reached after the pile is left in it
+    level.bot_deliver(0, 20, line_up=9, past=3.5)    # the straight line to the area would scoop and carry the pile
     level.write()
 
     # Easy: a pile already in its area beside the road; crates across the road (damage).
@@ -432,17 +593,14 @@ def main():
     # Easy: a dog-leg: drive to the corner, turn right, push the pile into the area at the end.
     level = Level("EasyDogleg")
     level.ground(0, 6, 8, 18)       # x -4 .. 4, z -3 .. 15
-    level.ground(7, 12, 14, 8)      # x 0 .. 14, z 8 .. 16
+    level.ground(8.5, 12, 17, 8)    # x 0 .. 17, z 8 .. 16
     level.drop_off()
     level.start()
     level.waypoint(0, 13.5)  # turns on the spot about a metre and a half short of it, in line with the pile
     pile = level.pile(5, 12.8)
     level.target_area(11, 12.8, pile)
-    level.end(11, 12.8)
-    # The end point here reaches 1.5 m back along the road from the area's centre, as far as
-    # the area does: the pile lands 0.2 m inside the area's near edge, the blade stopping just
-    # short of the end point.
-    level.bot_deliver(11, 12.8, heading=(1, 0), side=-0.95, lane=1.2, short=1.3, past=2.0)
+    level.end(15, 12.8, yaw=90)      # beyond the area, across the arm
+    level.bot_deliver(11, 12.8, heading=(1, 0), side=-0.95, lane=1.2, short=1.3, past=4.0)
     level.write()
 
     # Easy: a narrow causeway with drops on both sides: leave the pile in its area at one side
@@ -459,7 +617,7 @@ def main():
     level.pile(-0.55, 6)
     level.pile(0.55, 6)
     level.target_area(0, 20, any_count=4, size=3.5)
-    level.end(0, 20)
+    level.end(0, 23.5)
     # The blade holds one pile: back up to the left so the blade takes the left pile alone, drop
     # it at the area's left edge, back straight down the same lane (clear of the right pile),
     # take the right pile and drop it beside the first; then into the end point down the right.
@@ -470,7 +628,7 @@ def main():
     level.waypoint(0.55, 9)
     level.bot_drop(-0.25, 19.3)
     level.waypoint(1.7, 15)
-    level.waypoint(1.7, 23)
+    level.waypoint(1.7, 24)
     level.write()
 
     # Hard: an open hole across the road; its pile lies off to the side.
@@ -510,11 +668,98 @@ def main():
         level.waypoint(x, z)
     pile = level.pile(0, 20)
     level.target_area(0, 26, pile)
-    level.end(0, 26)
-    level.bot_deliver(0, 26, past=3.0)
+    level.end(0, 29.5)
+    level.bot_deliver(0, 26, past=3.5)
     level.write()
 
+    gate_yard()
     dig_levels()
+    patch_tiles()
+    twist_gap()
+
+
+# The dozer: its tracks' guards are 2.0 m across, its straight blade 2.3 m, and twisted as far
+# as it goes (35 degrees past straight) the blade spans under 2.0 m.
+TWIST_GAP = 2.2
+
+
+def twist_gap():
+    """Easy: a row of posts across the road leaves an opening wider than the dozer but narrower
+    than its straight blade: twist the blade to fit through, carrying the pile to the hole
+    beyond, then drive over the filled hole to the flag."""
+    level = Level("EasyTwistGap")
+    level.briefing = "TaskTwistBlade"
+    level.ground(0, 5.5, 10, 17)    # z -3 .. 14
+    level.ground(0, 19, 10, 6)      # z 16 .. 22
+    level.ground(-4, 15, 2, 2)      # beside the hole
+    level.ground(4, 15, 2, 2)
+    level.drop_off()
+    level.start()
+    level.pile(0, 4)
+    level.posts(9, TWIST_GAP)
+    level.hole(0, 15, width=6, length=2)
+    level.end(0, 20)
+    level.bot_twist(0, 6)
+    level.waypoint(0, 12)
+    level.write()
+
+
+def gate_yard():
+    """Hard: take the pile through a swinging gate (friction in its hinge, its speed capped),
+    past a pond (a fail zone) fenced by soft bales that dent where the blade brushes them, onto
+    its area, and on to the flag."""
+    level = Level("HardGateYard")
+    level.ground(0, 4.5, 12, 19)        # z -5 .. 14
+    level.ground(-2.5, 17, 7, 6)        # x -6 .. 1, z 14 .. 20: the lane beside the pond
+    level.ground(0, 25.5, 12, 11)       # z 20 .. 31
+    level.pond(3.5, 17, 5, 6)           # x 1 .. 6, z 14 .. 20
+    level.drop_off()
+    level.start(-3, 0)
+    pile = level.pile(-3, 5)
+    level.gate(-5.8, 10, 5.6)
+    level.children.append(cube("Fence", [2.9, 0.6, 10], [6.2, 1.2, 0.15], "Materials/Steel", [{"type": "BoxCollider"}]))
+    for z in (14.7, 16.2, 17.7, 19.2):
+        level.hay_bale(0.4, z)
+    level.target_area(-2.5, 24, pile)
+    level.end(-3.5, 28.5)
+    level.waypoint(-3, 13)              # through the gate, pushing it open
+    level.waypoint(-3, 19.5)            # along the lane, clear of the bales
+    level.bot_drop(-2.0, 24)
+    level.waypoint(-4.6, 21)            # back down the left, clear of the dropped pile
+    level.waypoint(-4.6, 27)
+    level.write()
+
+
+def patch_tiles():
+    """Hard: a block of tiles sunk level with the road has one tile missing from its top; carry
+    the pile onto the gap so it fills it back (a tile takes a loose pile that lands in the gap
+    above it), then drive round the block to the flag: an empty blade would cut the tiles."""
+    across, along, depth, cell, height = 3, 3, 2, 1.6, 0.3
+    x0, z0 = -4.8, 8.8                  # the centre of the block's first tile
+    gap = (1, 1)                        # (across, along) of the missing top tile
+    count = across * along * depth
+    # Voxel order: width index k (along the road) fastest, then depth j, then length i (across).
+    cubes = [not (j == 0 and (i, k) == gap) for i in range(across) for j in range(depth) for k in range(along)]
+    write_terrain_file("HardPatchTiles", width=along, length=across, depth=depth, cell=cell,
+                       origin=[x0, -height / 2, z0], environment="Orchard", cubes=cubes + [True],
+                       target=[True] * count, height=height)
+    level = Level("HardPatchTiles")
+    left, right = x0 - cell / 2, x0 + (across - 0.5) * cell      # x -5.6 .. -0.8
+    near, far = z0 - cell / 2, z0 + (along - 0.5) * cell          # z 8 .. 12.8
+    level.ground(0, (near - 3) / 2, 12, near + 3)                  # z -3 .. 8
+    level.ground(0, (far + 24) / 2, 12, 24 - far)                  # z 12.8 .. 24
+    level.ground((-6 + left) / 2, (near + far) / 2, left + 6, far - near)
+    level.ground((right + 6) / 2, (near + far) / 2, 6 - right, far - near)
+    level.drop_off()
+    gap_x, gap_z = x0 + gap[0] * cell, z0 + gap[1] * cell
+    level.start(gap_x, 0)
+    level.pile(gap_x, 4)
+    level.tile_terrain("HardPatchTiles", depth)
+    level.end(2.6, 20)
+    level.bot_drop(gap_x, gap_z)
+    level.waypoint(2.6, 6.5)            # round the block: the empty blade would cut its tiles
+    level.waypoint(2.6, 17)
+    level.write()
 
 
 TRENCH = "." + "#" * 7 + "."   # nine voxels of 0.4 m: a 2.8 m trench the 2.3 m blade cuts in one pass
@@ -548,7 +793,7 @@ def dig_levels():
     # it), then drop the load into the hole beyond and drive over.
     cell = 0.4
     write_terrain_file("DigCubeBlock", width=10, length=5, depth=1, cell=cell,
-                       origin=[-2 * cell, BEDROCK_TOP + VOXEL_Y, 5.0])
+                       origin=[-2 * cell, BEDROCK_TOP + VOXEL_Y, 5.0], environment="Orchard")
     level = road_to_hole("DigCubeBlock")
     level.cube_terrain("DigCubeBlock")
     level.hole(0, 15, width=6, length=2, max_dirt=40)
@@ -564,7 +809,8 @@ def dig_levels():
     # Voxel order: width index k fastest, then depth j, then length i.
     target = [not (0 < i < across - 1) for i in range(across) for _ in range(depth) for _ in range(along)]
     write_terrain_file("DigTileTrench", width=along, length=across, depth=depth, cell=cell,
-                       origin=[-4 * cell, BEDROCK_TOP + 1.5 * height, 5.0], target=target, height=height)
+                       origin=[-4 * cell, BEDROCK_TOP + 1.5 * height, 5.0], environment="Quarry", target=target,
+                       height=height)
     level = road_to_hole("DigTileTrench")
     level.tile_terrain("DigTileTrench", depth)
     level.hole(0, 15, width=6, length=2, max_dirt=40)
@@ -603,7 +849,7 @@ def big_cube_block(name, side=64, depth=8):
     # Voxel order: width index k (along the road) fastest, then depth j, then length i.
     target = [not (j == 0 and i in lane and k < 40) for i in range(side) for j in range(depth) for k in range(side)]
     write_terrain_file(name, width=side, length=side, depth=depth, cell=1.0, height=1.0,
-                       origin=[-side / 2 + 0.5, 0.5, 5.5], target=target)
+                       origin=[-side / 2 + 0.5, 0.5, 5.5], environment="WideQuarry", target=target)
     level = Level(name)
     level.ground(0, 1, 10, 8)       # z -3 .. 5, up to the block
     level.children.append({"name": "Drop-off", "tag": "FailCollider", "position": [0, -12, 30],
@@ -620,8 +866,8 @@ def big_cube_block(name, side=64, depth=8):
 
 SCENES = Path(__file__).resolve().parents[2] / "assets" / "Scenes"
 
-EASY = ["EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles"]
-HARD = ["HardOpenHole", "HardTwoHoles", "HardSlalom"]
+EASY = ["EasyStraightPush", "EasyCrates", "EasyFillHole", "EasyDogleg", "EasyCauseway", "EasyTwoPiles", "EasyTwistGap"]
+HARD = ["HardOpenHole", "HardTwoHoles", "HardSlalom", "HardGateYard", "HardPatchTiles"]
 # Dig levels: drawn with the easy ones.
 DIG = ["DigTrench", "DigTrenchToHole", "DigTwoFields", "DigCubeBlock", "DigTileTrench", "DigPaintedLane", "DigThroughRidge"]
 

@@ -56,17 +56,20 @@ def shape(name, mesh, position, scale, material, rotation=None):
 
 
 def toy_dozer(name, position, yaw, extra=None):
-    """A dozer built of primitives for the menu and the intro (no physics, no controls)."""
-    parts = [
-        shape("Body", "Cube", [0, 0.55, 0], [1.6, 0.7, 2.2], "Materials/DozerYellow"),
-        shape("Cab", "Cube", [0, 1.25, -0.35], [1.2, 0.8, 1.0], "Materials/DozerYellow"),
-        shape("Window", "Cube", [0, 1.3, 0.16], [1.0, 0.45, 0.02], "Materials/Blue"),
-        shape("Exhaust", "Cylinder", [0.5, 1.5, 0.5], [0.12, 0.5, 0.12], "Materials/DirtDark"),
-        shape("Tread L", "Cube", [-0.95, 0.3, 0], [0.4, 0.6, 2.6], "Materials/DirtDark"),
-        shape("Tread R", "Cube", [0.95, 0.3, 0], [0.4, 0.6, 2.6], "Materials/DirtDark"),
-        shape("Blade", "Cube", [0, 0.4, 1.65], [2.4, 0.7, 0.15], "Materials/Orange", rotation=[-10, 0, 0]),
-    ]
-    return {"name": name, "position": position, "rotation": [0, yaw, 0], "components": extra or [], "children": parts}
+    """The game's dozer meshes (tools/dozer/make_dozer_meshes.py) without physics or controls,
+    for the menu and the intro; `position` is on the ground, under the tracks."""
+    painted = "Dozer/Materials/Painted"
+    pivot = {"name": "Blade Pivot", "position": [0, 0.05, 0.9], "rotation": [9, 180, 0], "children": [
+        shape("Push Arms", "Dozer/Meshes/PushArms", [0, 0, 0], [1, 1, 1], painted),
+        shape("Blade", "Dozer/Meshes/Blade", [0, -0.45, -1.1], [1, 1, 1], painted, rotation=[-10, 0, 0]),
+    ]}
+    model = {"name": "Model", "position": [0, 0.76, 0], "children": [
+        shape("Hull", "Dozer/Meshes/Hull", [0, 0, 0], [1, 1, 1], painted),
+        shape("Tread L", "Dozer/Meshes/Track", [-0.8, 0, 0], [1, 1, 1], "Dozer/Materials/Tread"),
+        shape("Tread R", "Dozer/Meshes/Track", [0.8, 0, 0], [1, 1, 1], "Dozer/Materials/Tread"),
+        pivot,
+    ]}
+    return {"name": name, "position": position, "rotation": [0, yaw, 0], "components": extra or [], "children": [model]}
 
 
 def keys(entry, *names):

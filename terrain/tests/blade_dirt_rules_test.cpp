@@ -15,12 +15,14 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/LevelBase.h"
 #include "game/PushableDirt.h"
 #include "game/tests/GameTestSupport.h"
 #include "terrain/BrushCanvas.h"
 #include "terrain/CollisionPainter.h"
 #include "terrain/CubePlow.h"
+#include "terrain/PileIntake.h"
 #include "terrain/SimpleTerrainVoxel.h"
 #include "terrain/TerrainRegistration.h"
 
@@ -272,6 +274,87 @@ const PickupCase kPickups[] = {
 };
 INSTANTIATE_TEST_SUITE_P(BladeDirt, PickupTest, ::testing::ValuesIn(kPickups),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A taken pile is seen going in: a copy of its looks slides to the load and shrinks, while
+// the rules' outcome (hidden or destroyed at once, the blade's dirt) is already settled.
+TEST_F(BladeDirtTest, ATakenPileIsSeenGoingIntoTheBladeAndLeavesNothingBehind) {
+    ASSERT_TRUE(spawnedPile);
+    for (const bool placed : {true, false}) {
+        SCOPED_TRACE(placed ? "placed pile" : "dropped pile");
+        BuildRig(Kind::Plow);
+        auto* intake = body->gameObject()->AddComponent<PileIntake>();
+        Transform* load = GameObject::Create("Load")->transform();
+        load->SetParent(body, false);
+        load->SetLocalPosition({0, 0.1f, 0.5f});  // scale 1: the load before this pile
+        intake->target = load;
+        blade.plow->pileIntake = intake;
+        const Vector3 at = BladePosition();
+        PushableDirt* pile = placed ? PlacedPile("looseDirt", 10, at) : SpawnedPile(30, at);
+        if (placed) {
+            GameObject* look = GameObject::Create("Look");
+            look->transform()->SetParent(pile->transform(), false);
+            look->AddComponent<MeshFilter>()->meshName = "Sphere";
+            look->AddComponent<MeshRenderer>();
+            GameObject* sign = GameObject::Create("Sign");  // the pile's marker: not dirt
+            sign->transform()->SetParent(pile->transform(), false);
+            sign->AddComponent<MeshFilter>()->meshName = "Cube";
+            sign->AddComponent<MeshRenderer>();
+            pile->uiObject = sign;
+        }
+        const Ref<GameObject> pileObject = pile->gameObject();
+        const auto pileMesh = pile->GetComponentInChildren<MeshFilter>()->mesh();
+        blade.dirt() = 20;
+        Drive(0.5f, 0.5f);
+        StepPhysics(3);
+        Drive(0, 0);
+
+        const float expected = placed ? 100.0f : 50.0f;
+        EXPECT_EQ(blade.dirt(), expected);
+        EXPECT_TRUE(placed ? !pileObject->activeSelf() : !pileObject) << "taken at once, as the rules say";
+        ASSERT_EQ(intake->InFlight(), 1u);
+        load->SetLocalScale({2, 2, 2});  // as the load's animation would show the fuller blade
+        GameObject* copy = GameObject::Find("Taken Dirt");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->transform()->parent(), body);
+        EXPECT_EQ(copy->GetComponent<MeshFilter>()->mesh(), pileMesh);
+        EXPECT_EQ(copy->GetComponentInChildren<Collider>(true), nullptr) << "looks only";
+
+        const auto distance = [&] { return (copy->transform()->position() - load->position()).Magnitude(); };
+        float lastDistance = distance();
+        float lastSize = copy->transform()->localScale().y;
+        float lastLoad = 1.0f;
+        for (int i = 0; i < 3; ++i) {
+            StepPhysics(4);
+            EXPECT_LT(distance(), lastDistance) << "on its way to the load";
+            EXPECT_LT(copy->transform()->localScale().y, lastSize) << "shrinking into it";
+            EXPECT_GT(load->localScale().x, lastLoad) << "the load grows as it arrives";
+            EXPECT_LT(load->localScale().x, 2.0f);
+            lastDistance = distance();
+            lastSize = copy->transform()->localScale().y;
+            lastLoad = load->localScale().x;
+        }
+        StepPhysics(8);  // past the 0.35 s of its way
+        EXPECT_EQ(intake->InFlight(), 0u);
+        EXPECT_FLOAT_EQ(load->localScale().x, 2.0f) << "then shows what its animation says";
+        EXPECT_EQ(GameObject::Find("Taken Dirt"), nullptr);
+        EXPECT_EQ(blade.dirt(), expected) << "the picture changes no dirt";
+
+        // A reset takes away what is still on its way.
+        blade.plow->Reset();  // lets go of a carried pile, so the next can be taken
+        SpawnedPile(10, BladePosition());
+        Drive(0.5f, 0.5f);
+        StepPhysics(3);
+        Drive(0, 0);
+        ASSERT_EQ(intake->InFlight(), 1u);
+        blade.plow->Reset();
+        StepPhysics();
+        EXPECT_EQ(intake->InFlight(), 0u);
+        EXPECT_EQ(GameObject::Find("Taken Dirt"), nullptr);
+        for (PushableDirt* p : GameObject::FindObjectsOfType<PushableDirt>(true)) Destroy(p->gameObject());
+        Destroy(GameObject::Find("Dozer"));
+        StepPhysics();
+    }
+}
 
 // ---------------------------------------------------------------------------------------
 // Where and how a load is dropped.

@@ -579,6 +579,7 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, co
         const Vector2 offset = m ? m->mainTextureOffset() : Vector2{0, 0};
         glUniform4f(p.Uniform("uUvTransform"), scale.x, scale.y, offset.x, offset.y);
         glUniform1f(p.Uniform("uSmoothness"), m ? m->smoothness() : 0.1f);
+        glUniform1f(p.Uniform("uIgnoreVertexColors"), m && !m->vertexColors() ? 1.0f : 0.0f);
         glUniform1f(p.Uniform("uAlphaBlend"), blended ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(m ? m->mainTexture() : nullptr));

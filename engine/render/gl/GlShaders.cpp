@@ -21,6 +21,7 @@ layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
+uniform float uIgnoreVertexColors;  // 1: the mesh colours carry data, not a look
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
@@ -35,7 +36,7 @@ void main() {
     vNormal = m3 * (aNormal * invScale2);
     vWorldPos = world.xyz;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-    vColor = aColor * aTint;
+    vColor = mix(aColor, vec4(1.0), uIgnoreVertexColors) * aTint;
     gl_Position = uViewProj * world;
 }
 )";

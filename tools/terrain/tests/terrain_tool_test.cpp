@@ -83,7 +83,7 @@ TEST(TerrainToolInfo, GameLevelAndMissingParts) {
     EXPECT_EQ(ValueOf(r.out, "cell size").rfind("0.4 x 0.4 x 0.3 ", 0), 0u) << r.out;
     EXPECT_NE(ValueOf(r.out, "play grid").find("50 voxels: 50 present, 0 dug"), std::string::npos) << r.out;
     EXPECT_EQ(ValueOf(r.out, "loose dirt piles"), "0");
-    EXPECT_EQ(ValueOf(r.out, "environment"), "(none)");
+    EXPECT_EQ(ValueOf(r.out, "environment"), "Levels/Environments/Orchard");
 
     TempDir dir("terrain-tool-info");
     // Another writer's file with no arrays and a pile over a column.
@@ -169,14 +169,27 @@ TEST(TerrainToolCheck, GoodFilesAreOkWithTheGamesWarnings) {
     EXPECT_EQ(r.out, "OK: " + Sample("Sample_3x2x2.xml").string() +
                          ": 3 x 2 x 2 = 12 voxels, 1 dug in the play grid, 2 dug in the target, 1 loose dirt pile\n");
 
-    // The game's level names no environment: the game warns and goes on, so does the check.
+    // The game's level names its scenery: OK with nothing to warn of.
     r = Capture([&](auto& out, auto& err) { return TerrainTool::Check(DigCubeBlock(), false, out, err); });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("warning: " + DigCubeBlock().string() + ": no levelEnvironmentPrefab"), std::string::npos)
-        << r.out;
+    EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("OK: " + DigCubeBlock().string() + ": 10 x 5 x 1 = 50 voxels"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("(1 warning)"), std::string::npos) << r.out;
+
+    // Without one, the game warns and goes on, so does the check.
+    {
+        TempDir dir("terrain-tool-no-scenery");
+        std::string level = Bytes(DigCubeBlock());
+        const size_t from = level.find("  <levelEnvironmentPrefab>");
+        ASSERT_NE(from, std::string::npos);
+        level.erase(from, level.find('\n', from) + 1 - from);
+        Save(dir / "DigCubeBlock.xml", level);
+        r = Capture(
+            [&](auto& out, auto& err) { return TerrainTool::Check(dir / "DigCubeBlock.xml", false, out, err); });
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find(": no levelEnvironmentPrefab"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("(1 warning)"), std::string::npos) << r.out;
+    }
 
     // Short, long and absent arrays are what the game fills in or ignores: warnings.
     const std::string sample = Bytes(Sample("Sample_3x2x2.xml"));
