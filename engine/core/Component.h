@@ -114,7 +114,7 @@ constexpr unsigned OverriddenFrameCallbacks() {
 }
 #undef TESSVALE_INHERITS_DEFAULT
 
-// One address per component type, the same in every translation unit.
+// One address per type, the same in every translation unit (component and subsystem keys).
 template <class T>
 inline constexpr char kTypeKey = 0;
 
