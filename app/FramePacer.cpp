@@ -4,8 +4,9 @@
 
 FramePacer::FramePacer(double maxFps) : maxFps_(maxFps) {}
 
-double FramePacer::CapFor(double requested, int displayRefreshRate) {
+double FramePacer::CapFor(double requested, int setting, int displayRefreshRate) {
     if (requested >= 0.0) return requested;
+    if (setting >= 0) return double(setting);
     return displayRefreshRate > 0 ? double(displayRefreshRate) : 60.0;
 }
 

@@ -10,9 +10,10 @@ class FramePacer {
 public:
     // `maxFps` <= 0 caps nothing.
     explicit FramePacer(double maxFps);
-    // The cap for a run: the --max-fps value when given (0 for none), else the display's rate,
-    // else 60.
-    static double CapFor(double requested, int displayRefreshRate);
+    // The cap for a run: the --max-fps value when given (0 for none), else the player's
+    // frame-cap setting (30, 60, 0 for none), else the display's rate, else 60.
+    static double CapFor(double requested, int setting, int displayRefreshRate);
+    void SetMaxFps(double maxFps) { maxFps_ = maxFps; }
     // Call after each frame with the time it started.
     void Wait(std::chrono::steady_clock::time_point frameStart) const;
     double maxFps() const { return maxFps_; }

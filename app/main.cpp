@@ -11,6 +11,7 @@
 #include "app/FramePacer.h"
 #include "app/GameSetup.h"
 #include "app/PlatformWiring.h"
+#include "app/RecordedBindings.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
                               : engine.scenes().buildList().empty()        ? std::string()
                                                                            : engine.scenes().buildList().front();
     if (InputRecorder* recorder = host->recorder()) recorder->recording().scene = scene;
+    PrepareRecordedBindings(*host);
     if (!LoadFirstScene(engine, scene)) return 1;
     WirePlatform(engine, options.headless, argv[0]);
     const RunHelpers helpers = AddRunHelpers(options.autoplay, !options.report.empty(), true, options.games);
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
     // paced by vsync).
     const bool wallClock = !options.frameDt && !host->replayer();
     const auto framePace = std::chrono::microseconds(16667);
-    const FramePacer pacer(FramePacer::CapFor(options.maxFps, render.displayRefreshRate()));
+    FramePacer pacer(FramePacer::CapFor(options.maxFps, Application::quality().frameCap, render.displayRefreshRate()));
     std::vector<double> frameMs;
     uint64_t frame = 0;
     while (!gStop && !engine.quitRequested() && (!options.frames || frame < *options.frames)) {
@@ -133,7 +135,12 @@ int main(int argc, char** argv) {
                       std::chrono::duration<double, std::milli>(end - processStart).count());
         ++frame;
         if (wallClock && options.headless) std::this_thread::sleep_until(start + framePace);
-        if (wallClock && !options.headless) pacer.Wait(start);
+        if (wallClock && !options.headless) {
+            // The settings screen may have changed the cap this frame.
+            pacer.SetMaxFps(
+                FramePacer::CapFor(options.maxFps, Application::quality().frameCap, render.displayRefreshRate()));
+            pacer.Wait(start);
+        }
     }
     Log::Info("Stopped after {} frames", frame);
     if (helpers.report && !helpers.report->Write(options.report)) return 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dozer/ControlBindings.h"
 #include "dozer/DozerController.h"
 #include "dozer/ScrollingUVs.h"
 #include "engine/core/Log.h"
@@ -38,10 +39,11 @@ void DozerUserControl::FixedUpdate() {
     }
     float turn = CrossPlatformInput::GetAxis("Turn");
     float drive = CrossPlatformInput::GetAxis("Drive");
-    if (Input::GetKey(KeyCode::W)) drive = 1.0f;
-    if (Input::GetKey(KeyCode::S)) drive = -1.0f;
-    if (Input::GetKey(KeyCode::A)) turn = -1.0f;
-    if (Input::GetKey(KeyCode::D)) turn = 1.0f;
+    const ControlBindings& keys = ControlBindings::Current();
+    if (keys.Held(ControlAction::DriveForward)) drive = 1.0f;
+    if (keys.Held(ControlAction::DriveBack)) drive = -1.0f;
+    if (keys.Held(ControlAction::TurnLeft)) turn = -1.0f;
+    if (keys.Held(ControlAction::TurnRight)) turn = 1.0f;
 
     const bool driving = std::abs(drive) >= deadzone;
     float left = 0.0f;

@@ -1,5 +1,5 @@
 #pragma once
-// Turns the drive stick ("Turn", "Drive") or the keyboard (W, S, A, D, Space) into the two
+// Turns the drive stick ("Turn", "Drive") or the bound keys (W, S, A, D by default; Space brakes) into the two
 // track inputs of the drive model every physics step, and scrolls each track's tread with
 // its input. While `canDrive` is false the dozer is held braked.
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dozer/BladePose.h"
+#include "dozer/ControlBindings.h"
 #include "dozer/VibrateModel.h"
 #include "engine/input/Input.h"
 
@@ -33,14 +34,16 @@ void RotateControl::Update() {
     if (std::abs(w) < deadzone) w = 0.0f;
     twistRate = -(w * controlSpeed * dt);
 
-    if (Input::GetKey(KeyCode::Keypad8))
+    // The bound keys: blade up and down (keypad 8 and 2 by default), twist left and right
+    // (Z or keypad 4, C or keypad 6).
+    const ControlBindings& keys = ControlBindings::Current();
+    if (keys.Held(ControlAction::BladeUp))
         rotateRate = controlSpeed * dt;
-    else if (Input::GetKey(KeyCode::Keypad2))
+    else if (keys.Held(ControlAction::BladeDown))
         rotateRate = -controlSpeed * dt;
-    // Z and C twist as keypad 4 and 6 do, for keyboards without a keypad.
-    if (Input::GetKey(KeyCode::Keypad4) || Input::GetKey(KeyCode::Z))
+    if (keys.Held(ControlAction::TwistLeft))
         twistRate = controlSpeed * dt;
-    else if (Input::GetKey(KeyCode::Keypad6) || Input::GetKey(KeyCode::C))
+    else if (keys.Held(ControlAction::TwistRight))
         twistRate = -controlSpeed * dt;
 
     const float twisted = StepWithinLimits(currentTwistAmount, twistRate, 0.0f, twistMax);

@@ -4,6 +4,7 @@
 
 #include "dozer/AudioChannel.h"
 #include "dozer/BladePose.h"
+#include "dozer/ControlBindings.h"
 #include "dozer/VibrateModel.h"
 #include "engine/input/Input.h"
 
@@ -40,9 +41,11 @@ void SimpleBladeControl::Update() {
     const float dt = Time::deltaTime();
     float s = CrossPlatformInput::GetAxis("PlowControl");
     if (std::abs(s) < deadzone) s = 0.0f;
-    // From a keyboard: Down, E or keypad 2 lower the blade; Up, Q or keypad 8 raise it (up wins).
-    if (Input::GetKey(KeyCode::DownArrow) || Input::GetKey(KeyCode::E) || Input::GetKey(KeyCode::Keypad2)) s = 1.0f;
-    if (Input::GetKey(KeyCode::UpArrow) || Input::GetKey(KeyCode::Q) || Input::GetKey(KeyCode::Keypad8)) s = -1.0f;
+    // From the bound keys (E, Down or keypad 2 lower the blade, Q, Up or keypad 8 raise it by
+    // default; up wins).
+    const ControlBindings& keys = ControlBindings::Current();
+    if (keys.Held(ControlAction::BladeDown)) s = 1.0f;
+    if (keys.Held(ControlAction::BladeUp)) s = -1.0f;
 
     if (s < 0.0f) currentBladeTargetIsUp = true;
     if (s > 0.0f) currentBladeTargetIsUp = false;

@@ -1,10 +1,12 @@
 #include "game/GameKeys.h"
 
+#include "dozer/ControlBindings.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "game/AudioManager.h"
 #include "game/DozerRescue.h"
+#include "game/HelpKeys.h"
 
 using namespace engine;
 
@@ -13,8 +15,17 @@ void GameKeys::Update() {
     const bool focused = Application::isFocused();
     if (pausePanel && focused_ && !focused && !pausePanel->shown()) pausePanel->Pause();
     focused_ = focused;
-    if (pausePanel && (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P) ||
-                       Input::GetKeyDown(KeyCode::GamepadStart))) {
+    if (TakingKeysForRebinding()) return;  // the bindings screen is taking this key
+    const ControlBindings& keys = ControlBindings::Current();
+    // The hint follows the bindings and the language, both changed on the settings screen,
+    // which the pause panel opens: so when they change and when the panel goes.
+    const bool paused = pausePanel && pausePanel->shown();
+    if (Text* hint = helpHint.Get(); hint && (shownBindings_ != keys || (wasPaused_ && !paused))) {
+        hint->SetText(HelpHintText());
+        shownBindings_ = keys;
+    }
+    wasPaused_ = paused;
+    if (pausePanel && keys.Pressed(ControlAction::Pause)) {
         if (pausePanel->shown())
             pausePanel->Continue();
         else
@@ -27,9 +38,9 @@ void GameKeys::Update() {
             pausePanel->Retry();
         else if (Input::GetKeyDown(KeyCode::Q) || Input::GetKeyDown(KeyCode::GamepadBack))
             pausePanel->GoToScene("MainMenu");
-        else if (Input::GetKeyDown(KeyCode::Backspace))
+        else if (keys.Pressed(ControlAction::Reset))
             pausePanel->ResetDozer();
-    } else if (Input::GetKeyDown(KeyCode::Backspace)) {
+    } else if (keys.Pressed(ControlAction::Reset)) {
         RescueDozer();
     }
     if (cameras) {
@@ -48,5 +59,11 @@ void GameKeys::Update() {
                     button->Press();
     if (Input::GetKeyDown(KeyCode::M))
         if (AudioManager* audio = AudioManager::instance.Get()) audio->ToggleMute();
-    if (GameObject* help = helpPanel.Get(); help && Input::GetKeyDown(KeyCode::H)) help->SetActive(!help->activeSelf());
+    if (GameObject* help = helpPanel.Get(); help && keys.Pressed(ControlAction::Help)) {
+        if (!help->activeSelf()) {
+            ShowHelpKeys(helpText.Get());
+            if (Text* title = helpTitle.Get()) title->SetText(HelpTitleText());
+        }
+        help->SetActive(!help->activeSelf());
+    }
 }

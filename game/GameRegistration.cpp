@@ -4,6 +4,7 @@
 #include "engine/ui/OperationRegistry.h"
 #include "game/AudioManager.h"
 #include "game/AutoplayDriver.h"
+#include "game/BindingsPanel.h"
 #include "game/BladeHeightIndicator.h"
 #include "game/EndPoint.h"
 #include "game/FeedbackController.h"
@@ -44,6 +45,7 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     registry.Register<GameReportRecorder>();
     registry.Register<MainMenuController>();
     registry.Register<SettingsPanel>();
+    registry.Register<BindingsPanel>();
     registry.Register<IntroController>();
     registry.Register<ReloadScene>();
     registry.Register<TutorialController>();
@@ -62,6 +64,8 @@ void RegisterGameComponents(engine::ComponentRegistry& registry) {
     operations.Add("GoToScene", &PausePanelController::GoToScene);
     operations.Add("ToggleMute", &AudioManager::ToggleMute);
     operations.Add("Change", &SettingsPanel::Change);
+    operations.Add("Listen", &BindingsPanel::Listen);
+    operations.Add("ResetBindings", &BindingsPanel::ResetBindings);
     // The menus, the intro, the reload button, the tutorial's signs, the map tester.
     operations.Add("StartButton_OnClick", &MainMenuController::StartButton_OnClick);
     operations.Add("TutorialButton_OnClick", &MainMenuController::TutorialButton_OnClick);

@@ -7,6 +7,11 @@ using namespace engine;
 
 OverlayMainButton* FindOverlayMainButton() { return GameObject::FindObjectOfType<OverlayMainButton>(); }
 
+std::string LocalizedOr(const std::string& key, const char* english) {
+    const auto* texts = GameObject::FindObjectOfType<GameLanguageSwitch>();
+    return texts ? texts->LocalizedText(key) : english;
+}
+
 SponsorAds* FindSponsorAds() { return GameObject::FindObjectOfType<SponsorAds>(); }
 
 void ShowOverlayMainButton() {

@@ -9,5 +9,8 @@
 OverlayMainButton* FindOverlayMainButton();
 SponsorAds* FindSponsorAds();
 
+// The text under `key` in the overlay's language; `english` in a scene without an overlay.
+std::string LocalizedOr(const std::string& key, const char* english);
+
 void ShowOverlayMainButton();
 void HideOverlayMainButton();

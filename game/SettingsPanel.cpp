@@ -4,17 +4,14 @@
 
 #include "engine/core/Log.h"
 #include "game/AudioManager.h"
+#include "game/OverlayAccess.h"
 #include "game/OverlayHooks.h"
 
 using namespace engine;
 
 namespace {
 
-// The label text under `key` in the overlay's language; English without an overlay.
-std::string Label(const char* key, const char* english) {
-    const auto* texts = GameObject::FindObjectOfType<GameLanguageSwitch>();
-    return texts ? texts->LocalizedText(key) : english;
-}
+std::string Label(const char* key, const char* english) { return LocalizedOr(key, english); }
 
 std::string OnOff(bool on) { return on ? Label("SettingsOn", "On") : Label("SettingsOff", "Off"); }
 
@@ -32,6 +29,9 @@ void SettingsPanel::Reflect(FieldVisitor& v) {
     v("muteText", muteText);
     v("shadowsText", shadowsText);
     v("fullscreenText", fullscreenText);
+    v("resolutionText", resolutionText);
+    v("frameCapText", frameCapText);
+    v("controlsText", controlsText);
     v("languageText", languageText);
     v("titleText", titleText);
     v("closeText", closeText);
@@ -57,6 +57,15 @@ void SettingsPanel::Change(const std::string& what) {
         settings_.muted = !settings_.muted;
     else if (what == "Shadows")
         settings_.shadows = !settings_.shadows;
+    else if (what == "Resolution")
+        settings_.resolutionPercent = settings_.resolutionPercent == 100  ? 75
+                                      : settings_.resolutionPercent == 75 ? 50
+                                                                          : 100;
+    else if (what == "FrameCap")
+        settings_.frameCap = settings_.frameCap < 0     ? 60
+                             : settings_.frameCap == 60 ? 30
+                             : settings_.frameCap == 30 ? 0
+                                                        : -1;
     else if (what == "Fullscreen")
         settings_.fullscreen = !settings_.fullscreen;
     else if (what == "Language") {
@@ -85,6 +94,13 @@ void SettingsPanel::ShowValues() {
              settings_.muted ? Label("SettingsMuted", "Sound: Muted") : Label("SettingsSoundOn", "Sound: On"));
     SetLabel(shadowsText, Label("SettingsShadows", "Shadows") + ": " + OnOff(settings_.shadows));
     SetLabel(fullscreenText, Label("SettingsFullscreen", "Fullscreen") + ": " + OnOff(settings_.fullscreen));
+    SetLabel(resolutionText,
+             Label("SettingsResolution", "Resolution") + ": " + std::to_string(settings_.resolutionPercent) + "%");
+    const std::string cap = settings_.frameCap < 0    ? Label("SettingsDisplayRate", "display rate")
+                            : settings_.frameCap == 0 ? Label("SettingsOff", "Off")
+                                                      : std::to_string(settings_.frameCap);
+    SetLabel(frameCapText, Label("SettingsFrameCap", "Frame cap") + ": " + cap);
+    SetLabel(controlsText, Label("SettingsControls", "Controls"));
     int language = settings_.language;
     if (language < 0)
         if (const auto* overlay = GameObject::FindObjectOfType<GameLanguageSwitch>())

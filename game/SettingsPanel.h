@@ -19,6 +19,9 @@ public:
     engine::Ref<engine::Text> muteText;
     engine::Ref<engine::Text> shadowsText;
     engine::Ref<engine::Text> fullscreenText;
+    engine::Ref<engine::Text> resolutionText;
+    engine::Ref<engine::Text> frameCapText;
+    engine::Ref<engine::Text> controlsText;
     engine::Ref<engine::Text> languageText;
     engine::Ref<engine::Text> titleText;
     engine::Ref<engine::Text> closeText;
@@ -27,7 +30,8 @@ public:
     void OnEnable() override;
 
     // One of "MusicDown", "MusicUp", "EffectsDown", "EffectsUp", "Mute", "Shadows",
-    // "Fullscreen", "Language"; anything else is logged and ignored.
+    // "Resolution" (100, 75, 50 %), "FrameCap" (display rate, 60, 30, off), "Fullscreen",
+    // "Language"; anything else is logged and ignored.
     void Change(const std::string& what);
 
     const GameSettings& settings() const { return settings_; }

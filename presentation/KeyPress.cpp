@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dozer/ControlBindings.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -11,7 +12,7 @@ using namespace engine;
 
 void KeyPress::Update() {
     auto* button = GetComponent<Button>();
-    if (!button || !button->interactable || !GroupsAllowInput(gameObject())) return;
+    if (!button || !button->interactable || !GroupsAllowInput(gameObject()) || TakingKeysForRebinding()) return;
     for (const std::string& name : keys) {
         const KeyCode key = KeyCodeFromName(name);
         if (key == KeyCode::None) {

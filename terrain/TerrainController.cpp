@@ -1,5 +1,6 @@
 #include "terrain/TerrainController.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/core/Engine.h"
@@ -9,6 +10,7 @@
 #include "engine/core/SingleInstance.h"
 #include "engine/platform/Platform.h"
 #include "game/PushableDirt.h"
+#include "terrain/DepthGuide.h"
 #include "terrain/TerrainFile.h"
 #include "terrain/VoxelBlueprint.h"
 #include "terrain/VoxelGridBuilder.h"
@@ -52,6 +54,9 @@ void TerrainController::Reflect(FieldVisitor& v) {
     v("terrainOriginPoint", terrainOriginPoint);
     v("layerTextures", layerTextures);
     v("targetViewTextures", targetViewTextures);
+    v("targetFillTexture", targetFillTexture);
+    v("depthGuideTextures", depthGuideTextures);
+    v("fillGuideTextures", fillGuideTextures);
     v("standardViewShader", standardViewShader);
     v("transparentShader", transparentShader);
 }
@@ -88,7 +93,48 @@ void TerrainController::Start() {
 }
 
 void TerrainController::Update() {
-    if (terrainLoaded) CheckCompletion();
+    if (!terrainLoaded) return;
+    CheckCompletion();
+    // The guide follows the digging and filling, whoever did it.
+    int dug = 0;
+    for (const Ref<TerrainVoxel>& voxel : loadedCubes) dug += voxel && voxel->isDug;
+    if (dug != dugVoxels_) ShowDepthGuide();
+}
+
+void TerrainController::ShowDepthGuide() {
+    int dug = 0;
+    for (const Ref<TerrainVoxel>& voxel : loadedCubes) dug += voxel && voxel->isDug;
+    dugVoxels_ = dug;
+    if ((depthGuideTextures.empty() && fillGuideTextures.empty()) || targetViewEnabled) return;
+    for (int p : guideMarks_)
+        if (p < VoxelCount())
+            if (TerrainVoxel* voxel = loadedCubes[size_t(p)].Get())
+                if (auto texture = TextureAt(layerTextures, voxel->y)) voxel->SetTexture(texture);
+    guideMarks_.clear();
+    const int W = currentTerrain.VoxelsWide(), L = currentTerrain.VoxelsLong(), D = currentTerrain.VoxelsDeep();
+    const int voxels = VoxelCount();
+    const auto columns = RemainingDepth(
+        W, L, D,
+        [&](int p) {
+            const TerrainVoxel* voxel = p < voxels ? loadedCubes[size_t(p)].Get() : nullptr;
+            return voxel && !voxel->isDug;
+        },
+        [&](int p) { return FlagAt(currentTerrain.targetState, p, true); });
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const ColumnDepth& column = columns[c];
+        // Digging first: a column with both shows what to dig.
+        const bool dig = column.toDig > 0 && !depthGuideTextures.empty();
+        const bool fill = !dig && column.toDig == 0 && column.toFill > 0 && !fillGuideTextures.empty();
+        if ((!dig && !fill) || column.top < 0) continue;
+        const int k = int(c) % W, i = int(c) / W;
+        const int p = currentTerrain.IndexOf(k, column.top, i);
+        TerrainVoxel* voxel = p < voxels ? loadedCubes[size_t(p)].Get() : nullptr;
+        if (!voxel) continue;
+        const auto& looks = dig ? depthGuideTextures : fillGuideTextures;
+        const size_t look = size_t(std::min<int>(dig ? column.toDig : column.toFill, int(looks.size())) - 1);
+        if (auto texture = looks[look].shared()) voxel->SetTexture(texture);
+        guideMarks_.push_back(p);
+    }
 }
 
 Routine TerrainController::LoadEnvironment(std::string environmentName) {
@@ -179,6 +225,8 @@ void TerrainController::GenerateTerrain() {
 
     VoxelGridBuilder::PlacePiles(currentTerrain.looseDirtObjectPositions, looseDirtOjbectPrefab, "TerrainController");
     terrainLoaded = true;
+    guideMarks_.clear();  // a new block: the old marks are gone with its voxels
+    ShowDepthGuide();
 }
 
 bool TerrainController::IsOuterPosition(int p, int W, int L, int D) {
@@ -255,12 +303,19 @@ void TerrainController::ToggleTargetView() {
     const bool haveTransparent = targetViewEnabled && ShaderNamed(transparentShader, transparent, "transparentShader");
     const std::shared_ptr<Texture> digTexture =
         targetViewTextures.empty() ? nullptr : targetViewTextures.back().shared();
+    const std::shared_ptr<Texture> fillTexture = targetFillTexture.shared();
     const int voxels = VoxelCount();
     for (int p = 0; p < voxels; ++p) {
         TerrainVoxel* voxel = loadedCubes[size_t(p)].Get();
         if (!voxel) continue;
         if (targetViewEnabled) {
-            if (FlagAt(currentTerrain.targetState, voxel->myIndex, true)) {
+            const bool wanted = FlagAt(currentTerrain.targetState, voxel->myIndex, true);
+            if (wanted && voxel->isDug && fillTexture) {
+                // Gone but wanted back: drawn as a see-through ghost with the fill pattern.
+                voxel->SetTexture(fillTexture);
+                if (haveTransparent) voxel->SetShader(transparent);
+                voxel->ShowAsTargetGhost(true);
+            } else if (wanted) {
                 if (auto texture = TextureAt(targetViewTextures, voxel->y)) voxel->SetTexture(texture);
                 if (haveStandard) voxel->SetShader(standard);
             } else {
@@ -271,9 +326,14 @@ void TerrainController::ToggleTargetView() {
         } else {
             if (haveStandard) voxel->SetShader(standard);
             if (auto texture = TextureAt(layerTextures, voxel->y)) voxel->SetTexture(texture);
+            voxel->ShowAsTargetGhost(false);
             voxel->OverrideVisibility(false);
         }
     }
+    if (targetViewEnabled)
+        guideMarks_.clear();  // the target view has its own looks on every voxel
+    else
+        ShowDepthGuide();
 }
 
 void TerrainController::OnLooseDirtHit(TerrainVoxel& voxel, GameObject* other) {

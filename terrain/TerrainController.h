@@ -2,7 +2,8 @@
 // The tile terrain: a block of dig-and-fill voxels built from a level terrain file. Only the
 // outside of the block is drawn, digging a voxel shows its neighbours, loose dirt landing on
 // the block fills the dug voxel above the one it hits, a target view shows which voxels the
-// level wants removed, and every frame the block is compared with the file's target state.
+// level wants removed, a depth guide numbers each column's top voxel with how many voxels the
+// column still has to lose, and every frame the block is compared with the file's target state.
 
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ public:
     engine::Ref<engine::Transform> terrainOriginPoint;
     std::vector<engine::AssetRef<engine::Texture>> layerTextures;       // per depth layer
     std::vector<engine::AssetRef<engine::Texture>> targetViewTextures;  // per layer; last = voxels to dig
+    engine::AssetRef<engine::Texture> targetFillTexture;  // the target view's look of dug voxels wanted back
+    // The depth guide's looks: entry n - 1 for a column with n voxels still to dig (the last for
+    // more); none, no guide. The fill guide's likewise, for a column with nothing to dig and n
+    // voxels to fill back.
+    std::vector<engine::AssetRef<engine::Texture>> depthGuideTextures;
+    std::vector<engine::AssetRef<engine::Texture>> fillGuideTextures;
     std::string standardViewShader = "Lit";
     std::string transparentShader = "Transparent";
     std::vector<engine::Ref<TerrainVoxel>> loadedCubes;  // by voxel index, then the bedrock
@@ -59,6 +66,10 @@ public:
     int MatchingVoxels() const { return matchingVoxels_; }
     int VoxelCount() const { return int(loadedCubes.size()) - (hasBedrock_ ? 1 : 0); }
     void ToggleTargetView();
+    // Puts the guide's numbers on the columns still to dig or fill (outside the target view).
+    void ShowDepthGuide();
+    // The voxels the guide marks now, by index.
+    const std::vector<int>& depthGuideMarks() const { return guideMarks_; }
     // Loose dirt landing on a tile voxel: consumes the pile when it fills the voxel above.
     void OnLooseDirtHit(TerrainVoxel& voxel, engine::GameObject* other);
 
@@ -72,6 +83,8 @@ private:
     void DestroyTerrain();
     bool registered_ = false;
     int matchingVoxels_ = 0;
+    int dugVoxels_ = -1;           // at the last guide update
+    std::vector<int> guideMarks_;  // voxels showing a guide number
     bool hasBedrock_ = false;
 };
 

@@ -26,6 +26,8 @@ public:
     engine::Ref<engine::MeshRenderer> mainRenderer;
     bool isVisible = false;
     bool visibleOverride = false;
+    // Drawn under the override although dug: a target view showing a voxel the target wants back.
+    bool targetGhost = false;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;
@@ -41,6 +43,10 @@ public:
         visibleOverride = visOverride;
         Follow();
     }
+    void ShowAsTargetGhost(bool ghost) {
+        targetGhost = ghost;
+        Follow();
+    }
     // Shows or hides `mainRenderer` by ShouldShow().
     void ApplyVisibility();
     // Changes the look of `mainRenderer` through a material shared by every voxel of that look.
@@ -50,7 +56,7 @@ public:
     // The collider that digging switches (the first on the object), or null.
     engine::Collider* voxelCollider() const;
     // Whether `mainRenderer` should be drawn now.
-    bool ShouldShow() const { return (visibleOverride && !isDug) || isVisible; }
+    bool ShouldShow() const { return (visibleOverride && (!isDug || targetGhost)) || isVisible; }
 
 private:
     // Before Start the renderer is left alone: Start sets it (a grid being built does not

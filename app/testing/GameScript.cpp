@@ -2,6 +2,7 @@
 
 #include "app/GameSetup.h"
 #include "app/GameStateHash.h"
+#include "app/RecordedBindings.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/core/AtomicFile.h"
 #include "engine/testing/EngineFixture.h"
@@ -53,6 +54,7 @@ GameRun RunGame(const GameRunOptions& options) {
     engine::testing::HeadlessEngine headless(std::move(setup));
     EngineHost& host = headless.host();
     Engine& engine = headless.engine();
+    PrepareRecordedBindings(host);
     if (!LoadFirstScene(engine, scene)) {
         run.message = "the scene '" + scene + "' did not load";
         return run;

@@ -66,6 +66,62 @@ TEST(Replay, TwoRecordedLevelsReplayToTheSameHashesInOneProcess) {
     }
 }
 
+constexpr const char* kDriveWithI = R"(
+wait tappable Canvas/GameUI/PauseButton timeout 30s
+key hold I 2s
+wait 0.5s
+quit
+)";
+
+// A run recorded with rebound keys replays on a machine with the default keys: the recording
+// carries its bindings, and the replay plays with them without storing them.
+TEST(Replay, ARecordingMadeWithReboundKeysReplaysWithThoseKeys) {
+    engine::testing::TempDir dir("replay-bindings");
+    const std::string mine = (dir.Path() / "mine").string(), theirs = (dir.Path() / "theirs").string();
+    GameRunOptions menu;
+    menu.scene = "MainMenu";
+    menu.dataDir = mine;
+    const GameRun rebound = RunGameScript(R"(
+wait tappable Canvas/SettingsButton timeout 10s
+tap Canvas/SettingsButton
+wait tappable Canvas/Settings/Controls timeout 5s
+tap Canvas/Settings/Controls
+wait tappable Canvas/Bindings/Rows/DriveForward timeout 2s
+tap Canvas/Bindings/Rows/DriveForward
+wait text Canvas/Bindings/Rows/DriveForward/Label "..." timeout 2s
+key press I
+wait text Canvas/Bindings/Rows/DriveForward/Label "Drive forward:  I" timeout 2s
+quit
+)",
+                                          menu);
+    ASSERT_TRUE(rebound.passed) << rebound.message;
+
+    GameRunOptions record;
+    record.level = "DigTrench";
+    record.dataDir = mine;
+    record.recordFile = (dir.Path() / "rebound.txt").string();
+    const GameRun recorded = RunGameScript(kDriveWithI, record);
+    ASSERT_TRUE(recorded.passed) << recorded.message;
+    std::string error;
+    const auto text = engine::ReadTextFile(record.recordFile, &error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_NE(text->find("\nbindings \"{"), std::string::npos) << *text;
+
+    GameRunOptions replay;
+    replay.replayFile = record.recordFile;
+    replay.dataDir = theirs;
+    const GameRun replayed = RunGame(replay);
+    EXPECT_TRUE(replayed.passed) << replayed.message;
+    EXPECT_EQ(replayed.stateHash, recorded.stateHash);
+    // Without its bindings the same keys do nothing, and the run ends elsewhere.
+    GameRunOptions plain = record;
+    plain.dataDir = theirs;
+    plain.recordFile.clear();
+    const GameRun unbound = RunGameScript(kDriveWithI, plain);
+    ASSERT_TRUE(unbound.passed) << unbound.message;
+    EXPECT_NE(unbound.stateHash, recorded.stateHash) << "theirs kept the default keys: I drives nothing";
+}
+
 TEST(Replay, ARecordingFromOneProcessReplaysInOthers) {
     engine::testing::TempDir dir("replay-processes");
     const std::string file = (dir.Path() / "two-levels.txt").string();

@@ -173,6 +173,7 @@ std::string InputRecording::Write() const {
     std::string out = fmt::format("tessvale-input {}\nversion {}\nseed {}\nframe-dt {}\nscene {}\n", kFormat, version,
                                   seed, frameDt ? fmt::format("{}", *frameDt) : std::string("variable"), scene);
     if (!level.empty()) out += fmt::format("level {}\n", Quote(level));
+    if (!bindings.empty()) out += fmt::format("bindings {}\n", Quote(bindings));
     for (const RecordedEvent& e : events) out += EventText(e) + "\n";
     out += fmt::format("end {} state {}\n", frames, stateHash.empty() ? "-" : stateHash);
     return out;
@@ -226,6 +227,11 @@ std::optional<InputRecording> InputRecording::Parse(const std::string& text, std
         if (w[0] == "level" && r.events.empty() && r.level.empty()) {
             if (w.size() != 2 || w[1].empty()) return fail("expected 'level NAME'");
             r.level = w[1];
+            continue;
+        }
+        if (w[0] == "bindings" && r.events.empty() && r.bindings.empty()) {
+            if (w.size() != 2 || w[1].empty()) return fail("expected 'bindings TEXT'");
+            r.bindings = w[1];
             continue;
         }
         if (w[0] == "end") {

@@ -8,6 +8,7 @@
 //   frame-dt 0.02                    fixed frame length, or "variable" (then "dt" lines)
 //   scene Game                       the starting scene
 //   level "DigTrench"                the one level played, when the run played one (optional)
+//   bindings "{...}"                 the game's key bindings when not the defaults (optional)
 //   12 key W down                    frame, then the event: key NAME down|up
 //   12 touch 0 640 360 down          touch FINGER X Y down|up (a down of a held finger moves it)
 //   13 axis Drive 0.5                axis NAME VALUE (a gamepad axis)
@@ -49,6 +50,7 @@ struct InputRecording {
     std::optional<double> frameDt;  // none: variable (each frame's dt is recorded)
     std::string scene;
     std::string level;                  // the one level the run played ("" for a whole game)
+    std::string bindings;               // the game's key bindings, as it stores them ("" for its defaults)
     std::vector<RecordedEvent> events;  // in frame order
     uint64_t frames = 0;                // frames run (0 while recording)
     std::string stateHash;              // at the end ("" while recording)

@@ -98,6 +98,14 @@ public:
     void StartTextInput();
     void StopTextInput();
     bool textInputActive() const { return textInputActive_; }
+
+    // A screen taking the next key for itself (a rebinding): shortcuts stand aside while it
+    // waits and for the frame it took the key in.
+    void SetKeysCaptured(bool captured) {
+        if (keysCaptured_ && !captured) releasedInFrame_ = framesBegun_;
+        keysCaptured_ = captured;
+    }
+    bool keysCaptured() const { return keysCaptured_ || releasedInFrame_ == framesBegun_; }
     std::function<void(bool active)> onTextInputChanged;
 
     // Virtual axes. Registering a name that exists replaces nothing and logs an error.
@@ -127,6 +135,8 @@ private:
     std::vector<Touch> touches_;
     std::string inputString_;
     bool textInputActive_ = false;
+    bool keysCaptured_ = false;
+    uint64_t releasedInFrame_ = UINT64_MAX;
     std::map<std::string, std::shared_ptr<VirtualAxis>, std::less<>> axes_;
     std::map<std::string, float, std::less<>> gamepadAxes_;
 };

@@ -24,6 +24,8 @@ struct ScreenSettings {
 struct QualitySettings {
     float shadowDistance = 40.0f;  // metres from the camera beyond which nothing casts shadows
     bool shadows = true;           // off: nothing casts shadows, whatever the distance
+    float resolutionScale = 1.0f;  // the cameras drawing to the window draw this share of its pixels a side
+    int frameCap = -1;             // a window's frames a second at most: -1 the display's rate, 0 none
 };
 
 // Plain device state the rest of the engine reads.

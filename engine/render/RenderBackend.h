@@ -20,6 +20,7 @@ struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
     int instances = 0;
+    int sceneWidth = 0, sceneHeight = 0;  // the pixels the window's cameras drew (the resolution scale)
 };
 
 // What the window reported since the last poll.

@@ -100,6 +100,9 @@ struct RenderFrame {
     Color ambientGround;
     bool fog = true;
     float fogStart = 0.0f, fogEnd = 0.0f;
+    // The cameras drawing to the window draw this share of its pixels a side (the quality
+    // setting), stretched over it before the interface.
+    float resolutionScale = 1.0f;
     // The interface, drawn over every camera's picture in the window.
     UiDrawList ui;
 

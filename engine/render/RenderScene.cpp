@@ -85,6 +85,13 @@ float ShadowDistance() {
     return QualitySettings{}.shadowDistance;
 }
 
+float ResolutionScale() {
+    if (Engine::HasCurrent())
+        if (auto* services = Engine::Current().GetSubsystem<PlatformServices>())
+            return services->device().quality.resolutionScale;
+    return QualitySettings{}.resolutionScale;
+}
+
 }  // namespace
 
 RenderSettings& RenderSettings::Get() {
@@ -216,6 +223,7 @@ const Material* RenderScene::SpriteMaterial(Texture* texture) {
 
 void RenderScene::BuildFrame(RenderFrame& frame) {
     frame.Clear();
+    frame.resolutionScale = ResolutionScale();
     counters_ = {};
     SyncVoxels();
     for (auto& [parent, space] : voxelSpaces_) counters_.chunksRebuilt += space->grid.RebuildDirty();

@@ -23,6 +23,8 @@ import struct
 import zlib
 from pathlib import Path
 
+from target_marks import dashed_outline
+
 ASSETS = Path(__file__).resolve().parents[2] / "assets"
 ROOT = ASSETS / "Resources" / "Levels"
 PARTS = ROOT / "Parts"                      # voxel templates the dig levels build from
@@ -307,11 +309,13 @@ class Level:
             {"type": "TerrainController", "terrainObjectPrefab": "Levels/Parts/CubeVoxel",
              "bedrockObjectPrefab": "Levels/Parts/Bedrock", "terrainOriginPoint": self.path(name, "Origin"),
              "currentTerrainFilename": file_name, "layerTextures": layers,
-             "targetViewTextures": layers + ["Textures/TargetDig"]},
+             "targetViewTextures": layers + ["Textures/TargetDig"], "targetFillTexture": "Textures/TargetFill",
+             "depthGuideTextures": [f"Textures/DepthGuide{n}" for n in range(1, 10)],
+             "fillGuideTextures": [f"Textures/FillGuide{n}" for n in range(1, 10)]},
             {"type": "TileTerrainTask"}],
             "children": [{"name": "Origin"}]})
         self.children.append(canvas("Target View", [
-            button("Toggle", [150, -110, 0], (260, 80), "Target view", self.path(name), "TerrainController",
+            button("Toggle", [150, -200, 0], (260, 80), "Target view", self.path(name), "TerrainController",
                    "ToggleTargetView", anchor=(0, 1), font=30)], sort_order=5))
 
 
@@ -352,6 +356,7 @@ class Level:
                             "pixelCorrectnessThreshold": threshold},
                            {"type": "TerrainTextureModifier"}]})
         self.children.append({"name": "Painting Blade", "components": [{"type": "PaintingBladeSwitch"}]})
+        self.children.append(dashed_outline("Band Outline", -half, z0 + band[0], half, z0 + band[1]))
 
     def heightmap_ridge(self, x0, z0, size, ridge_z, ridge_half, ridge_height, resolution=65, base=1.0, depth=4.0):
         """A heightmap terrain `size` metres square from (x0, z0), its flat top at y = 0 (`base`
@@ -422,7 +427,7 @@ def voxel_template(name, material, tag="Terrain", components=(), collider=True):
 def write_parts():
     PARTS.mkdir(parents=True, exist_ok=True)
     parts = {
-        "DigVoxel": voxel_template("DigVoxel", "Materials/DirtTop", components=[{"type": "SimpleTerrainVoxel"}]),
+        "DigVoxel": voxel_template("DigVoxel", "Materials/DirtToDig", components=[{"type": "SimpleTerrainVoxel"}]),
         "KeepVoxel": voxel_template("KeepVoxel", "Materials/Grass", components=[{"type": "SimpleTerrainVoxel"}]),
         "CubeVoxel": voxel_template("CubeVoxel", "Materials/DirtMid", components=[{"type": "TerrainVoxel"}]),
         # Under the block, down to the ground: seen, never in the way.
@@ -1095,7 +1100,7 @@ def blade_gauge(c):
 
 
 def game_scene():
-    from settings_panel import settings_panel  # it builds on this file's pieces
+    from settings_panel import settings_panels  # it builds on this file's pieces
     c = "Canvas"
     views = [button(f"{n}View", [-110, -170 - 80 * i, 0], (140, 64), n, "GameController", "CameraController",
                     "ChangeCamera", cam, anchor=(1, 1), font=26)
@@ -1123,7 +1128,7 @@ def game_scene():
            children=[ui("LevelTask", [0, -120, 0], [text("", 48, INK, 0), alpha(0, 1, 0.5)], rect=rect(size=(1700, 80)))]),
         pause_panel(c),
         help_panel(),
-        settings_panel(c),
+        *settings_panels(c),
     ])
     dozer = {"prefab": "Dozer", "name": "Dozer", "position": [0, 1, 0], "children": [
         fixed_camera("Plow Camera", [0, 2.6, 0.5], [42, 0, 0]),
@@ -1143,7 +1148,8 @@ def game_scene():
         {"type": "CameraController", "shoulderCam": "Main Camera", "plowCam": "Dozer/Plow Camera",
          "closeCam": "Dozer/Close Camera", "highCam": "Dozer/High Camera"},
         {"type": "GameKeys", "pausePanel": f"{c}/PausePanel", "cameras": "GameController",
-         "helpPanel": f"{c}/HelpPanel"}]}
+         "helpPanel": f"{c}/HelpPanel", "helpText": f"{c}/HelpPanel/Keys", "helpHint": f"{c}/GameUI/HelpHint",
+         "helpTitle": f"{c}/HelpPanel/Title"}]}
     sun = {"name": "Sun", "position": [0, 20, 0], "rotation": [45, -120, 0],
            "components": [{"type": "Light", "lightType": 1, "intensity": 1.05, "color": [1, 0.95, 0.86, 1], "shadows": 2}]}
     return {"objects": [scene_changer(), audio_manager(f"{c}/PausePanel/Mute/Icon"), music_box(), sun, dozer, camera,

@@ -165,7 +165,7 @@ def main_menu_scene():
     # up over the tagline.
     for entry in menu[2:6]:
         entry["components"][0]["pivot"] = [0, 0.5]
-    ui_root = canvas(c, menu + [credits_panel(c), settings.settings_panel(c)])
+    ui_root = canvas(c, menu + [credits_panel(c), *settings.settings_panels(c)])
     showroom = {"name": "Showroom Spot", "position": [1.2, 0, 2.0]}
     dozer = toy_dozer("Showroom Dozer", [9, 0, 9], -140, extra=[
         {"type": "TweenToTransformPosition", "to": "Showroom Spot", "duration": 2.4,
@@ -338,7 +338,7 @@ def tutorial_scene():
            [ui("Label", [0, 0, 0], [text("Great!", 100, [0.85, 0.45, 0.1])], rect=stretch())],
            rect=rect(size=(520, 170))),
         pause_panel(c),  # the reset puts the dozer back at the tutorial's start
-        settings.settings_panel(c),
+        *settings.settings_panels(c),
     ])
     lessons = {"name": "Tutorial", "components": [
         {"type": "TutorialController", "leftStickTween": f"{c}/LeftHighlight", "rightStickTween": f"{c}/RightHighlight",

@@ -11,6 +11,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/EngineFixture.h"
 #include "game/PushableDirt.h"
+#include "terrain/DepthGuide.h"
 #include "terrain/TerrainController.h"
 #include "terrain/TerrainFile.h"
 #include "terrain/TerrainRegistration.h"
@@ -102,8 +103,9 @@ protected:
         std::string error;
         ASSERT_TRUE(TerrainFile::Write(assets / "StreamingAssets" / (name + ".xml"), data, error)) << error;
     }
-    // A controller with small templates reading `file`; Start runs on the next step.
-    void MakeController(const std::string& file) {
+    // A controller with small templates reading `file`, with the depth guide's looks `guide`;
+    // Start runs on the next step.
+    void MakeController(const std::string& file, const std::vector<std::shared_ptr<Texture>>& guide = {}) {
         GameObject* object = GameObject::Create("TileTerrain");
         object->SetActive(false);
         controller = object->AddComponent<TerrainController>();
@@ -118,6 +120,7 @@ protected:
             Prefab::FromJson(nlohmann::json::parse(R"({"name": "Pile", "tag": "looseDirt"})")));
         for (auto& t : layers) controller->layerTextures.emplace_back().Set(t);
         for (auto& t : targetLooks) controller->targetViewTextures.emplace_back().Set(t);
+        for (auto& t : guide) controller->depthGuideTextures.emplace_back().Set(t);
         controller->currentTerrainFilename = file;
         object->SetActive(true);
         headless->Step();
@@ -309,6 +312,99 @@ TEST_F(TileTerrainTest, TargetViewShowsTheVoxelsToDigTransparentAndRestores) {
         EXPECT_FALSE(Voxel(p).visibleOverride);
     }
     EXPECT_FALSE(Voxel(16).ShouldShow());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DepthGuideRulesTest, EachColumnCountsWhatItStillHasToLoseAndWhereItsTopIs) {
+    // A 2 × 1 × 3 block: column 0 has all three voxels, the target keeps only the bottom one;
+    // column 1 has lost its top voxel and the target wants the rest.
+    const std::vector<bool> present = {true, false, true, true, true, true};  // k + 2 × j
+    const std::vector<bool> wanted = {false, false, false, true, true, true};
+    const auto columns = RemainingDepth(
+        2, 1, 3, [&](int p) { return bool(present[size_t(p)]); }, [&](int p) { return bool(wanted[size_t(p)]); });
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].toDig, 2);
+    EXPECT_EQ(columns[0].toFill, 0);
+    EXPECT_EQ(columns[0].top, 0);
+    EXPECT_EQ(columns[1].toDig, 0);
+    EXPECT_EQ(columns[1].toFill, 0) << "its top voxel is wanted gone";
+    EXPECT_EQ(columns[1].top, 1);
+    const std::vector<bool> all(6, true);
+    const auto refill = RemainingDepth(
+        2, 1, 3, [&](int p) { return bool(present[size_t(p)]); }, [&](int p) { return bool(all[size_t(p)]); });
+    EXPECT_EQ(refill[1].toFill, 1) << "wanted whole, the column wants its top voxel back";
+    EXPECT_EQ(refill[1].toDig, 0);
+    const auto empty = RemainingDepth(
+        1, 1, 2, [](int) { return false; }, [](int) { return false; });
+    EXPECT_EQ(empty[0].top, -1);
+    EXPECT_EQ(empty[0].toDig, 0);
+    EXPECT_TRUE(RemainingDepth(
+                    0, 3, 3, [](int) { return true; }, [](int) { return true; })
+                    .empty());
+}
+
+TEST_F(TileTerrainTest, TheDepthGuideNumbersTheColumnsStillToDigAndFollowsTheDigging) {
+    TerrainData data = Block();
+    (*data.targetState)[16] = false;  // under the centre too: that column has two to go
+    (*data.targetState)[0] = false;   // a corner column with one
+    WriteTerrain("Block", data);
+    std::vector<std::shared_ptr<Texture>> digits;
+    for (int n = 1; n <= 2; ++n)
+        digits.push_back(Texture::Create(Texture2D(1, 1, Color32{0, 0, uint8_t(n * 100), 255})));
+    MakeController("Block", digits);
+    ASSERT_TRUE(controller->terrainLoaded);
+    EXPECT_EQ(controller->depthGuideMarks(), (std::vector<int>{0, 13}));
+    EXPECT_EQ(Look(Voxel(13)).mainTexture(), digits[1].get()) << "the centre column's top (10 is dug) has two to go";
+    EXPECT_EQ(Look(Voxel(0)).mainTexture(), digits[0].get());
+    EXPECT_EQ(Look(Voxel(4)).mainTexture(), layers[1].get()) << "a column the target keeps shows its layer";
+
+    controller->DigVoxel(Voxel(13));
+    headless->Step();
+    EXPECT_EQ(Look(Voxel(16)).mainTexture(), digits[0].get()) << "one to go, on the new top";
+    controller->DigVoxel(Voxel(0));
+    headless->Step();
+    EXPECT_EQ(controller->depthGuideMarks(), std::vector<int>{16});
+
+    controller->ToggleTargetView();
+    EXPECT_EQ(Look(Voxel(16)).mainTexture(), targetLooks.back().get()) << "the target view has its own looks";
+    controller->ToggleTargetView();
+    EXPECT_EQ(Look(Voxel(16)).mainTexture(), digits[0].get()) << "and the guide comes back after it";
+    controller->DigVoxel(Voxel(16));
+    headless->Step();
+    EXPECT_TRUE(controller->depthGuideMarks().empty());
+}
+
+TEST_F(TileTerrainTest, TheFillGuideNumbersTheColumnsThatWantVoxelsBack) {
+    TerrainData data = Block();
+    data.targetState.emplace(27, true);  // wanted whole: the dug top centre (10) wants filling
+    WriteTerrain("Block", data);
+    const auto digit = Texture::Create(Texture2D(1, 1, Color32{0, 0, 200, 255}));
+    const auto plus = Texture::Create(Texture2D(1, 1, Color32{200, 200, 0, 255}));
+    MakeController("Block", {digit});
+    controller->fillGuideTextures.emplace_back().Set(plus);
+    controller->ShowDepthGuide();
+    EXPECT_EQ(controller->depthGuideMarks(), std::vector<int>{13});
+    EXPECT_EQ(Look(Voxel(13)).mainTexture(), plus.get()) << "the top of the centre column, under the gap";
+
+    // The target view shows the gap's voxel as a see-through ghost with its own look, and
+    // hides it again after.
+    const auto ghost = Texture::Create(Texture2D(1, 1, Color32{0, 200, 200, 128}));
+    controller->targetFillTexture.Set(ghost);
+    controller->ToggleTargetView();
+    EXPECT_TRUE(Voxel(10).ShouldShow());
+    EXPECT_EQ(Look(Voxel(10)).mainTexture(), ghost.get());
+    EXPECT_EQ(Look(Voxel(10)).shader(), ShaderKind::Transparent);
+    EXPECT_TRUE(Voxel(10).isDug) << "still a gap to fill: a ghost, nothing to collide with";
+    controller->ToggleTargetView();
+    EXPECT_FALSE(Voxel(10).ShouldShow());
+
+    Voxel(10).Fill();
+    headless->Step();
+    EXPECT_TRUE(controller->depthGuideMarks().empty());
+    EXPECT_EQ(Look(Voxel(13)).mainTexture(), layers[1].get());
 }
 
 }  // namespace

@@ -224,6 +224,67 @@ def dig_hatch(size=64):
     return picture(size, shade)
 
 
+def fill_ghost(size=64):
+    """A target view's voxel to fill back: see-through, crossed by small plus signs (the dig
+    hatch's counterpart, told apart by its shape)."""
+    def shade(x, y):
+        gx, gy = x % 16, y % 16
+        plus = (abs(gx - 8) < 1.6 and 3 < gy < 13) or (abs(gy - 8) < 1.6 and 3 < gx < 13)
+        return (1.0, 1.0, 1.0, 0.9) if plus else (0.55, 0.75, 1.0, 0.28)
+
+    return picture(size, shade)
+
+
+def dig_marked(size=64):
+    """Dirt to dig away in a dig field: topsoil crossed by dark diagonal stripes, so it is told
+    from the grass it lies in by its pattern, not only its colour."""
+    soil_px = soil(LAYERS[0][1], LAYERS[0][2], LAYERS[0][3], size)
+    out = []
+    for y in range(size):
+        for x in range(size):
+            r, g, b, a = soil_px[y * size + x]
+            if (x + y) % 16 < 5:
+                r, g, b = int(r * 0.35), int(g * 0.35), int(b * 0.35)
+            out.append((r, g, b, a))
+    return out
+
+
+# Seven segments (a to g) per digit, each a box in a 0..1 cell: x0, y0, x1, y1 (y down).
+SEGMENTS = {"a": (0.2, 0.1, 0.8, 0.22), "b": (0.68, 0.1, 0.8, 0.55), "c": (0.68, 0.45, 0.8, 0.9),
+            "d": (0.2, 0.78, 0.8, 0.9), "e": (0.2, 0.45, 0.32, 0.9), "f": (0.2, 0.1, 0.32, 0.55),
+            "g": (0.2, 0.44, 0.8, 0.56)}
+DIGITS = {1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgedc", 7: "abc", 8: "abcdefg",
+          9: "abcdfg"}
+
+
+def depth_digit(n, size=64, fill=False):
+    """A depth guide's cell: how many voxels the column still has to lose, as a white digit with
+    a black rim on dark soil (the number reads whatever the colours look like); with `fill`, how
+    many it wants back: a plus sign and a dark digit on pale sand."""
+    boxes = [SEGMENTS[k] for k in DIGITS[n]]
+    if fill:  # the digit moved right, a plus sign on its left
+        boxes = [(0.3 + x0 * 0.7, y0, 0.3 + x1 * 0.7, y1) for x0, y0, x1, y1 in boxes]
+        boxes += [(0.06, 0.45, 0.34, 0.55), (0.15, 0.36, 0.25, 0.64)]
+    ink, rim, ground = ((0.08, 0.08, 0.08, 1.0), (1.0, 1.0, 1.0, 1.0), (0.86, 0.8, 0.62, 1.0)) if fill else \
+        ((1.0, 1.0, 1.0, 1.0), (0.05, 0.05, 0.05, 1.0), (0.3, 0.22, 0.15, 1.0))
+
+    def inside(u, v, grow):
+        return any(x0 - grow <= u <= x1 + grow and y0 - grow <= v <= y1 + grow for x0, y0, x1, y1 in boxes)
+
+    def shade(x, y):
+        # A voxel's top face takes the picture's columns along +z and its rows along +x: turned
+        # so, the digit stands upright to a player driving forward (+z).
+        u, v = y / size, 1 - x / size
+        if inside(u, v, 0.0):
+            return ink
+        if inside(u, v, 0.06):
+            return rim
+        edge = min(u, v, 1 - u, 1 - v)
+        return (0.95, 0.85, 0.2, 1.0) if edge < 0.05 else ground
+
+    return picture(size, shade)
+
+
 def target_area(size=128):
     """A pile's target area, told apart without colour: a bold frame with a dark rim, four
     arrow heads pointing in from the sides and a checker inside (dig targets are hatched
@@ -259,6 +320,11 @@ def main():
     made["TargetView"] = (128, target_view())
     made["TargetDig"] = (64, dig_hatch())
     made["TargetArea"] = (128, target_area())
+    made["DigMarked"] = (64, dig_marked())
+    made["TargetFill"] = (64, fill_ghost())
+    for n in DIGITS:
+        made[f"DepthGuide{n}"] = (64, depth_digit(n))
+        made[f"FillGuide{n}"] = (64, depth_digit(n, fill=True))
     made["UIPanel"] = (64, panel())
     made["Button"] = (64, button((1.0, 0.78, 0.18)))
     made["ButtonPressed"] = (64, button((0.86, 0.62, 0.1)))

@@ -148,11 +148,8 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &m.ebo);
     }
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t.id);
-    for (auto& [id, t] : targets_) {
-        glDeleteFramebuffers(1, &t.fbo);
-        glDeleteTextures(1, &t.color);
-        glDeleteRenderbuffers(1, &t.depth);
-    }
+    for (auto& [id, t] : targets_) FreeTarget(t);
+    FreeTarget(sceneTarget_);
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteTextures(1, &puffTexture_);
@@ -261,16 +258,18 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
     return gpu.id;
 }
 
-GlBackend::GpuTarget* GlBackend::TargetFor(const RenderTexture& target) {
-    GpuTarget& gpu = targets_[target.resourceId()];
-    if (gpu.fbo && gpu.width == target.width() && gpu.height == target.height()) return &gpu;
-    if (gpu.fbo) {
-        glDeleteFramebuffers(1, &gpu.fbo);
-        glDeleteTextures(1, &gpu.color);
-        glDeleteRenderbuffers(1, &gpu.depth);
-    }
-    gpu.width = target.width();
-    gpu.height = target.height();
+void GlBackend::FreeTarget(GpuTarget& gpu) {
+    if (!gpu.fbo) return;
+    glDeleteFramebuffers(1, &gpu.fbo);
+    glDeleteTextures(1, &gpu.color);
+    glDeleteRenderbuffers(1, &gpu.depth);
+    gpu = {};
+}
+
+bool GlBackend::MakeTarget(GpuTarget& gpu, int width, int height) {
+    FreeTarget(gpu);
+    gpu.width = width;
+    gpu.height = height;
     gpu.color = MakeTexture(gpu.width, gpu.height, nullptr, false, false);
     glGenRenderbuffers(1, &gpu.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth);
@@ -279,7 +278,13 @@ GlBackend::GpuTarget* GlBackend::TargetFor(const RenderTexture& target) {
     glBindFramebuffer(GL_FRAMEBUFFER, gpu.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+GlBackend::GpuTarget* GlBackend::TargetFor(const RenderTexture& target) {
+    GpuTarget& gpu = targets_[target.resourceId()];
+    if (gpu.fbo && gpu.width == target.width() && gpu.height == target.height()) return &gpu;
+    const bool complete = MakeTarget(gpu, target.width(), target.height());
     const Color c = target.clearedTo();
     glClearColor(c.r, c.g, c.b, c.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -306,12 +311,42 @@ void GlBackend::Render(const RenderFrame& frame) {
     stats_.instances = int(frame.instances.size());
 
     glFrontFace(GL_CW);
+    const Vector2Int size = window_->drawableSize();
+    // Below a resolution scale of 1 the window's cameras draw fewer pixels into the scene
+    // target, which is then stretched over the window; the interface stays sharp.
+    const float scale = std::clamp(frame.resolutionScale, 0.25f, 1.0f);
+    const Vector2Int scaled{std::max(1, int(std::lround(float(size.x) * scale))),
+                            std::max(1, int(std::lround(float(size.y) * scale)))};
+    windowPassFbo_ = 0;
+    windowPassSize_ = size;
+    if (scaled.x < size.x || scaled.y < size.y) {
+        const bool ready = sceneTarget_.fbo && sceneTarget_.width == scaled.x && sceneTarget_.height == scaled.y;
+        if (ready || MakeTarget(sceneTarget_, scaled.x, scaled.y)) {
+            windowPassFbo_ = sceneTarget_.fbo;
+            windowPassSize_ = scaled;
+        } else {
+            Log::Error("The {}x{} scene target cannot be drawn into: drawing at the full resolution", scaled.x,
+                       scaled.y);
+            FreeTarget(sceneTarget_);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (sceneTarget_.fbo) {
+        FreeTarget(sceneTarget_);
+    }
     bool windowDrawn = false;
     for (const CameraPass& pass : frame.passes) {
         RenderPass(frame, pass);
         windowDrawn |= pass.target == nullptr;
     }
-    const Vector2Int size = window_->drawableSize();
+    if (windowDrawn && windowPassFbo_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, windowPassFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, windowPassSize_.x, windowPassSize_.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    stats_.sceneWidth = windowPassSize_.x;
+    stats_.sceneHeight = windowPassSize_.y;
     if (!windowDrawn) {
         // No camera draws to the window: show a plain background rather than stale pixels.
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -441,10 +476,9 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
         width = target->width;
         height = target->height;
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        const Vector2Int size = window_->drawableSize();
-        width = size.x;
-        height = size.y;
+        glBindFramebuffer(GL_FRAMEBUFFER, windowPassFbo_);
+        width = windowPassSize_.x;
+        height = windowPassSize_.y;
     }
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);

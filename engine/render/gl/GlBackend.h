@@ -63,6 +63,13 @@ private:
     GpuMesh* MeshFor(const Mesh& mesh);
     GLuint TextureFor(const Texture* texture);
     GpuTarget* TargetFor(const RenderTexture& target);
+    // Makes (or remakes, at a new size) a colour texture and depth buffer to draw into.
+    static bool MakeTarget(GpuTarget& gpu, int width, int height);
+    static void FreeTarget(GpuTarget& gpu);
+    // Where the cameras that draw to the window draw this frame: the window itself, or at a
+    // lower resolution scale the scaled scene target, stretched onto the window afterwards.
+    GLuint windowPassFbo_ = 0;
+    Vector2Int windowPassSize_;
     void ReleaseFreed();
 
     void RenderPass(const RenderFrame& frame, const CameraPass& pass);
@@ -86,6 +93,7 @@ private:
     GLuint instanceVbo_ = 0;
     GLsizeiptr instanceCapacity_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+    GpuTarget sceneTarget_;  // the window's cameras at a resolution scale below 1
     GLuint whiteTexture_ = 0, puffTexture_ = 0;
     GLuint emptyVao_ = 0;
     GLuint particleVao_ = 0, particleVbo_ = 0, quadIndices_ = 0;

@@ -1,9 +1,11 @@
 // Real frames through the GL backend: coarse pixel checks, not golden images.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -210,3 +212,39 @@ TEST_F(GlRender, ASpriteStandsUprightAsItsPictureIsStored) {
 }
 
 }  // namespace
+
+// A resolution scale below 1 draws the window's cameras into fewer pixels and stretches them
+// over the whole window: the picture keeps its place and size; the interface is not scaled.
+TEST_F(GlRender, AResolutionScaleDrawsFewerPixelsStretchedOverTheWindow) {
+    MakeCamera({0, 0, -6}, {0, 0, 0});
+    MakeSun();
+    MakeCube({0, 0, 0}, Material::Create(ShaderKind::Unlit, Color(0.9f, 0.15f, 0.1f)), false);
+    // The red box's bounds in the picture.
+    auto bounds = [](const Texture2D& image) {
+        int x0 = image.width(), x1 = -1, y0 = image.height(), y1 = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (Reddish(image.GetPixel(x, y))) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        return std::array<int, 4>{x0, y0, x1, y1};
+    };
+    const auto full = bounds(Frame());
+    EXPECT_EQ(render().lastFrameStats().sceneWidth, 1280);
+    ASSERT_GT(full[2] - full[0], 100) << "the cube is in view";
+
+    struct Case {
+        float scale;
+        int width, height;
+    } cases[] = {{0.5f, 640, 360}, {0.75f, 960, 540}, {1.0f, 1280, 720}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        Application::quality().resolutionScale = c.scale;
+        const Texture2D image = Frame();
+        ASSERT_EQ(image.width(), 1280);
+        EXPECT_EQ(render().lastFrameStats().sceneWidth, c.width);
+        EXPECT_EQ(render().lastFrameStats().sceneHeight, c.height);
+        const auto scaled = bounds(image);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(scaled[size_t(i)], full[size_t(i)], 3) << "edge " << i;
+    }
+}
