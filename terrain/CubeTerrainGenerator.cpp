@@ -104,12 +104,38 @@ bool CubeTerrainGenerator::LoadTerrainFile(const std::string& name) {
 }
 
 void CubeTerrainGenerator::DestroyGrid() {
-    for (auto* list : {&cubes, &targetCubes}) {
+    for (auto* list : {&cubes, &targetCubes_}) {
         for (const Ref<TerrainVoxel>& voxel : *list)
             if (voxel) engine::Destroy(voxel->gameObject());
         list->clear();
     }
+    targetWanted_ = false;
     terrainLoaded = false;
+}
+
+const std::vector<Ref<TerrainVoxel>>& CubeTerrainGenerator::TargetCubes() {
+    if (targetWanted_ && targetCubes_.empty()) BuildTargetGrid();
+    return targetCubes_;
+}
+
+void CubeTerrainGenerator::BuildTargetGrid() {
+    Transform* editorOrigin = editorTerrainOriginPoint.Get();
+    std::shared_ptr<Prefab> voxelTemplate = terrainObjectPrefab.shared();
+    if (!editorOrigin || !voxelTemplate) return;
+    GameObject* targetRoot = editorOrigin->gameObject();
+    const bool wasActive = targetRoot->activeSelf();
+    targetRoot->SetActive(false);  // filled while inactive, as the play grid is
+    VoxelBlueprint blueprint;
+    if (blueprint.Prepare(*voxelTemplate)) {
+        const int D = terrainData.VoxelsDeep();
+        const auto looks = VoxelGridBuilder::LayerLooks(VoxelGridBuilder::BaseMaterial(blueprint), editorLayerTextures,
+                                                        D, "CubeTerrainGenerator", "editorLayerTextures", false);
+        bool missingVoxel = false;
+        targetCubes_ = VoxelGridBuilder::LayVoxels(terrainData, blueprint, editorOrigin, looks, nullptr, missingVoxel);
+        if (!terrainData.targetState) terrainData.targetState.emplace(targetCubes_.size(), true);
+        ApplyFlags(targetCubes_, *terrainData.targetState, size_t(terrainData.VoxelCount()), "targetState");
+    }
+    targetRoot->SetActive(wasActive);
 }
 
 void CubeTerrainGenerator::GenerateGrid() {
@@ -156,12 +182,10 @@ void CubeTerrainGenerator::GenerateGrid() {
         const auto base = VoxelGridBuilder::BaseMaterial(blueprint);
         const auto playLooks =
             VoxelGridBuilder::LayerLooks(base, layerTextures, D, "CubeTerrainGenerator", "layerTextures", false);
-        const auto targetLooks = VoxelGridBuilder::LayerLooks(base, editorLayerTextures, D, "CubeTerrainGenerator",
-                                                              "editorLayerTextures", false);
         bool missingVoxel = false;
         cubes = VoxelGridBuilder::LayVoxels(data, blueprint, origin, playLooks, nullptr, missingVoxel);
-        targetCubes = VoxelGridBuilder::LayVoxels(data, blueprint, editorOrigin, targetLooks, nullptr, missingVoxel);
         if (missingVoxel) Log::Error("CubeTerrainGenerator: the voxel template carries no TerrainVoxel");
+        targetWanted_ = true;  // made when first needed
     }
 
     if (std::shared_ptr<Prefab> bedrockTemplate = bedrockObjectPrefab.shared()) {
@@ -176,10 +200,9 @@ void CubeTerrainGenerator::GenerateGrid() {
     }
 
     if (!terrainData.cubes) terrainData.cubes.emplace(cubes.size(), true);
-    if (!terrainData.targetState) terrainData.targetState.emplace(targetCubes.size(), true);
+    if (!terrainData.targetState) terrainData.targetState.emplace(targetWanted_ ? count : 0, true);
     // The bedrock's flag is the last entry, where a save puts it; a record without one keeps it.
     ApplyFlags(cubes, *terrainData.cubes, count, "cubes");
-    ApplyFlags(targetCubes, *terrainData.targetState, count, "targetState");
 
     if (!terrainData.looseDirtObjectPositions) terrainData.looseDirtObjectPositions.emplace();
     VoxelGridBuilder::PlacePiles(terrainData.looseDirtObjectPositions, looseDirtOjbectPrefab, "CubeTerrainGenerator");
@@ -211,7 +234,8 @@ bool CubeTerrainGenerator::SaveCurrentTerrainAsset() {
         return flags;
     };
     terrainData.cubes = capture(cubes);
-    terrainData.targetState = capture(targetCubes);
+    // A target grid not made yet is as its flags say.
+    if (!targetWanted_ || !targetCubes_.empty()) terrainData.targetState = capture(targetCubes_);
     std::vector<Vector3> piles;
     for (GameObject* pile : GameObject::FindGameObjectsWithTag("looseDirt"))
         piles.push_back(pile->transform()->position());
@@ -231,7 +255,8 @@ void CubeTerrainGenerator::Update() {
         editingMode = !editingMode;
         if (editingBorderObject) editingBorderObject->SetActive(editingMode);
     }
-    if (targetCubes.empty()) return;
+    if (!targetWanted_) return;
+    if (editingMode) TargetCubes();
     if (terrainOriginPoint) terrainOriginPoint->gameObject()->SetActive(!editingMode);
     if (editorTerrainOriginPoint) editorTerrainOriginPoint->gameObject()->SetActive(editingMode);
 }

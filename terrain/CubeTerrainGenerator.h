@@ -32,8 +32,7 @@ public:
     int mapWidth = 0, mapLength = 0, mapDepth = 0;
     float widthResolution = 0.0f, lengthResolution = 0.0f, depthResolution = 0.0f;
     float widthScale = 0.0f, lengthScale = 0.0f, depthScale = 0.0f;
-    std::vector<engine::Ref<TerrainVoxel>> cubes;        // play voxels by index, then the bedrock
-    std::vector<engine::Ref<TerrainVoxel>> targetCubes;  // target voxels by index
+    std::vector<engine::Ref<TerrainVoxel>> cubes;  // play voxels by index, then the bedrock
     std::vector<engine::AssetRef<engine::Texture>> layerTextures;
     std::vector<engine::AssetRef<engine::Texture>> editorLayerTextures;
     std::string filename;                // written by a save
@@ -53,6 +52,9 @@ public:
     // reader's error and changes nothing.
     bool LoadTerrainFile(const std::string& name);
     void GenerateGrid();
+    // The target voxels by index. The hidden target grid is made only when it is first
+    // needed (shown with F1, or asked for here); until then the file's flags stand for it.
+    const std::vector<engine::Ref<TerrainVoxel>>& TargetCubes();
     // Captures the grids and piles into terrainData and writes streaming assets/<filename>.xml.
     // False (and logged) when the file could not be written.
     bool SaveCurrentTerrainAsset();
@@ -62,5 +64,8 @@ public:
 
 private:
     void DestroyGrid();
+    void BuildTargetGrid();
     bool registered_ = false;
+    bool targetWanted_ = false;  // the loaded terrain has a target grid, made or not yet
+    std::vector<engine::Ref<TerrainVoxel>> targetCubes_;
 };

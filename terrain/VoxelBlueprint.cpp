@@ -132,7 +132,8 @@ bool VoxelBlueprint::Prepare(const Prefab& prefab) {
     if (!inCode_) return true;
     for (const auto& component : prototype_->components()) {
         if (component.get() == prototype_->transform()) continue;
-        ComponentRecord record{component->TypeName(), component->enabled(), {}};
+        ComponentRecord record{
+            component->TypeName(), registry.FactoryFor(component->TypeName()), component->enabled(), {}};
         Recorder recorder(*prototype_, record.values);
         component->Reflect(recorder);
         components_.push_back(std::move(record));
@@ -158,8 +159,7 @@ GameObject* VoxelBlueprint::Make(Transform* parent, const Vector3& localPosition
     copy->transform()->SetParent(holder_->transform(), false);
     copy->transform()->SetLocalPosition(localPosition);
     copy->transform()->SetLocalScale(localScale);
-    const ComponentRegistry& registry = Engine::Current().componentRegistry();
-    for (const ComponentRecord& record : components_) copy->AddComponent(registry.Create(record.type));
+    for (const ComponentRecord& record : components_) copy->AddComponent((*record.factory)());
     // Components in the same order as the template's, Transform first: index i + 1.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* component = copy->components()[i + 1].get();

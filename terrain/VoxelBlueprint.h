@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/math/Vector3.h"
@@ -41,6 +42,7 @@ public:
 private:
     struct ComponentRecord {
         std::string type;
+        const engine::ComponentRegistry::Factory* factory = nullptr;
         bool enabled = true;
         std::vector<Value> values;
     };

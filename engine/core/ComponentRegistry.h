@@ -24,6 +24,12 @@ public:
     bool Has(std::string_view typeName) const { return factories_.find(typeName) != factories_.end(); }
     // Null when the type is unknown.
     std::unique_ptr<Component> Create(std::string_view typeName) const;
+    // The type's factory, for code making many of one type (null when unknown); it stays
+    // valid while the registry lives.
+    const Factory* FactoryFor(std::string_view typeName) const {
+        auto it = factories_.find(typeName);
+        return it == factories_.end() ? nullptr : &it->second;
+    }
     // A fresh instance, used to tell which fields differ from their defaults.
     std::unique_ptr<Component> CreateDefault(std::string_view typeName) const { return Create(typeName); }
 

@@ -6,15 +6,15 @@
 
 namespace engine {
 
-void Transform::MarkDirty() {
+void Transform::MarkDirty(const Transform& mover) {
     if (worldDirty_ && hasChanged) return;  // the subtree is already marked
     worldDirty_ = true;
     if (!hasChanged) {
         hasChanged = true;
-        if (listener_) listener_->OnTransformChanged(*this);
-        for (TransformListener* listener : moreListeners_) listener->OnTransformChanged(*this);
+        if (listener_) listener_->OnTransformChanged(*this, mover);
+        for (TransformListener* listener : moreListeners_) listener->OnTransformChanged(*this, mover);
     }
-    for (Transform* child : children_) child->MarkDirty();
+    for (Transform* child : children_) child->MarkDirty(mover);
 }
 
 void Transform::AddListener(TransformListener* listener) {

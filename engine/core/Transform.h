@@ -19,10 +19,11 @@ class Transform;
 // Told when a transform's hasChanged goes from false to true (the transform or one of its
 // ancestors moved, or it was re-parented) and when its object's layer changes, so that a
 // subsystem mirroring scene objects (physics) can keep a list of what changed instead of
-// checking every object.
+// checking every object. `mover` is the transform whose own placement or parent changed:
+// the transform itself or one of its ancestors.
 class TransformListener {
 public:
-    virtual void OnTransformChanged(Transform& transform) = 0;
+    virtual void OnTransformChanged(Transform& transform, const Transform& mover) = 0;
     virtual void OnLayerChanged(Transform& transform) = 0;
 
 protected:
@@ -100,7 +101,8 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
-    void MarkDirty();
+    void MarkDirty() { MarkDirty(*this); }
+    void MarkDirty(const Transform& mover);
     void NotifyLayerChanged();
     void UpdateWorld() const;
 

@@ -37,6 +37,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(double dt) { impl_->Step(dt); }
 
+void PhysicsWorld::EndFrame() { impl_->JoinPending(); }
+
 void PhysicsWorld::OnSceneUnloading() {
     // The old scene's colliders leave one by one as they are destroyed; their pending
     // exits must not reach the next scene's objects.

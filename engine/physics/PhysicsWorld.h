@@ -54,6 +54,7 @@ public:
     ~PhysicsWorld() override;
 
     void FixedStep(double dt) override;
+    void EndFrame() override;
     void OnSceneUnloading() override;
 
     // The world of the running engine, or null (logged once) when it has none.

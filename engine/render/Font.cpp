@@ -138,15 +138,29 @@ const BakedFont& Font::Baked(float pixelHeight) {
     baked.packed_.resize(sizeof(stbtt_packedchar) * codepoints.size());
     auto* chars = reinterpret_cast<stbtt_packedchar*>(baked.packed_.data());
 
-    const float area = float(codepoints.size()) * float(px + 2) * (float(px) * 0.7f + 2.0f) * 1.3f;
-    int side = 64;
-    while (float(side) * float(side) < area) side *= 2;
+    // The smallest atlas the glyphs fit in, w x w/2 or w x w (its pixels are held twice: the
+    // coverage here, RGBA on the GPU): candidates from the glyphs' own boxes and some slack
+    // for the packing, then larger ones while the packer finds no room.
+    const float scale = baked.scale_;
+    double glyphArea = 0.0;
+    int widest = 0;
+    for (int c : codepoints) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetCodepointBitmapBox(info, c, scale, scale, &x0, &y0, &x1, &y1);
+        glyphArea += double(x1 - x0 + 1) * double(y1 - y0 + 1);
+        widest = std::max(widest, x1 - x0 + 1);
+    }
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 64; w <= 4096; w *= 2)
+        for (int h : {w / 2, w})
+            if (double(w) * double(h) >= glyphArea * 1.15 && w > widest) sizes.emplace_back(w, h);
     std::vector<unsigned char> alpha;
     bool packed = false;
-    for (; side <= 4096 && !packed; side *= 2) {
-        alpha.assign(size_t(side) * size_t(side), 0);
+    int width = 1, height = 1;
+    for (const auto& [w, h] : sizes) {
+        alpha.assign(size_t(w) * size_t(h), 0);
         stbtt_pack_context context;
-        if (!stbtt_PackBegin(&context, alpha.data(), side, side, 0, 1, nullptr)) break;
+        if (!stbtt_PackBegin(&context, alpha.data(), w, h, 0, 1, nullptr)) break;
         stbtt_pack_range range{};
         range.font_size = float(px);
         range.array_of_unicode_codepoints = codepoints.data();
@@ -155,21 +169,31 @@ const BakedFont& Font::Baked(float pixelHeight) {
         packed =
             stbtt_PackFontRanges(&context, reinterpret_cast<const unsigned char*>(bytes_.data()), 0, &range, 1) != 0;
         stbtt_PackEnd(&context);
-        if (packed) break;
+        if (packed) {
+            width = w, height = h;
+            break;
+        }
     }
     if (!packed) {
         Log::Error("Font {} could not be baked at {} px", name_, px);
         codepoints.clear();
-        side = 1;
+        width = height = 1;
         alpha.assign(1, 0);
     }
     for (size_t i = 0; i < codepoints.size(); ++i) baked.indices_[uint32_t(codepoints[i])] = int(i);
+    Log::Debug("Font {} baked at {} px into a {} x {} atlas", name_, px, width, height);
     // White glyphs whose alpha is the coverage, so one shader tints pictures and text alike.
-    std::vector<uint8_t> rgba(alpha.size() * 4, 255);
-    for (size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
-    baked.atlas_ = Texture::Create(Texture2D(side, side, std::move(rgba), "Font atlas"));
+    // Only the coverage is kept; the picture is made from it for each upload.
+    auto coverage = std::make_shared<const std::vector<unsigned char>>(std::move(alpha));
+    auto picture = [coverage, width, height] {
+        std::vector<uint8_t> rgba(coverage->size() * 4, 255);
+        for (size_t i = 0; i < coverage->size(); ++i) rgba[i * 4 + 3] = (*coverage)[i];
+        return Texture2D(width, height, std::move(rgba), "Font atlas");
+    };
+    baked.atlas_ = Texture::Create(picture());
     baked.atlas_->SetFilterMode(FilterMode::Bilinear);
     baked.atlas_->SetWrapMode(TextureWrapMode::Clamp);
+    baked.atlas_->pixelSource = std::move(picture);
     return baked;
 }
 

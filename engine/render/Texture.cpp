@@ -41,4 +41,19 @@ void RenderTexture::Clear(Color color) {
     if (RenderSystem* system = RenderSystem::Current()) system->ClearRenderTexture(*this, color);
 }
 
+// The picture itself stays the same (held by the GPU, or made again), so these are const.
+void Texture::ReleasePixels() const {
+    if (pixelsReleased_ || !pixelSource) return;
+    releasedWidth_ = image.width();
+    releasedHeight_ = image.height();
+    pixelsReleased_ = true;
+    const_cast<Texture2D&>(image) = Texture2D{};
+}
+
+void Texture::RestorePixels() const {
+    if (!pixelsReleased_) return;
+    const_cast<Texture2D&>(image) = pixelSource();
+    pixelsReleased_ = false;
+}
+
 }  // namespace engine

@@ -3,6 +3,7 @@
 // or made in code from a Texture2D) and render textures (off-screen targets a camera draws
 // into, read back as a Texture2D).
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,13 +22,22 @@ public:
     static std::shared_ptr<Texture> Decode(std::string bytes, const std::string& file, std::string& error);
     static std::shared_ptr<Texture> Create(Texture2D image);
 
-    virtual int width() const { return image.width(); }
-    virtual int height() const { return image.height(); }
+    virtual int width() const { return pixelsReleased_ ? releasedWidth_ : image.width(); }
+    virtual int height() const { return pixelsReleased_ ? releasedHeight_ : image.height(); }
     virtual bool isRenderTexture() const { return false; }
 
     // The pixels; after editing them call Apply() so the GPU copy follows.
     Texture2D image;
     void Apply() { MarkChanged(); }
+
+    // A picture that can be made again (a font atlas from its coverage) need not stay in
+    // memory once a GPU holds it: a backend that has uploaded it calls ReleasePixels, which
+    // frees `image` and keeps the size, and a backend that needs the pixels again (another
+    // window) calls RestorePixels. Without `pixelSource` both do nothing.
+    std::function<Texture2D()> pixelSource;
+    bool pixelsReleased() const { return pixelsReleased_; }
+    void ReleasePixels() const;
+    void RestorePixels() const;
 
     FilterMode filterMode() const { return filterMode_; }
     TextureWrapMode wrapMode() const { return wrapMode_; }
@@ -43,6 +53,8 @@ public:
 private:
     FilterMode filterMode_ = FilterMode::Trilinear;
     TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
+    mutable bool pixelsReleased_ = false;
+    mutable int releasedWidth_ = 0, releasedHeight_ = 0;
 };
 
 class RenderTexture final : public Texture {

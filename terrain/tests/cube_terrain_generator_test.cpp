@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/ComponentRegistry.h"
@@ -80,7 +81,7 @@ TEST_F(CubeTerrainGeneratorTest, BuildsBothGridsTheBedrockAndThePilesFromTheFile
     MakeGenerator("Sample_3x2x2");
     ASSERT_TRUE(generator->terrainLoaded);
     ASSERT_EQ(generator->cubes.size(), 13u);
-    ASSERT_EQ(generator->targetCubes.size(), 12u);
+    ASSERT_EQ(generator->TargetCubes().size(), 12u);
     EXPECT_EQ(origin->position(), Vector3(0, 0, 0.1f));
     EXPECT_EQ(editorOrigin->position(), Vector3(0, 0, 0.1f));
 
@@ -90,7 +91,7 @@ TEST_F(CubeTerrainGeneratorTest, BuildsBothGridsTheBedrockAndThePilesFromTheFile
     } cells[] = {{0, 0, 0, 0}, {2, 0, 0, 2}, {0, 1, 0, 3}, {2, 1, 0, 5}, {0, 0, 1, 6}, {1, 1, 1, 10}, {2, 1, 1, 11}};
     for (const auto& c : cells) {
         SCOPED_TRACE(c.index);
-        for (auto* list : {&generator->cubes, &generator->targetCubes}) {
+        for (const auto* list : {&std::as_const(generator->cubes), &generator->TargetCubes()}) {
             TerrainVoxel* voxel = (*list)[size_t(c.index)].Get();
             ASSERT_TRUE(voxel);
             EXPECT_EQ(voxel->x, c.k);
@@ -101,7 +102,7 @@ TEST_F(CubeTerrainGeneratorTest, BuildsBothGridsTheBedrockAndThePilesFromTheFile
             EXPECT_EQ(voxel->transform()->localScale(), Vector3(1.5f, 0.25f, 1.5f));
         }
         EXPECT_EQ(generator->cubes[size_t(c.index)]->transform()->parent(), origin);
-        EXPECT_EQ(generator->targetCubes[size_t(c.index)]->transform()->parent(), editorOrigin);
+        EXPECT_EQ(generator->TargetCubes()[size_t(c.index)]->transform()->parent(), editorOrigin);
     }
 
     // Dug per the file: play voxel 6, target voxels 3 and 4.
@@ -111,7 +112,7 @@ TEST_F(CubeTerrainGeneratorTest, BuildsBothGridsTheBedrockAndThePilesFromTheFile
         EXPECT_EQ(play->isDug, n == 6);
         EXPECT_EQ(play->isVisible, n != 6);
         EXPECT_EQ(play->voxelCollider()->physicsNode() != nullptr, n != 6) << "a dug voxel has no live collider";
-        EXPECT_EQ(generator->targetCubes[n]->isDug, n == 3 || n == 4);
+        EXPECT_EQ(generator->TargetCubes()[n]->isDug, n == 3 || n == 4);
     }
 
     TerrainVoxel* bedrock = generator->cubes.back().Get();
@@ -130,9 +131,12 @@ TEST_F(CubeTerrainGeneratorTest, BuildsBothGridsTheBedrockAndThePilesFromTheFile
 TEST_F(CubeTerrainGeneratorTest, TheTargetGridIsHiddenAndCostsNoCollidersOrDrawing) {
     MakeGenerator("Sample_3x2x2");
     headless->Step(3);
+    EXPECT_EQ(GameObject::FindObjectsOfType<TerrainVoxel>(true).size(), generator->cubes.size())
+        << "no target voxel is made before it is needed";
+    ASSERT_EQ(generator->TargetCubes().size(), 12u);
     EXPECT_FALSE(editorOrigin->gameObject()->activeSelf());
     EXPECT_TRUE(origin->gameObject()->activeInHierarchy());
-    for (const Ref<TerrainVoxel>& voxel : generator->targetCubes) {
+    for (const Ref<TerrainVoxel>& voxel : generator->TargetCubes()) {
         EXPECT_EQ(voxel->voxelCollider()->physicsNode(), nullptr);
         EXPECT_FALSE(voxel->GetComponent<MeshRenderer>()->IsActiveAndEnabled());
         EXPECT_FALSE(voxel->IsActiveAndEnabled()) << "no per-frame update either";
@@ -144,6 +148,23 @@ TEST_F(CubeTerrainGeneratorTest, TheTargetGridIsHiddenAndCostsNoCollidersOrDrawi
         enabledPlayRenderers += renderer->IsActiveAndEnabled();
     }
     EXPECT_EQ(enabledPlayRenderers, 11) << "every undug play voxel is drawn, the dug one is not";
+}
+
+TEST_F(CubeTerrainGeneratorTest, EditingModeMakesAndShowsTheTargetGrid) {
+    MakeGenerator("Sample_3x2x2");
+    headless->Step();
+    generator->editingMode = true;
+    headless->Step();
+    EXPECT_TRUE(editorOrigin->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(origin->gameObject()->activeSelf());
+    const auto targets = GameObject::FindObjectsOfType<TerrainVoxel>();
+    ASSERT_EQ(targets.size(), 12u) << "the shown target grid, with the file's dug voxels 3 and 4";
+    for (TerrainVoxel* voxel : targets) EXPECT_EQ(voxel->isDug, voxel->myIndex == 3 || voxel->myIndex == 4);
+
+    generator->editingMode = false;
+    headless->Step();
+    EXPECT_FALSE(editorOrigin->gameObject()->activeSelf());
+    EXPECT_TRUE(origin->gameObject()->activeInHierarchy());
 }
 
 TEST_F(CubeTerrainGeneratorTest, CountsAreTruncatedAndAFileWithoutArraysIsAFullBlock) {
@@ -159,7 +180,7 @@ TEST_F(CubeTerrainGeneratorTest, CountsAreTruncatedAndAFileWithoutArraysIsAFullB
     generator->GenerateGrid();
     ASSERT_TRUE(generator->terrainLoaded);
     EXPECT_EQ(generator->cubes.size(), 7u);
-    EXPECT_EQ(generator->targetCubes.size(), 6u);
+    EXPECT_EQ(generator->TargetCubes().size(), 6u);
     ASSERT_TRUE(data.cubes && data.targetState);
     EXPECT_EQ(*data.cubes, std::vector<bool>(7, true));
     EXPECT_EQ(*data.targetState, std::vector<bool>(6, true));
@@ -227,9 +248,9 @@ TEST_F(CubeTerrainGeneratorTest, ShortArraysLogAndLeaveTheMissingVoxelsPresent) 
     ASSERT_TRUE(generator->terrainLoaded);
     EXPECT_TRUE(log.Contains("terrain 'cubes' has 7 entries, the grid needs 12"))
         << ::testing::PrintToString(log.Lines());
-    EXPECT_TRUE(log.Contains("terrain 'targetState' has 0 entries, the grid needs 12"));
     for (size_t n = 0; n < generator->cubes.size(); ++n) EXPECT_EQ(generator->cubes[n]->isDug, n == 6) << n;
-    for (const auto& voxel : generator->targetCubes) EXPECT_FALSE(voxel->isDug);
+    for (const auto& voxel : generator->TargetCubes()) EXPECT_FALSE(voxel->isDug);
+    EXPECT_TRUE(log.Contains("terrain 'targetState' has 0 entries, the grid needs 12"));
 }
 
 TEST_F(CubeTerrainGeneratorTest, BadFilesAreLoggedAndChangeNothing) {
@@ -265,7 +286,7 @@ TEST_F(CubeTerrainGeneratorTest, SavesWriteTheDugStateAndThePiles) {
         << "an untouched grid saves as it was read";
 
     generator->cubes[0]->Dig();
-    generator->targetCubes[11]->Dig();
+    generator->TargetCubes()[11]->Dig();
     engine::Destroy(generator->cubes[1]->gameObject());
     headless->Step();
     generator->cubes[6]->Fill();

@@ -112,7 +112,7 @@ TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
     if (block) {
         EXPECT_TRUE(block->terrainLoaded);
         EXPECT_EQ(block->cubes.size(), size_t(block->terrainData.VoxelCount()) + 1) << "play voxels and the bedrock";
-        EXPECT_EQ(block->targetCubes.size(), size_t(block->terrainData.VoxelCount()));
+        EXPECT_EQ(block->TargetCubes().size(), size_t(block->terrainData.VoxelCount()));
         EXPECT_LE(block->terrainData.VoxelCount(), 100) << "the block fits one blade load";
         // The shipped file is in the game's own layout: it reads and writes back byte for byte.
         const auto path = CubeTerrainGenerator::TerrainFilePath(block->currentTerrainFilename);

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/internal/Convert.h"
 #include "engine/physics/internal/LayerFilter.h"
 
@@ -33,9 +34,11 @@ void Append(std::vector<T*>& list, T* item) {
     list.push_back(item);
 }
 
-uint64_t RegionKeyOf(const Vector3& position, int layer) {
-    auto cell = [](float v) { return uint64_t(uint16_t(int16_t(std::floor(v / kRegionSize)))); };
-    return (cell(position.x) << 48) | (cell(position.y) << 32) | (cell(position.z) << 16) | uint64_t(layer & 0xFFFF);
+// `position` in the group's frame.
+RegionKey RegionKeyOf(const GroupAnchor* anchor, const btVector3& position, int layer) {
+    auto cell = [](btScalar v) { return uint64_t(uint16_t(int16_t(std::floor(v / kRegionSize)))); };
+    return {anchor ? anchor->serial : 0, (cell(position.x()) << 48) | (cell(position.y()) << 32) |
+                                             (cell(position.z()) << 16) | uint64_t(layer & 0xFFFF)};
 }
 
 }  // namespace
@@ -53,14 +56,27 @@ WorldImpl* CurrentWorld() {
     return world ? &world->impl() : nullptr;
 }
 
-// The nearest registered rigid body at or above the object.
+// The nearest registered rigid body at or above the object. Registered bodies are few (the
+// world's list), so each transform up the chain is compared with them instead of looking
+// through every object's components.
 Rigidbody* FindBody(const Component* component) {
+    WorldImpl* world = CurrentWorld();
+    return world ? world->BodyAbove(component) : nullptr;
+}
+
+Rigidbody* WorldImpl::BodyAbove(const Component* component) const {
+    if (bodies.empty()) return nullptr;
     for (Transform* t = component->transform(); t; t = t->parent()) {
         GameObject* object = t->gameObject();
         if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
-        for (const auto& c : object->components())
-            if (auto* body = ComponentAs<Rigidbody>(c.get()); body && !body->IsDestroyed() && body->physicsNode())
-                return body;
+        Rigidbody* found = nullptr;
+        for (const BodyNode* node : bodies) {
+            Rigidbody* body = node->rigidbody;
+            if (body->transform() != t || body->IsDestroyed()) continue;
+            // The object's first body, as its component list orders them.
+            if (!found || object->IndexOfComponent(body) < object->IndexOfComponent(found)) found = body;
+        }
+        if (found) return found;
     }
     return nullptr;
 }
@@ -100,6 +116,9 @@ WorldImpl::~WorldImpl() {
     for (ColliderNode* n : nodes) RemoveCollider(n->collider, false);
     while (!bodies.empty()) RemoveBody(bodies.back()->rigidbody);
     regions.clear();
+    for (auto& [id, anchor] : anchors)
+        if (anchor->alive()) anchor->transform->RemoveListener(anchor.get());
+    anchors.clear();
 }
 
 // ---- colliders ----
@@ -143,21 +162,15 @@ void WorldImpl::RebuildCollider(Collider* collider) {
     Append(pending, node);
 }
 
-btCollisionShape* WorldImpl::MakeShape(ColliderNode* node) {
+btCollisionShape* WorldImpl::MakeShape(ColliderNode* node, const Rigidbody* body) {
     Collider* c = node->collider;
     node->scale = c->transform()->lossyScale();
     node->sharedShape = false;
-    if (c->IsGroupableBox() && !c->isTrigger() && !FindBody(c)) {
-        // Identical static boxes share one shape.
-        btCollisionShape* probe = c->CreateShape(node->scale);
-        auto* box = static_cast<btBoxShape*>(probe);
-        const btVector3 half = box->getHalfExtentsWithMargin();
-        std::array<float, 3> key{float(half.x()), float(half.y()), float(half.z())};
-        auto& slot = boxShapes[key];
-        if (!slot)
-            slot.reset(box);
-        else
-            delete box;
+    if (c->IsGroupableBox() && !c->isTrigger() && !body) {
+        // Identical static boxes share one shape, found by the scaled size it is made from.
+        const Vector3 scaled = static_cast<const BoxCollider*>(c)->size() * node->scale;
+        auto& slot = boxShapes[{std::abs(scaled.x), std::abs(scaled.y), std::abs(scaled.z)}];
+        if (!slot) slot.reset(static_cast<btBoxShape*>(c->CreateShape(node->scale)));
         node->sharedShape = true;
         return slot.get();
     }
@@ -168,12 +181,12 @@ void WorldImpl::Place(ColliderNode* node) {
     node->pending = false;
     node->listIndex = SIZE_MAX;
     Collider* c = node->collider;
-    node->shape = MakeShape(node);
+    Rigidbody* body = BodyAbove(c);
+    node->shape = MakeShape(node, body);
     if (!node->shape) {
         Log::Error("Physics: collider {} on '{}' has no usable shape; it is left out", c->TypeName(), c->name());
         return;
     }
-    Rigidbody* body = FindBody(c);
     if (c->isTrigger()) {
         AddStaticObject(node, true, body);
     } else if (body) {
@@ -245,28 +258,39 @@ void WorldImpl::AddStaticObject(ColliderNode* node, bool trigger, Rigidbody* rig
 
 void WorldImpl::AddToRegion(ColliderNode* node) {
     Collider* c = node->collider;
-    Vector3 position;
-    Quaternion rotation;
-    ShapeWorldPose(c, position, rotation);
+    Transform* parent = c->transform()->parent();
+    GroupAnchor* anchor = parent ? AnchorFor(parent) : nullptr;
+    if (anchor) {
+        node->local = PoseInGroup(c, *anchor);
+    } else {
+        Vector3 position;
+        Quaternion rotation;
+        ShapeWorldPose(c, position, rotation);
+        node->local = MakeTransform(position, rotation);
+    }
     const int layer = c->gameObject()->layer();
-    const uint64_t key = RegionKeyOf(position, layer);
+    const RegionKey key = RegionKeyOf(anchor, node->local.getOrigin(), layer);
     auto& slot = regions[key];
     if (!slot) {
         slot = std::make_unique<PhysicsObject>();
         slot->kind = ObjectKind::StaticRegion;
         slot->layer = layer;
+        slot->anchor = anchor;
         slot->compound = std::make_unique<btCompoundShape>(true, 64);
         slot->object = std::make_unique<btCollisionObject>();
         slot->object->setCollisionShape(slot->compound.get());
         slot->object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         slot->object->setActivationState(ISLAND_SLEEPING);
+        if (anchor) {
+            slot->object->setWorldTransform(GroupPose(*anchor));
+            anchor->regions.push_back(slot.get());
+        }
         InsertObject(*slot);
     }
     PhysicsObject* region = slot.get();
     node->owner = region;
     node->regionKey = key;
     node->childIndex = int(region->children.size());
-    node->local = MakeTransform(position, rotation);
     region->compound->addChildShape(node->local, node->shape);
     region->children.push_back(node);
     if (!region->aabbDirty) {
@@ -329,9 +353,7 @@ void WorldImpl::Detach(ColliderNode* node) {
             if (owner->kind == ObjectKind::Body) {
                 if (owner->rigidbody->node_) owner->rigidbody->node_->massDirty = true;
             } else if (owner->children.empty()) {
-                std::erase(dirtyRegions, owner);
-                EraseObject(*owner);
-                regions.erase(node->regionKey);
+                DropRegion(owner, node->regionKey);
             } else if (!owner->aabbDirty) {
                 owner->aabbDirty = true;
                 dirtyRegions.push_back(owner);
@@ -371,7 +393,7 @@ void WorldImpl::AddBody(Rigidbody* rigidbody) {
     // Colliders below that now belong to this body move into it.
     for (Collider* c : rigidbody->GetComponentsInChildren<Collider>(false)) {
         ColliderNode* cn = c->node_;
-        if (!cn || cn->pending || FindBody(c) != rigidbody) continue;
+        if (!cn || cn->pending || BodyAbove(c) != rigidbody) continue;
         if (cn->owner && cn->owner->rigidbody == rigidbody) continue;
         Detach(cn);
         cn->pending = true;
@@ -540,15 +562,11 @@ void WorldImpl::RemoveHinge(HingeJoint* joint) {
 
 // ---- flush and bounds ----
 
-void WorldImpl::Flush() {
+void WorldImpl::JoinPending() {
     while (!pending.empty()) {
         std::vector<ColliderNode*> batch;
         batch.swap(pending);
         for (ColliderNode* node : batch) Place(node);
-    }
-    for (BodyNode* b : bodies) {
-        if (b->settingsDirty) PushBodySettings(*b);
-        if (b->massDirty) UpdateMassProperties(*b);
     }
     for (PhysicsObject* region : dirtyRegions) {
         region->compound->recalculateLocalAabb();
@@ -556,6 +574,14 @@ void WorldImpl::Flush() {
         world->updateSingleAabb(region->object.get());
     }
     dirtyRegions.clear();
+}
+
+void WorldImpl::Flush() {
+    JoinPending();
+    for (BodyNode* b : bodies) {
+        if (b->settingsDirty) PushBodySettings(*b);
+        if (b->massDirty) UpdateMassProperties(*b);
+    }
     if (refilter) ApplyRefilter();
 }
 

@@ -23,6 +23,7 @@
 namespace engine::physics_detail {
 
 struct ColliderNode;
+struct GroupAnchor;
 
 enum class ObjectKind { Body, StaticSingle, StaticRegion, Trigger };
 
@@ -34,6 +35,7 @@ struct PhysicsObject {
     std::vector<ColliderNode*> children;        // compound child index -> collider
     ColliderNode* single = nullptr;             // StaticSingle and Trigger
     Rigidbody* rigidbody = nullptr;             // Body, and a Trigger that moves with a body
+    GroupAnchor* anchor = nullptr;              // StaticRegion: the transform it moves with, or none
     bool dynamic = false;                       // a non-kinematic Body
     int layer = 0;
     bool inWorld = false;
@@ -46,10 +48,18 @@ struct PhysicsObject {
 
 struct WorldImpl;
 
+// A static group: its anchor's serial (0 = world), its 16 m cell in the anchor's frame, layer.
+struct RegionKey {
+    uint64_t anchor = 0;
+    uint64_t cell = 0;
+    auto operator<=>(const RegionKey&) const = default;
+};
+
 struct ColliderNode final : TransformListener {
     // A static node listens to its transform: a move or a layer change queues it for the
-    // next sync (WorldImpl::changedStatics).
-    void OnTransformChanged(Transform&) override;
+    // next sync (WorldImpl::changedStatics). A node of an anchored group that moved only
+    // with its group's anchor is left alone: the anchor moves the whole group.
+    void OnTransformChanged(Transform& transform, const Transform& mover) override;
     void OnLayerChanged(Transform&) override;
 
     WorldImpl* world = nullptr;
@@ -65,9 +75,29 @@ struct ColliderNode final : TransformListener {
     size_t listIndex = SIZE_MAX;  // in WorldImpl::statics when static, pending list otherwise
     bool pending = false;
     bool isStatic = false;
-    uint64_t regionKey = 0;
+    RegionKey regionKey;
     Transform* watched = nullptr;    // the transform listened to while static
     size_t changedIndex = SIZE_MAX;  // in WorldImpl::changedStatics while queued
+};
+
+// Static box groups are kept in the frame of the colliders' parent transform, their anchor:
+// when it (or anything above it) moves, only the groups' poses change, not their thousands
+// of children. Groups of colliders without a parent are in world space.
+struct GroupAnchor final : TransformListener {
+    void OnTransformChanged(Transform& transform, const Transform& mover) override;
+    void OnLayerChanged(Transform&) override {}  // layers belong to the colliders
+
+    // Whether `transform` still lives (it may go before the colliders that left it).
+    bool alive() const { return handle.Get() == transform; }
+
+    WorldImpl* world = nullptr;
+    Transform* transform = nullptr;
+    Ref<Transform> handle;
+    uint64_t id = 0;      // the transform's InstanceId, its key in WorldImpl::anchors
+    uint64_t serial = 0;  // in region keys, so that keys never depend on addresses
+    Vector3 scale = Vector3::One();
+    std::vector<PhysicsObject*> regions;
+    size_t changedIndex = SIZE_MAX;  // in WorldImpl::changedAnchors while queued
 };
 
 struct BodyNode {
@@ -130,8 +160,12 @@ struct WorldImpl {
 
     // Joins pending colliders and refreshes bounds; run before steps and queries.
     void Flush();
+    // The colliders part of Flush, also run at the end of every frame: a level's thousands
+    // of colliders join in the frame that made them, not in the first step of its arrival.
+    void JoinPending();
     void SyncTransforms();
     void QueueChangedStatic(ColliderNode* node);
+    void QueueChangedAnchor(GroupAnchor* anchor);
     void Step(double dt);
 
     Bounds ColliderBounds(const Collider* collider);
@@ -139,6 +173,9 @@ struct WorldImpl {
     bool LayersCollide(int a, int b) const {
         return a < 0 || b < 0 || a >= 32 || b >= 32 || (settings.collides[size_t(a)] >> b) & 1u;
     }
+
+    // The nearest registered rigid body at or above the component's object, or null.
+    Rigidbody* BodyAbove(const Component* component) const;
 
     // Body helpers.
     void PushBodySettings(BodyNode& node);
@@ -161,9 +198,12 @@ struct WorldImpl {
     std::vector<BodyNode*> bodies;
     std::vector<WheelState*> wheels;
     std::vector<HingeState*> hinges;
-    std::unordered_map<uint64_t, std::unique_ptr<PhysicsObject>> regions;
+    std::map<RegionKey, std::unique_ptr<PhysicsObject>> regions;
+    std::unordered_map<uint64_t, std::unique_ptr<GroupAnchor>> anchors;  // by the transform's InstanceId
+    std::vector<GroupAnchor*> changedAnchors;                            // null: removed while queued
+    uint64_t nextAnchorSerial = 1;
     std::vector<PhysicsObject*> dirtyRegions;
-    std::map<std::array<float, 3>, std::unique_ptr<btBoxShape>> boxShapes;
+    std::map<std::array<float, 3>, std::unique_ptr<btBoxShape>> boxShapes;  // by scaled size
     ContactTracker contacts;
     bool refilter = false;
     float stepDt = 0.02f;
@@ -177,10 +217,13 @@ private:
     void InsertObject(PhysicsObject& object);
     void EraseObject(PhysicsObject& object);
     void RefreshChildPlacement(BodyNode& body, ColliderNode* node, bool force = false);
-    btCollisionShape* MakeShape(ColliderNode* node);
+    btCollisionShape* MakeShape(ColliderNode* node, const Rigidbody* body);
     void SyncBody(BodyNode& node);
     void SyncStatic(ColliderNode* node);
     void SyncChangedStatics();
+    void SyncChangedAnchors();
+    GroupAnchor* AnchorFor(Transform* transform);
+    void DropRegion(PhysicsObject* region, const RegionKey& key);
     void MakeStatic(ColliderNode* node);
     void UpdateAttachedTriggers(BodyNode& node);
     void WriteBack();
@@ -195,6 +238,11 @@ inline void ShapeWorldPose(const Collider* collider, Vector3& position, Quaterni
     position = collider->transform()->TransformPoint(collider->ShapeCenter());
     rotation = collider->transform()->rotation();
 }
+
+// A group's frame in the world: its anchor's position and rotation (scale is in the shapes).
+btTransform GroupPose(const GroupAnchor& anchor);
+// A collider's shape pose in its group's frame.
+btTransform PoseInGroup(const Collider* collider, const GroupAnchor& anchor);
 
 // The running engine's world internals, or null.
 WorldImpl* CurrentWorld();

@@ -107,7 +107,6 @@ void WorldImpl::UpdateAttachedTriggers(BodyNode& node) {
     }
 }
 
-void ColliderNode::OnTransformChanged(Transform&) { world->QueueChangedStatic(this); }
 void ColliderNode::OnLayerChanged(Transform&) { world->QueueChangedStatic(this); }
 
 void WorldImpl::QueueChangedStatic(ColliderNode* node) {
@@ -126,8 +125,12 @@ void WorldImpl::SyncStatic(ColliderNode* node) {
     t->hasChanged = false;
     if (!owner) return;
     // A body may have appeared above it, or it moved to another region or layer.
-    if ((FindBody(c) != nullptr) || !(t->lossyScale() == node->scale) ||
-        (owner->kind == ObjectKind::StaticRegion && layerChanged)) {
+    // A grouped box whose parent is no longer its group's anchor joins another group.
+    const bool regrouped =
+        owner->kind == ObjectKind::StaticRegion &&
+        (owner->anchor ? !owner->anchor->alive() || owner->anchor->transform != t->parent() : t->parent() != nullptr);
+    if ((BodyAbove(c) != nullptr) || !(t->lossyScale() == node->scale) ||
+        (owner->kind == ObjectKind::StaticRegion && layerChanged) || regrouped) {
         RebuildCollider(c);
         return;
     }
@@ -135,7 +138,7 @@ void WorldImpl::SyncStatic(ColliderNode* node) {
     Quaternion rotation;
     ShapeWorldPose(c, position, rotation);
     if (owner->kind == ObjectKind::StaticRegion) {
-        node->local = MakeTransform(position, rotation);
+        node->local = owner->anchor ? PoseInGroup(c, *owner->anchor) : MakeTransform(position, rotation);
         owner->compound->updateChildTransform(node->childIndex, node->local, false);
         if (!owner->aabbDirty) {
             owner->aabbDirty = true;
@@ -176,6 +179,7 @@ void WorldImpl::SyncChangedStatics() {
 void WorldImpl::SyncTransforms() {
     Flush();
     for (size_t i = 0; i < bodies.size(); ++i) SyncBody(*bodies[i]);
+    SyncChangedAnchors();
     SyncChangedStatics();
     Flush();
 }

@@ -1,5 +1,6 @@
 // Static colliders follow the changes of their transforms and layers: a move of the object
-// or of any parent, a re-parenting, a change made while disabled, and a layer change.
+// or of any parent (grouped boxes move with their parent as one group), a rescale, a
+// re-parenting, a change made while disabled, and a layer change.
 #include <functional>
 
 #include "engine/physics/tests/PhysicsTestSupport.h"
@@ -70,6 +71,20 @@ TEST_F(StaticSyncTest, StaticCollidersFollowEveryKindOfMove) {
              r.parent->transform()->SetLocalPosition({6, 0, 0});
          },
          6},
+        {"parent moved, a step, then its own move",
+         [](Rig& r, const std::function<void()>& step) {
+             r.parent->transform()->SetLocalPosition({2, 0, 0});
+             step();
+             r.object->transform()->SetLocalPosition({3, 0, 0});
+         },
+         5},
+        {"parent scaled",
+         [](Rig& r, const std::function<void()>& step) {
+             r.object->transform()->SetLocalPosition({2, 0, 0});
+             step();
+             r.parent->transform()->SetLocalScale({2, 2, 2});
+         },
+         4},
         {"re-parented",
          [](Rig& r, const std::function<void()>&) {
              GameObject* other = GameObject::Create("Other parent");

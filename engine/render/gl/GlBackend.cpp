@@ -243,9 +243,11 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
         GpuTarget* target = TargetFor(static_cast<const RenderTexture&>(*texture));
         return target ? target->color : whiteTexture_;
     }
-    if (texture->image.empty()) return whiteTexture_;
+    if (texture->image.empty() && !texture->pixelsReleased()) return whiteTexture_;
     GpuTexture& gpu = textures_[texture->resourceId()];
     if (gpu.version == texture->version()) return gpu.id;
+    texture->RestorePixels();  // let go after an upload, maybe by another backend
+    if (texture->image.empty()) return whiteTexture_;
     if (gpu.id) glDeleteTextures(1, &gpu.id);
     const bool mipmaps = texture->filterMode() == FilterMode::Trilinear;
     gpu.id = MakeTexture(texture->image.width(), texture->image.height(), texture->image.pixels().data(), mipmaps,
@@ -255,6 +257,7 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     gpu.version = texture->version();
+    texture->ReleasePixels();
     return gpu.id;
 }
 

@@ -80,6 +80,41 @@ TEST_F(UiGl, CanvasImageAndTextShowTheirColours) {
     }
 }
 
+// A font atlas lives on the GPU alone once drawn; a later window (a new GL context) gets
+// its pixels made again and draws the same text.
+TEST_F(UiGl, AFontAtlasLetGoAfterItsUploadIsMadeAgainForAnotherWindow) {
+    if (FindFontFile("DejaVuSans.ttf", engine().options().assetsPath).empty())
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const Texture* atlas = nullptr;
+    float shares[2] = {};
+    for (int window = 0; window < 2; ++window) {
+        SCOPED_TRACE(window == 0 ? "first window" : "second window");
+        if (window == 1) {
+            TearDown();
+            SetUp();
+        }
+        AttachUiRendering(render());
+        GameObject* root = GameObject::Create("Canvas");
+        root->AddComponent<Canvas>();
+        root->AddComponent<CanvasScaler>();
+        auto* label = Rect("Label", root->transform(), {700, 300}, {450, 0})->gameObject()->AddComponent<Text>();
+        label->text = "HELLO";
+        label->fontSize = 100;
+        label->color = Color(0.1f, 0.85f, 0.2f);
+        const Texture2D image = Frame();
+        auto green = [](Color32 c) { return c.g > 150 && c.r < 90 && c.b < 110; };
+        shares[window] = Share(image, 790, 320, 1090, 400, green);
+        EXPECT_GT(shares[window], 0.05f);
+        // 100 units at 2/3 px a unit: the 67 px text is drawn from the 80 px atlas.
+        atlas = Font::Default(engine().options().assetsPath)->Baked(80.0f).atlas().get();
+        EXPECT_TRUE(atlas->pixelsReleased());
+        EXPECT_TRUE(atlas->image.empty());
+        EXPECT_GT(atlas->width(), 0);
+        EXPECT_GT(atlas->height(), 0);
+    }
+    EXPECT_NEAR(shares[1], shares[0], 0.005f) << "the second window draws the same glyphs";
+}
+
 }  // namespace
 
 namespace {
