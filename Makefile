@@ -38,10 +38,11 @@ install: build-play
 	cmake --install build/$(PRESET_PLAY) --prefix $(PREFIX)
 
 # From the build folder: the terrain benchmarks find the sources' assets relative to it. Then
-# the Game scene's load, arrival and steady frames on the big dig level.
+# the Game scene's load, arrival and steady frames on the big dig level, and a headless bot game.
 bench: build-play
 	cd build/$(PRESET_PLAY) && ./bench/tessvale_bench
 	python3 bench/game_frames.py ./build/$(PRESET_PLAY)/app/tessvale --runs 1
+	python3 bench/bot_game.py ./build/$(PRESET_PLAY)/app/tessvale --runs 3
 
 # The platform service on this machine, for `make play` in another terminal (see README).
 platform: build-play

@@ -51,6 +51,7 @@ void LevelStateLog::LateUpdate() {
     if (controller_.Get() != controller) {  // a new game (the scene was loaded again)
         controller_ = controller;
         seen_ = 0;
+        hashes.clear();  // a process playing game after game keeps only the current one's
     }
     auto* hasher = StateHasher::Current();
     while (seen_ < controller->levelGrades.size()) {

@@ -15,7 +15,7 @@ void HashGameState(engine::StateHash& hash);
 class LevelStateLog final : public engine::Behaviour {
     TESSVALE_COMPONENT(LevelStateLog)
 public:
-    std::vector<std::string> hashes;  // one per level, in order
+    std::vector<std::string> hashes;  // one per level of the game being played, in order
     void LateUpdate() override;
 
 private:

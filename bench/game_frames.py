@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Times the Game scene on one level, the bot driving, off-screen at 1280 x 720: the load frame
 (the level's template, terrain file, grids and colliders), the worst frame of the level's
-arrival, the median steady frame while the dozer drives and cuts, and peak memory
-(/usr/bin/time -v). Several binaries are run in turn, each run alternating between them, so
-that a before and an after are measured side by side on the same machine load.
+arrival, the median steady frame while the dozer drives and cuts, the last frame's draw calls
+and peak memory (/usr/bin/time -v). Several binaries are run in turn, each run alternating
+between them, so that a before and an after are measured side by side on the same machine load.
 
     python3 bench/game_frames.py build/release/app/tessvale [other/tessvale ...] \\
         [--level DigBigBlock] [--runs 3] [--cores 0,1]
@@ -39,12 +39,14 @@ def run_once(binary, level, frames, cores):
         peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr)
         cpu = sum(float(m) for m in re.findall(r"(?:User|System) time \(seconds\): ([\d.]+)", done.stderr))
         ms = [float(line) for line in open(times_path)]
+        draws = re.search(r"draw_calls=(\d+)", done.stdout)
     load = max(range(min(150, len(ms))), key=lambda i: ms[i])
     steady = ms[load + 200:]
     if len(steady) < 50:
         sys.exit(f"too few frames after the load ({len(ms)} in all): raise --frames")
     return {"load_ms": ms[load], "arrival_max_ms": max(ms[load + 1:load + 116]),
-            "steady_median_ms": statistics.median(steady), "peak_mb": int(peak.group(1)) / 1024 if peak else 0.0, "cpu_s": cpu}
+            "steady_median_ms": statistics.median(steady), "draw_calls": int(draws.group(1)) if draws else 0,
+            "peak_mb": int(peak.group(1)) / 1024 if peak else 0.0, "cpu_s": cpu}
 
 
 def main():
@@ -59,7 +61,7 @@ def main():
     for _ in range(args.runs):
         for binary in args.binaries:
             results[binary].append(run_once(binary, args.level, args.frames, args.cores))
-    keys = ["load_ms", "arrival_max_ms", "steady_median_ms", "peak_mb", "cpu_s"]
+    keys = ["load_ms", "arrival_max_ms", "steady_median_ms", "draw_calls", "peak_mb", "cpu_s"]
     print(f"level {args.level}, {args.runs} runs{', cores ' + args.cores if args.cores else ''}: medians (all runs)")
     for binary, runs in results.items():
         cells = []

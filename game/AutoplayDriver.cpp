@@ -113,7 +113,9 @@ std::string AutoplayDriver::StallReason() const {
     const size_t index = size_t(std::max(controller->currentLevelIndex, 0));
     const std::string levelName = index < controller->levelNames.size() ? controller->levelNames[index] : "?";
     if (!level) return fmt::format("level {} '{}' is not running (its template missing?)", index + 1, levelName);
-    if (!GameObject::FindObjectOfType<DozerController>()) return "there is no dozer (the Dozer template missing?)";
+    if (!GameObject::FindObjectOfType<DozerController>())
+        return fmt::format("level {} '{}' is running but there is no dozer (the Dozer template missing?)", index + 1,
+                           levelName);
     return fmt::format("level {} '{}' did not end", index + 1, levelName);
 }
 

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "dozer/DozerController.h"
+#include "game/OverlayAccess.h"
 
 using namespace engine;
 
 std::string BladeHeightIndicator::Caption(float height, bool targetUp) {
-    if (height >= 1.0f) return "Blade up";
-    if (height <= 0.0f) return "Blade down";
-    return targetUp ? "Raising blade" : "Lowering blade";
+    if (height >= 1.0f) return LocalizedOr("GaugeBladeUp", "Blade up");
+    if (height <= 0.0f) return LocalizedOr("GaugeBladeDown", "Blade down");
+    return targetUp ? LocalizedOr("GaugeRaising", "Raising blade") : LocalizedOr("GaugeLowering", "Lowering blade");
 }
 
 void BladeHeightIndicator::LateUpdate() {

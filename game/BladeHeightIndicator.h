@@ -1,7 +1,7 @@
 #pragma once
 // Shows on screen where the dozer's blade stands: a bar that fills with the blade's height
 // (full when raised, empty when lowered) and a caption ("Blade up", "Blade down", or the way
-// it is moving). It finds the scene's dozer itself when no blade is set.
+// it is moving), in the overlay's language. It finds the scene's dozer itself when no blade is set.
 
 #include <string>
 

@@ -57,8 +57,12 @@ void WebViewController::Start() {
 }
 
 void WebViewController::OnDestroy() {
-    // The view's handlers point here: the view goes with the controller.
-    if (host_) host_->view.reset();
+    // The view's handlers point here: the view, and the object holding it, go with the
+    // controller (that object outlasts scene loads; left behind, each scene would add one).
+    if (WebViewHost* host = host_.Get()) {
+        host->view.reset();
+        engine::Destroy(host->gameObject());
+    }
     webViewObject = nullptr;
 }
 

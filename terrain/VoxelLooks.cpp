@@ -28,7 +28,9 @@ std::shared_ptr<engine::Material> Variant(const std::shared_ptr<engine::Material
     auto it = cache.find(key);
     if (it != cache.end() && it->second.base.lock() == base && it->second.texture.lock() == texture)
         if (auto variant = it->second.variant.lock()) return variant;
-    if (cache.size() > 256) std::erase_if(cache, [](const auto& item) { return item.second.variant.expired(); });
+    // Looks of unloaded levels go at the next new look: a weak entry would otherwise keep its
+    // material's and texture's storage for the life of the process.
+    std::erase_if(cache, [](const auto& item) { return item.second.variant.expired(); });
     std::shared_ptr<engine::Material> variant = base->Clone();
     make(*variant);
     cache[key] = Entry{base, texture, variant};
@@ -36,6 +38,8 @@ std::shared_ptr<engine::Material> Variant(const std::shared_ptr<engine::Material
 }
 
 }  // namespace
+
+size_t CachedLooks() { return Cache().size(); }
 
 std::shared_ptr<engine::Material> WithTexture(const std::shared_ptr<engine::Material>& base,
                                               const std::shared_ptr<engine::Texture>& texture) {

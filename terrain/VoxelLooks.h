@@ -3,6 +3,7 @@
 // or shader) draws with the same Material, so thousands of voxels cost one material and keep
 // the renderer's chunk meshes to one part per look.
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/render/Material.h"
@@ -15,5 +16,7 @@ std::shared_ptr<engine::Material> WithTexture(const std::shared_ptr<engine::Mate
                                               const std::shared_ptr<engine::Texture>& texture);
 // `base` drawn with `shader` (base itself when it already uses it).
 std::shared_ptr<engine::Material> WithShader(const std::shared_ptr<engine::Material>& base, engine::ShaderKind shader);
+// How many looks the cache holds (those still in use, and until the next new look, released ones).
+size_t CachedLooks();
 
 }  // namespace VoxelLooks

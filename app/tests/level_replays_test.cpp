@@ -51,9 +51,14 @@ GameRun Replay(const fs::path& file) {
     return RunGame(options);
 }
 
-TEST(LevelReplays, ThePoolsAreReadAndNoReplayIsLeftOver) {
+// Also here, not only per level below: ctest lists the levels when the tests are built.
+TEST(LevelReplays, EveryPoolLevelHasOneAndNoneIsLeftOver) {
     const std::vector<std::string> levels = PoolLevels();
     ASSERT_GE(levels.size(), 9u) << "a game draws six easy and three hard levels";
+    for (const std::string& level : levels)
+        EXPECT_TRUE(fs::exists(kReplays / (level + ".replay")))
+            << "no replay of " << level << ": record one with `python3 tools/replays/record_replays.py " << level
+            << "`";
     for (const auto& entry : fs::directory_iterator(kReplays))
         if (entry.path().extension() == ".replay")
             EXPECT_NE(std::find(levels.begin(), levels.end(), entry.path().stem().string()), levels.end())
@@ -169,8 +174,8 @@ TEST(BadRunGrades, AreWhatTheTaskOutcomesWorkOutTo) {
     const BadRun runs[] = {
         {"EasyCrates.through-the-crates", Fault::Damage},
         {"HardOpenHole.into-the-hole", Fault::FailZone},
-        {"DigTwoFields.pit-left-half-dug", Fault::LeftUndone},
-        {"DigTrench.off-line", Fault::LeftUndone},
+        {"DigTwoFields.second-pass-off-line", Fault::LeftUndone},
+        {"DigTrench.under-steered", Fault::LeftUndone},
     };
     for (const BadRun& bad : runs) {
         SCOPED_TRACE(bad.name);

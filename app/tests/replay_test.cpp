@@ -125,15 +125,15 @@ quit
 TEST(Replay, ARecordingFromOneProcessReplaysInOthers) {
     engine::testing::TempDir dir("replay-processes");
     const std::string file = (dir.Path() / "two-levels.txt").string();
-    // Two levels of the bot's game end within 3,500 frames of 0.02 s.
-    const AppRun recorded = RunApp(dir, "--autoplay --frame-dt 0.02 --seed 7 --frames 3500 --record '" + file + "'");
+    // Two levels of the bot's game end within 4,500 frames of 0.02 s.
+    const AppRun recorded = RunApp(dir, "--autoplay --frame-dt 0.02 --seed 7 --frames 4500 --record '" + file + "'");
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
     const auto hashes = LevelHashes(recorded.output);
     ASSERT_GE(hashes.size(), 2u) << recorded.output;
 
     const AppRun replayed = RunApp(dir, "--replay '" + file + "'");
     EXPECT_EQ(replayed.exitCode, 0) << replayed.output;
-    EXPECT_NE(replayed.output.find("reproduced: 3500 frames"), std::string::npos) << replayed.output;
+    EXPECT_NE(replayed.output.find("reproduced: 4500 frames"), std::string::npos) << replayed.output;
     EXPECT_EQ(LevelHashes(replayed.output), hashes);
 
     GameRunOptions here;

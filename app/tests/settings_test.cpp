@@ -142,7 +142,7 @@ quit
     ASSERT_TRUE(second.passed) << second.message;
 }
 
-// The help and its hint follow a language chosen from the pause panel.
+// The help, its hint and the blade gauge follow a language chosen from the pause panel.
 TEST(Settings, TheHelpSpeaksTheChosenLanguage) {
     GameRunOptions play;
     play.level = "DigTrench";
@@ -159,6 +159,7 @@ tap Canvas/Settings/Close
 wait tappable Canvas/PausePanel/Continue timeout 2s
 tap Canvas/PausePanel/Continue
 wait text Canvas/GameUI/HelpHint "H: teclas y ayuda" timeout 5s
+expect text Canvas/GameUI/BladeGauge/Caption "Pala arriba"
 key press H
 wait active Canvas/HelpPanel timeout 2s
 expect text Canvas/HelpPanel/Title "Controles"

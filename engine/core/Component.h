@@ -76,6 +76,9 @@ public:
     // The per-frame callbacks this behaviour's type overrides; the engine calls only those.
     // Declared by TESSVALE_COMPONENT; anything it cannot tell gets every callback.
     virtual unsigned FrameCallbacks() const { return kAllFrameCallbacks; }
+    // A key unique to the type that declared itself with TESSVALE_COMPONENT nearest to this
+    // object's own type (null without one); lets lookups of a final type skip dynamic_cast.
+    virtual const void* DeclaredTypeKey() const { return nullptr; }
     // Destroy was called; the component is gone at the end of the frame.
     bool IsDestroyed() const { return destroyed_; }
 
@@ -111,13 +114,34 @@ constexpr unsigned OverriddenFrameCallbacks() {
 }
 #undef TESSVALE_INHERITS_DEFAULT
 
+// One address per type, the same in every translation unit (component and subsystem keys).
+template <class T>
+inline constexpr char kTypeKey = 0;
+
+// A final type that declared itself: an object is a T exactly when its declared key is T's.
+template <class T>
+concept ExactlyKeyed = std::is_final_v<T> && requires {
+    typename T::DeclaredComponentType;
+} && std::is_same_v<typename T::DeclaredComponentType, T>;
+
 }  // namespace component_detail
+
+// `component` as a T, or null: dynamic_cast, or the key comparison for a final declared type.
+template <class T>
+T* ComponentAs(Component* component) {
+    if constexpr (component_detail::ExactlyKeyed<T>)
+        return component->DeclaredTypeKey() == &component_detail::kTypeKey<T> ? static_cast<T*>(component) : nullptr;
+    else
+        return dynamic_cast<T*>(component);
+}
 
 // Declares the type name a component is registered under, and which per-frame callbacks
 // the type overrides. A subclass that does not declare itself gets every callback.
 #define TESSVALE_COMPONENT(Type)                                                                            \
 public:                                                                                                     \
+    using DeclaredComponentType = Type;                                                                     \
     static constexpr const char* kTypeName = #Type;                                                         \
+    const void* DeclaredTypeKey() const override { return &::engine::component_detail::kTypeKey<Type>; }    \
     const char* TypeName() const override { return kTypeName; }                                             \
     unsigned FrameCallbacks() const override {                                                              \
         return typeid(*this) == typeid(Type) ? ::engine::component_detail::OverriddenFrameCallbacks<Type>() \

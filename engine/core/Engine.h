@@ -6,6 +6,7 @@
 // each FixedUpdate then physics then its contacts and fixed-step routines -> Update ->
 // routines -> LateUpdate -> render -> end of frame (destroys, scene loads).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -143,7 +144,8 @@ private:
     int exitCode_ = 0;
 
     std::vector<std::unique_ptr<EngineSubsystem>> subsystems_;
-    std::unordered_map<std::type_index, EngineSubsystem*> subsystemsByType_;
+    // By type key (a handful, looked up many times a frame: no hashing of type names).
+    std::vector<std::pair<const void*, EngineSubsystem*>> subsystemsByType_;
 };
 
 // Game-facing lifetime functions (they act on the current engine).
@@ -171,15 +173,22 @@ template <class T, class... Args>
 T& Engine::AddSubsystem(Args&&... args) {
     auto subsystem = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *subsystem;
-    subsystemsByType_[std::type_index(typeid(T))] = subsystem.get();
+    const void* key = &component_detail::kTypeKey<T>;
+    auto it = std::find_if(subsystemsByType_.begin(), subsystemsByType_.end(),
+                           [key](const auto& entry) { return entry.first == key; });
+    if (it != subsystemsByType_.end())
+        it->second = subsystem.get();
+    else
+        subsystemsByType_.emplace_back(key, subsystem.get());
     subsystems_.push_back(std::move(subsystem));
     return ref;
 }
 
 template <class T>
 T* Engine::GetSubsystem() const {
-    auto it = subsystemsByType_.find(std::type_index(typeid(T)));
-    return it == subsystemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    for (const auto& [key, subsystem] : subsystemsByType_)
+        if (key == &component_detail::kTypeKey<T>) return static_cast<T*>(subsystem);
+    return nullptr;
 }
 
 template <class T>

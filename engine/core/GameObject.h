@@ -118,7 +118,7 @@ template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& component : components_) {
         if (component->destroyed_) continue;
-        if (auto* typed = dynamic_cast<T*>(component.get())) return typed;
+        if (T* typed = ComponentAs<T>(component.get())) return typed;
     }
     return nullptr;
 }
@@ -128,7 +128,7 @@ std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> result;
     for (const auto& component : components_) {
         if (component->destroyed_) continue;
-        if (auto* typed = dynamic_cast<T*>(component.get())) result.push_back(typed);
+        if (T* typed = ComponentAs<T>(component.get())) result.push_back(typed);
     }
     return result;
 }

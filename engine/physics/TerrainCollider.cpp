@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/physics/internal/HeightfieldShape.h"
 
 namespace engine {
 
@@ -49,7 +50,8 @@ btCollisionShape* TerrainCollider::CreateShape(const Vector3& scale) const {
     const float heightScale = size_.y * std::abs(scale.y);
     scaledHeights_.resize(heights_.size());
     for (size_t i = 0; i < heights_.size(); ++i) scaledHeights_[i] = std::clamp(heights_[i], 0.0f, 1.0f) * heightScale;
-    auto* shape = new btHeightfieldTerrainShape(columns_, rows_, scaledHeights_.data(), 0.0f, heightScale, 1, false);
+    auto* shape =
+        new physics_detail::HeightfieldShape(columns_, rows_, scaledHeights_.data(), 0.0f, heightScale, 1, false);
     shape->setLocalScaling(btVector3(size_.x * std::abs(scale.x) / float(columns_ - 1), 1.0f,
                                      size_.z * std::abs(scale.z) / float(rows_ - 1)));
     return shape;

@@ -61,6 +61,17 @@ TEST_F(AutoplayWatchdogTest, AGameWhoseEndSceneIsMissingEnds) {
     ExpectStalled("the game has ended but scene 'Feedback' did not load");
 }
 
+TEST_F(AutoplayWatchdogTest, AGameWithoutItsDozerEnds) {
+    // As when the scene's Dozer template is missing: the level loads and opens, and nothing
+    // ever drives it to its end.
+    AddBot();
+    auto* controller = GameObject::Create("Game")->AddComponent<GameController>();
+    controller->easyLevelNames = {"EasyDogleg"};
+    RunFor(60.0);
+    EXPECT_TRUE(controller->currentLevel) << "the level itself was loaded";
+    ExpectStalled("level 1 'EasyDogleg' is running but there is no dozer (the Dozer template missing?)");
+}
+
 TEST_F(AutoplayWatchdogTest, ProgressKeepsTheRunGoing) {
     AutoplayDriver* bot = AddBot();
     auto* controller = GameObject::Create("Game")->AddComponent<GameController>();

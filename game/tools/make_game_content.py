@@ -771,28 +771,12 @@ TRENCH = "." + "#" * 7 + "."   # nine voxels of 0.4 m: a 2.8 m trench the 2.3 m 
 
 
 def dig_levels():
-    """Levels about digging. The blade holds 100 voxels, so each level's dig fits one load."""
+    """Levels about digging. The blade holds 100 voxels, so each dig field fits one load."""
     write_parts()
 
-    # Dig: a straight trench between kept grass edges; drive through with the blade down.
-    level = straight_with_path("DigTrench", 16)
-    level.dig_pattern(-1.6, 5, [TRENCH] * 8, "DigMapTrench")
-    level.end(0, 12)
-    level.write()
-
-    # Dig: a longer trench, then drop the load into the hole beyond it and drive over.
-    level = road_to_hole("DigTrenchToHole")
-    level.dig_pattern(-1.6, 5, [TRENCH] * 10, "DigMapLongTrench")
-    level.hole(0, 15, width=6, length=2, max_dirt=60)
-    level.end(0, 20)
-    level.write()
-
-    # Dig: two fields in a row, a trench with kept edges and a narrow pit to dig out whole.
-    level = straight_with_path("DigTwoFields", 20)
-    level.dig_pattern(-1.6, 4, [TRENCH] * 6, "DigMapShortTrench")
-    level.dig_pattern(-0.8, 9.5, ["#####"] * 8, "DigMapPit")
-    level.end(0, 16)
-    level.write()
+    bent_trench()
+    two_loads_to_hole()
+    turn_round_fields()
 
     # Dig: a block of cube terrain from its terrain file (5 voxels across the road, 10 along
     # it), then drop the load into the hole beyond and drive over.
@@ -843,6 +827,88 @@ def dig_levels():
     level.pile(0, 10)
     level.hole(0, 15, width=6, length=2, max_dirt=10)
     level.end(0, 20)
+    level.write()
+
+
+# The bent trench, far end first: the swath the lowered blade cuts while the dozer drives
+# straight in and swings 25 degrees right at a cutting crawl (the way the autoplay driver
+# takes it), one voxel of 0.4 m a character; the rest of the field is kept grass.
+BENT_TRENCH = [
+    "......########.",
+    "......########.",
+    ".....########..",
+    ".....########..",
+    "....########...",
+    "...#########...",
+    "...########....",
+    "..#########....",
+    ".#########.....",
+    ".#########.....",
+    ".########......",
+]
+BEND_DEGREES = 25    # a bend the dozer takes while cutting, without stopping to turn on the spot
+
+
+def bent_trench():
+    """Easy: a trench that runs straight from the road and bends right part way: steer round
+    the bend as the blade cuts, keeping the grass edges, and go on to the flag beyond."""
+    level = straight_with_path("DigTrench", 16, width=12)   # room for the flag off the bent line
+    level.briefing = "TaskFollowBend"
+    turn = math.radians(BEND_DEGREES)
+    ahead = (math.sin(turn), math.cos(turn))
+
+    def along(start, metres):
+        return (start[0] + ahead[0] * metres, start[1] + ahead[1] * metres)
+    bend = (0.0, 4.6)               # the dozer's middle turns here, its blade 2.35 m further on
+    level.dig_pattern(-1.6, 5.4, BENT_TRENCH, "DigMapTrench")
+    level.end(*along(bend, 9.0), yaw=BEND_DEGREES)
+    level.waypoint(*bend)           # reached while the blade is still in the straight part
+    level.waypoint(*along(bend, 8.0))   # out of the field along the bent line
+    level.write()
+
+
+TRENCH_ROWS_PER_LOAD = 10    # 70 voxels to dig: a load the blade holds with room for a clipped edge
+
+
+def two_loads_to_hole():
+    """Easy: two trenches side by side and a hole beyond that takes more than one blade load.
+    Dig the left trench and drop its load into the hole, back out, line up with the right
+    trench and dig it, drop that load too; the hole is full and the dozer drives over it."""
+    level = Level("DigTrenchToHole")
+    level.briefing = "TaskTwoLoads"
+    level.ground(0, 5, 10, 16)      # z -3 .. 13
+    level.ground(0, 19, 10, 6)      # z 16 .. 22
+    level.ground(-4.5, 14.5, 1, 3)  # beside the hole
+    level.ground(4.5, 14.5, 1, 3)
+    level.drop_off()
+    level.start(-1.8, 0)
+    for x in (-1.8, 1.8):           # the trenches' middles: a kept strip 0.8 m wide between them
+        level.dig_pattern(x - 1.6, 4.6, [TRENCH] * TRENCH_ROWS_PER_LOAD, "DigMapLongTrench")
+    level.hole(0, 14.5, width=8, length=3, max_dirt=110)   # one trench's load is 70
+    level.end(0, 20)
+    level.waypoint(-1.8, 10.5)      # through the left trench
+    level.bot_drop(-1.8, 14.5)      # its load into the hole
+    level.bot_reverse(-1.8, 1.0)    # straight back out of the trench
+    level.bot_reverse(1.8, -2.0)    # the rear swung over to the right trench's lane
+    level.waypoint(1.8, 10.5)       # through the right trench
+    level.bot_drop(1.8, 14.5)
+    level.write()
+
+
+def turn_round_fields():
+    """Easy: two fields side by side, the flag back beside the start: dig the left field on the
+    way out, turn round beyond it and dig the right one on the way back."""
+    level = Level("DigTwoFields")
+    level.briefing = "TaskTurnRound"
+    level.ground(0, 4.5, 10, 21)    # z -6 .. 15: room to turn round beyond the fields
+    level.drop_off()
+    level.start(-1.8, 0)
+    for x in (-1.8, 1.8):
+        level.dig_pattern(x - 1.6, 4.0, [TRENCH] * 6, "DigMapShortTrench")
+    level.end(1.8, -1.5, yaw=180)
+    level.waypoint(-1.8, 10.5)      # out through the left field
+    level.waypoint(1.8, 10.5)       # across, turning round
+    level.waypoint(1.8, 1.5)        # back through the right field
     level.write()
 
 
@@ -1090,7 +1156,7 @@ def help_panel():
 def blade_gauge(c):
     """Above the blade stick: a bar that fills with the blade's height, and its caption."""
     g = f"{c}/GameUI/BladeGauge"
-    return ui("BladeGauge", [-250, 600, 0], [image(DUSK, 0.35, "Pill", 16, touch=False, corner=30),
+    return ui("BladeGauge", [-290, 600, 0], [image(DUSK, 0.35, "Pill", 16, touch=False, corner=30),
                                               {"type": "BladeHeightIndicator", "fill": f"{g}/Fill",
                                                "label": f"{g}/Caption", "fullHeight": 180}], [
         ui("Fill", [0, -90, 0], [image(ACCENT, 0.95, "Pill", 16, touch=False, corner=20)],

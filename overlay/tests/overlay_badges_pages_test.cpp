@@ -6,6 +6,7 @@
 
 #include "engine/testing/ScopedEnv.h"
 #include "engine/testing/TempDir.h"
+#include "overlay/WebViewController.h"
 #include "overlay/tests/OverlaySceneFixture.h"
 
 namespace Orvane::Kestrava::testing {
@@ -240,6 +241,17 @@ while IFS= read -r line; do
   esac
 done
 )SH";
+
+TEST_F(OverlayBadgesPagesTest, SceneLoadsKeepOneWebViewObject) {
+    // Every scene brings the overlay, whose web view lives on an object that outlasts scene
+    // loads: each game played in one process must not leave one more behind.
+    auto webViewObjects = [] { return engine::GameObject::FindObjectsOfType<WebViewHost>(true).size(); };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(LoadScene(i % 2 ? "MainMenu" : "Feedback"));
+        Step(3);
+        EXPECT_EQ(webViewObjects(), 1u) << "after scene load " << i + 1;
+    }
+}
 
 class OverlayWebViewProcessTest : public OverlaySceneTest {};
 

@@ -1,9 +1,13 @@
 // The dig level templates (assets/Resources/Levels/Dig*): each loads with its LevelBase and its
 // tasks, builds its dig field or cube block from the shipped map or terrain file, and is
-// played through on the real dozer and physics by driving straight ahead with the blade down.
+// played through on the real dozer and physics by driving straight ahead with the blade down
+// (the levels that ask for turns and second passes are proven by their replays instead).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "dozer/DozerController.h"
 #include "dozer/DozerUserControl.h"
@@ -40,20 +44,21 @@ struct DigLevel {
     bool tileTerrain = false;  // a TerrainController graded by a TileTerrainTask
     bool paintedLane = false;  // a DiggableTerrain, dug with the dozer's painting blade
     bool heightmap = false;    // a heightmap terrain the blade digs craters into
+    bool straight = true;      // done by driving straight through (else it asks for turns)
 };
 const DigLevel kLevels[] = {
-    {"DigTrench", 1, 0, false},
-    {"DigTrenchToHole", 1, 1, false},
-    {"DigTwoFields", 2, 0, false},
+    {.name = "DigTrench", .digFields = 1, .holes = 0, .cubeBlock = false, .straight = false},
+    {.name = "DigTrenchToHole", .digFields = 2, .holes = 1, .cubeBlock = false, .straight = false},
+    {.name = "DigTwoFields", .digFields = 2, .holes = 0, .cubeBlock = false, .straight = false},
     {"DigCubeBlock", 0, 1, true},
     {"DigTileTrench", 0, 1, false, /*tileTerrain=*/true},
     {"DigPaintedLane", 0, 1, false, false, /*paintedLane=*/true},
     {"DigThroughRidge", 0, 1, false, false, false, /*heightmap=*/true},
 };
 
-class DigLevelsTest : public engine::testing::EngineTest, public ::testing::WithParamInterface<DigLevel> {
+class DigLevelsTestBase : public engine::testing::EngineTest {
 protected:
-    DigLevelsTest() {
+    DigLevelsTestBase() {
         engine().AddSubsystem<InputSystem>();
         engine().AddSubsystem<PhysicsWorld>();
         RegisterEverything(engine().componentRegistry());
@@ -80,6 +85,8 @@ protected:
 
     DozerSticks sticks;
 };
+
+class DigLevelsTest : public DigLevelsTestBase, public ::testing::WithParamInterface<DigLevel> {};
 
 TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
     const DigLevel& want = GetParam();
@@ -148,9 +155,31 @@ TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
     EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
 }
 
+// The trench-to-hole level asks for two trips: its hole takes more than the blade holds, and
+// its two trenches together hold enough to fill it.
+TEST_F(DigLevelsTestBase, TheHoleOfTheTwoTrenchesTakesMoreThanOneLoad) {
+    LevelBase* level = LoadLevel("DigTrenchToHole");
+    ASSERT_TRUE(level);
+    auto prefab = engine().resources().Load<Prefab>("Dozer");
+    ASSERT_TRUE(prefab);
+    GameObject* dozer = Instantiate(*prefab, level->dozerStartPos->position(), level->dozerStartPos->rotation());
+    ASSERT_TRUE(dozer);
+    const CubePlow* blade = dozer->GetComponentInChildren<CubePlow>(true);
+    ASSERT_TRUE(blade);
+    const auto holes = TasksOf<FillHole>(*level);
+    ASSERT_EQ(holes.size(), 1u);
+    size_t toDig = 0;
+    for (const VoxelsFromTexture* field : TasksOf<VoxelsFromTexture>(*level))
+        toDig += size_t(std::count(field->targetVoxelsState.begin(), field->targetVoxelsState.end(), true));
+    EXPECT_GT(float(holes[0]->maxDirt), blade->maxDirtInBlade) << "one load would fill it";
+    EXPECT_GE(toDig, size_t(holes[0]->maxDirt)) << "both trenches together cannot fill it";
+}
+
+class StraightDigLevelsTest : public DigLevelsTest {};
+
 // A good player's run: blade down, straight ahead through the dig and over any filled hole to
 // the end point. Every task comes out Perfect and the dozer stays on the ground.
-TEST_P(DigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
+TEST_P(StraightDigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
     const DigLevel& want = GetParam();
     LevelBase* level = LoadLevel(want.name);
     ASSERT_TRUE(level);
@@ -215,7 +244,16 @@ TEST_P(DigLevelsTest, DrivingStraightThroughWithTheBladeDownIsPerfect) {
     EXPECT_FALSE(painter->enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, DigLevelsTest, ::testing::ValuesIn(kLevels),
-                         [](const ::testing::TestParamInfo<DigLevel>& info) { return std::string(info.param.name); });
+std::string LevelName(const ::testing::TestParamInfo<DigLevel>& info) { return info.param.name; }
+
+std::vector<DigLevel> StraightLevels() {
+    std::vector<DigLevel> out;
+    for (const DigLevel& level : kLevels)
+        if (level.straight) out.push_back(level);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DigLevelsTest, ::testing::ValuesIn(kLevels), LevelName);
+INSTANTIATE_TEST_SUITE_P(Levels, StraightDigLevelsTest, ::testing::ValuesIn(StraightLevels()), LevelName);
 
 }  // namespace

@@ -196,6 +196,32 @@ TEST_F(LifecycleTest, LookupsByNameTagTypeAndHierarchy) {
     EXPECT_EQ(GameObject::FindObjectOfType<Counter>(true), counter);
 }
 
+// Lookups by type: a final declared type is matched by its key, anything else by its class
+// hierarchy; a final subclass that never declared itself is still found by its own type.
+class Tool : public Behaviour {
+    TESSVALE_COMPONENT(Tool)
+};
+class Spade final : public Tool {
+    TESSVALE_COMPONENT(Spade)
+};
+class Rake final : public Tool {};  // inherits Tool's declaration
+class Hoe final : public Behaviour {
+    TESSVALE_COMPONENT(Hoe)
+};
+
+TEST_F(LifecycleTest, ComponentLookupsMatchTheDynamicType) {
+    GameObject* shed = GameObject::Create("Shed");
+    Rake* rake = shed->AddComponent<Rake>();
+    Spade* spade = shed->AddComponent<Spade>();
+    EXPECT_EQ(shed->GetComponent<Spade>(), spade);
+    EXPECT_EQ(shed->GetComponent<Rake>(), rake);
+    EXPECT_EQ(shed->GetComponent<Tool>(), rake);
+    EXPECT_EQ(shed->GetComponent<Hoe>(), nullptr);
+    EXPECT_EQ(shed->GetComponents<Tool>(), (std::vector<Tool*>{rake, spade}));
+    EXPECT_EQ(shed->GetComponents<Spade>(), (std::vector<Spade*>{spade}));
+    EXPECT_EQ(shed->GetComponent<Transform>(), shed->transform());
+}
+
 TEST_F(LifecycleTest, ObjectsCreatedDuringUpdateStartNextFrame) {
     struct Spawner : Behaviour {
         const char* TypeName() const override { return "Spawner"; }

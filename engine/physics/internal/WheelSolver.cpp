@@ -9,6 +9,7 @@
 
 #include "engine/physics/internal/Convert.h"
 #include "engine/physics/internal/LayerFilter.h"
+#include "engine/physics/internal/SweepBounds.h"
 #include "engine/physics/internal/WorldImpl.h"
 
 namespace engine::physics_detail {
@@ -18,15 +19,20 @@ namespace {
 constexpr int kIterations = 10;
 constexpr float kMinSlipSpeed = 1.0f;  // m/s: below this slips are measured against it
 
-// Ground query that skips the wheel's own body, triggers and layers the wheel ignores.
+// Ground query that skips the wheel's own body, triggers and layers the wheel ignores, and
+// objects the sweep cannot reach before its closest hit so far.
 struct GroundCallback final : btCollisionWorld::ClosestConvexResultCallback {
-    GroundCallback(const WorldImpl& w, const Rigidbody* own, int layer, const btVector3& from, const btVector3& to)
-        : ClosestConvexResultCallback(from, to), world(w), body(own), wheelLayer(layer) {}
+    GroundCallback(const WorldImpl& w, const Rigidbody* own, int layer, const btConvexShape& cast,
+                   const btTransform& from, const btTransform& to)
+        : ClosestConvexResultCallback(from.getOrigin(), to.getOrigin()), world(w), body(own), wheelLayer(layer) {
+        bounded = bounds.Set(cast, from, to, 0.0f);
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const PhysicsObject* o = ObjectOf(object);
         if (!o || o->kind == ObjectKind::Trigger) return false;
         if (o->rigidbody && o->rigidbody == body) return false;
+        if (bounded && !bounds.Reaches(proxy->m_aabbMin, proxy->m_aabbMax, m_closestHitFraction)) return false;
         return world.LayersCollide(wheelLayer, o->layer);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
@@ -37,6 +43,8 @@ struct GroundCallback final : btCollisionWorld::ClosestConvexResultCallback {
     const Rigidbody* body;
     int wheelLayer;
     int childIndex = -1;
+    SweepBounds bounds;
+    bool bounded = false;
 };
 
 // Grip available at a slip: full extremum grip below the extremum slip (the tire holds),
@@ -57,6 +65,7 @@ struct Contact {
     float spin = 0.0f;
     bool locked = false;
     float limitF = 0.0f, limitS = 0.0f;  // impulse limits for this step
+    float massF = 0.0f, massS = 0.0f;    // the body's effective mass terms along forward and side
     float jf = 0.0f, js = 0.0f;
 };
 
@@ -162,8 +171,9 @@ void WorldImpl::SolveWheels(double dtIn) {
             const btQuaternion q = ToBt(rotation.Normalized());
             const btVector3 from = top + up * radius, to = top - up * travel;
             btCylinderShapeX cast(btVector3(std::min(0.3f * radius, 0.15f), radius, radius));
-            GroundCallback hitCb(*this, rb, wc->gameObject()->layer(), from, to);
-            world->convexSweepTest(&cast, btTransform(q, from), btTransform(q, to), hitCb, 0.0f);
+            const btTransform fromPose(q, from), toPose(q, to);
+            GroundCallback hitCb(*this, rb, wc->gameObject()->layer(), cast, fromPose, toPose);
+            world->convexSweepTest(&cast, fromPose, toPose, hitCb, 0.0f);
 
             if (!hitCb.hasHit()) {
                 const double brakeImpulse = double(std::max(wc->brakeTorque, 0.0f)) * dt;
@@ -217,6 +227,8 @@ void WorldImpl::SolveWheels(double dtIn) {
             c.forward = forward.normalized();
             c.side = normal.cross(c.forward).normalized();  // the axle direction (right)
             c.inertia = inertia;
+            c.massF = bodyMass(c.rel, c.forward);
+            c.massS = bodyMass(c.rel, c.side);
             c.spin = spin;
 
             state->grounded = true;
@@ -257,7 +269,7 @@ void WorldImpl::SolveWheels(double dtIn) {
                 // Along the rolling direction: the tire pulls ground and wheel rim to one speed.
                 btVector3 vel = v + w.cross(c.rel) - c.groundVelocity;
                 const float vf = vel.dot(c.forward);
-                const float kb = bodyMass(c.rel, c.forward);
+                const float kb = c.massF;
                 float slip, k;
                 if (c.locked) {
                     slip = -vf;
@@ -276,7 +288,7 @@ void WorldImpl::SolveWheels(double dtIn) {
                 // Sideways: stop the slide, within what the longitudinal force leaves.
                 vel = v + w.cross(c.rel) - c.groundVelocity;
                 const float vs = vel.dot(c.side);
-                const float ks = bodyMass(c.rel, c.side);
+                const float ks = c.massS;
                 if (ks > 0.0f) {
                     const float used = c.limitF > 0.0f ? c.jf / c.limitF : 0.0f;
                     const float limit = c.limitS * std::sqrt(std::max(0.0f, 1.0f - used * used));

@@ -29,8 +29,7 @@ const void* BufferOffset(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);  // NOLINT(performance-no-int-to-ptr): GL's own convention
 }
 
-// 1024 texels over the shadowed slice of the view (about 6 cm each at the game's 40 m): with
-// four filtered comparisons as smooth as nine plain taps into a map twice as fine.
+// 1024 texels over the shadowed slice of the view (about 6 cm each at the game's 40 m).
 constexpr int kShadowMapSize = ShadowInfo::kMapSize;
 constexpr GLsizei kVertexStride = 12 * sizeof(float);
 
@@ -69,7 +68,7 @@ GlBackend::GlBackend(std::unique_ptr<SdlGlWindow> window) : window_(std::move(wi
     GpuResource::SetReleaseTracking(true);
     Log::Info("Renderer: {} ({}){}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               reinterpret_cast<const char*>(glGetString(GL_VERSION)), window_->isGles() ? ", OpenGL ES" : "");
-    if (!BuildPrograms(programs_, window_->isGles())) Log::Error("Some shaders failed; objects using them are skipped");
+    if (!programs_.Build(window_->isGles())) Log::Error("Some shaders failed; objects using them are skipped");
 
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
@@ -372,7 +371,7 @@ void GlBackend::Render(const RenderFrame& frame) {
 }
 
 int GlBackend::DrawUi(const UiDrawList& list, Vector2Int size) {
-    Program& program = programs_[int(ProgramKind::Ui)];
+    Program& program = programs_.ui;
     if (list.empty() || !program.valid()) return 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, size.x, size.y);
@@ -466,12 +465,17 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     glUniform4fv(p.Uniform("uLightPos"), 4, pos);
     glUniform4fv(p.Uniform("uLightDir"), 4, dir);
     glUniform4fv(p.Uniform("uLightColor"), 4, col);
-    const bool shadows = pass.shadow.enabled && shadowFbo_;
     glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, pass.shadow.lightViewProjection.Data());
-    glUniform4f(p.Uniform("uShadowParams"), shadows ? 1.0f : 0.0f, pass.shadow.strength, 1.0f / kShadowMapSize,
-                pass.shadow.soft ? 1.0f : 0.0f);
+    glUniform2f(p.Uniform("uShadowParams"), float(kShadowMapSize), pass.shadow.strength);
     glUniform1i(p.Uniform("uMainTex"), 0);
     glUniform1i(p.Uniform("uShadowMap"), 5);
+}
+
+int GlBackend::LitVariantFor(const RenderFrame& frame, const CameraPass& pass) const {
+    const ShadowMode shadows = !(pass.shadow.enabled && shadowFbo_) ? ShadowMode::None
+                               : pass.shadow.soft                   ? ShadowMode::Soft
+                                                                    : ShadowMode::Hard;
+    return LitVariant(shadows, !frame.localLights.empty());
 }
 
 void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
@@ -529,7 +533,7 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
 }
 
 void GlBackend::RenderShadowMap(const CameraPass& pass) {
-    Program& program = programs_[int(ProgramKind::Shadow)];
+    Program& program = programs_.shadow;
     if (!program.valid()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
@@ -555,7 +559,7 @@ void GlBackend::RenderShadowMap(const CameraPass& pass) {
 }
 
 void GlBackend::DrawSky(const RenderFrame& frame, const CameraPass& pass) {
-    Program& p = programs_[int(ProgramKind::Sky)];
+    Program& p = programs_.sky;
     if (!p.valid()) return;
     p.Use();
     const Matrix4x4 inverse = (pass.projection * pass.view).Inverse();
@@ -607,13 +611,14 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, co
     for (const DrawBatch& batch : batches) {
         if (!batch.mesh) continue;
         const Material* m = batch.material;
-        const ProgramKind kind = m && m->shader() == ShaderKind::Unlit ? ProgramKind::Unlit : ProgramKind::Lit;
-        Program& p = programs_[int(kind)];
+        const bool unlit = m && m->shader() == ShaderKind::Unlit;
+        Program& p = unlit ? programs_.unlit : programs_.Lit(LitVariantFor(frame, pass));
         if (!p.valid()) continue;
         p.Use();
-        if (!(programsReady_ & (1u << int(kind)))) {
+        const uint32_t bit = unlit ? 2u : 1u;
+        if (!(programsReady_ & bit)) {
             ApplyFrameUniforms(p, frame, pass);
-            programsReady_ |= 1u << int(kind);
+            programsReady_ |= bit;
         }
         const Color color = m ? m->color() : Color::White();
         SetColor(p.Uniform("uColor"), color);
@@ -636,7 +641,7 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, co
 
 void GlBackend::DrawTerrains(const RenderFrame& frame, const CameraPass& pass) {
     if (pass.terrains.empty()) return;
-    Program& p = programs_[int(ProgramKind::Terrain)];
+    Program& p = programs_.Terrain(LitVariantFor(frame, pass));
     if (!p.valid()) return;
     p.Use();
     ApplyFrameUniforms(p, frame, pass);
@@ -667,7 +672,7 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const CameraPass& pass) {
 
 void GlBackend::DrawParticles(const RenderFrame& frame, const CameraPass& pass) {
     if (pass.particles.empty()) return;
-    Program& p = programs_[int(ProgramKind::Particle)];
+    Program& p = programs_.particle;
     if (!p.valid()) return;
     p.Use();
     const Matrix4x4 viewProj = pass.projection * pass.view;

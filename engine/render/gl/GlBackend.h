@@ -83,9 +83,11 @@ private:
     // Draws interface quads over the window's picture; returns the draw calls made.
     int DrawUi(const UiDrawList& list, Vector2Int size);
     void ApplyFrameUniforms(Program& program, const RenderFrame& frame, const CameraPass& pass);
+    // The lit shader variant for a pass: its shadows and whether any spot or point light shines.
+    int LitVariantFor(const RenderFrame& frame, const CameraPass& pass) const;
 
     std::unique_ptr<SdlGlWindow> window_;
-    Program programs_[int(ProgramKind::Count)];
+    ProgramSet programs_;
     GlText text_;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;

@@ -2,14 +2,21 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 
 namespace engine::gl {
 
 namespace {
 
+// The lighting set-up of the lit variants; the other mesh programs have none (GLSL ES refuses
+// an undefined name in #if).
+#define TESSVALE_LIGHTING_DEFAULTS \
+    "#ifndef SHADOWS\n#define SHADOWS 0\n#endif\n#ifndef LOCAL_LIGHTS\n#define LOCAL_LIGHTS 0\n#endif\n"
+
 // Mesh vertices plus per-instance placement and tint.
-const char* kMeshVertex = R"(
+const char* kMeshVertex = TESSVALE_LIGHTING_DEFAULTS R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -26,6 +33,11 @@ out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+#if SHADOWS
+uniform mat4 uShadowMatrix;
+out vec3 vShadowPos;     // in the shadow map: texture coordinates and depth, 0..1
+out vec3 vShadowOffset;  // the receiver's offset along its normal there, against acne
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -37,11 +49,17 @@ void main() {
     vWorldPos = world.xyz;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vColor = mix(aColor, vec4(1.0), uIgnoreVertexColors) * aTint;
+#if SHADOWS
+    // The sun's projection is orthographic: shadow-map coordinates are affine in the position,
+    // so they interpolate exactly and the fragments need no matrix of their own.
+    vShadowPos = (uShadowMatrix * world).xyz * 0.5 + 0.5;
+    vShadowOffset = mat3(uShadowMatrix) * normalize(vNormal) * 0.02;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* kMeshFragment = R"(
+const char* kMeshFragment = TESSVALE_LIGHTING_DEFAULTS R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
@@ -60,9 +78,8 @@ uniform vec4 uLightDir[4];
 uniform vec4 uLightColor[4];
 uniform vec3 uFogColor;
 uniform vec3 uFog;
-uniform mat4 uShadowMatrix;
 uniform highp sampler2DShadow uShadowMap;
-uniform vec4 uShadowParams;
+uniform vec2 uShadowParams;  // texels a side, strength
 uniform float uSmoothness;
 uniform float uAlphaBlend;
 #ifdef TERRAIN
@@ -74,25 +91,27 @@ uniform vec4 uLayerTile[4];
 uniform vec4 uLayerTint[4];
 #endif
 
+#if SHADOWS
+in vec3 vShadowPos;
+in vec3 vShadowOffset;
 // The sampler compares the four nearest texels and filters the results. Soft shadows take four
 // such taps half a texel apart (a smooth edge three texels wide); hard ones one tap at a
 // texel's centre, which compares that texel alone.
-float Shadow(vec3 n) {
-    if (uShadowParams.x < 0.5) return 1.0;
-    vec4 p = uShadowMatrix * vec4(vWorldPos + n * 0.04, 1.0);
-    vec3 c = p.xyz / p.w * 0.5 + 0.5;
+float Shadow() {
+    vec3 c = vShadowPos + (gl_FrontFacing ? vShadowOffset : -vShadowOffset);
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     float depth = c.z - 0.0015;
-    float lit;
-    if (uShadowParams.w > 0.5) {
-        float h = 0.5 * uShadowParams.z;
-        lit = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-h, -h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, -h), depth)) +
-                      texture(uShadowMap, vec3(c.xy + vec2(-h, h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, h), depth)));
-    } else {
-        lit = texture(uShadowMap, vec3((floor(c.xy / uShadowParams.z) + 0.5) * uShadowParams.z, depth));
-    }
+    float texel = 1.0 / uShadowParams.x;
+#if SHADOWS == 2
+    float h = 0.5 * texel;
+    float lit = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-h, -h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, -h), depth)) +
+                        texture(uShadowMap, vec3(c.xy + vec2(-h, h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, h), depth)));
+#else
+    float lit = texture(uShadowMap, vec3((floor(c.xy * uShadowParams.x) + 0.5) * texel, depth));
+#endif
     return mix(1.0, lit, uShadowParams.y);
 }
+#endif
 
 void main() {
 #ifdef TERRAIN
@@ -113,11 +132,16 @@ void main() {
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 toSun = -uSunDir;
     float diffuse = max(dot(n, toSun), 0.0);
-    float shadow = diffuse > 0.0 ? Shadow(n) : 1.0;
+#if SHADOWS
+    float shadow = diffuse > 0.0 ? Shadow() : 1.0;
+#else
+    float shadow = 1.0;
+#endif
     vec3 halfway = normalize(toSun + toCamera);
     float specular = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * uSmoothness * 0.6;
     vec3 light = ambient + uSunColor * (diffuse * shadow);
     vec3 highlight = uSunColor * specular * shadow;
+#if LOCAL_LIGHTS
     for (int i = 0; i < 4; ++i) {
         if (i >= uLocalCount) break;
         vec3 toLight = uLightPos[i].xyz - vWorldPos;
@@ -129,6 +153,7 @@ void main() {
         float cone = clamp((cosAngle - uLightDir[i].w) / max(uLightColor[i].w - uLightDir[i].w, 1e-4), 0.0, 1.0);
         light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * cone;
     }
+#endif
     color = color * light + highlight;
 #endif
     float fog = clamp((length(vWorldPos - uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
@@ -306,18 +331,26 @@ GLint Program::Uniform(const char* name) {
     return location;
 }
 
-bool BuildPrograms(Program (&programs)[int(ProgramKind::Count)], bool gles) {
-    const std::string version = gles ? "#version 300 es\n" : "#version 330 core\n";
-    bool ok = true;
-    ok &= programs[int(ProgramKind::Lit)].Build("Lit", version, "#define LIT 1\n", kMeshVertex, kMeshFragment);
-    ok &= programs[int(ProgramKind::Unlit)].Build("Unlit", version, "", kMeshVertex, kMeshFragment);
-    ok &= programs[int(ProgramKind::Terrain)].Build("Terrain", version, "#define LIT 1\n#define TERRAIN 1\n",
-                                                    kMeshVertex, kMeshFragment);
-    ok &= programs[int(ProgramKind::Shadow)].Build("Shadow", version, "", kShadowVertex, kShadowFragment);
-    ok &= programs[int(ProgramKind::Sky)].Build("Sky", version, "", kSkyVertex, kSkyFragment);
-    ok &= programs[int(ProgramKind::Particle)].Build("Particle", version, "", kParticleVertex, kParticleFragment);
-    ok &= programs[int(ProgramKind::Ui)].Build("Ui", version, "", kUiVertex, kUiFragment);
+bool ProgramSet::Build(bool gles) {
+    version_ = gles ? "#version 300 es\n" : "#version 330 core\n";
+    bool ok = Lit(LitVariant(ShadowMode::Soft, false)).valid();
+    ok &= unlit.Build("Unlit", version_, "", kMeshVertex, kMeshFragment);
+    ok &= shadow.Build("Shadow", version_, "", kShadowVertex, kShadowFragment);
+    ok &= sky.Build("Sky", version_, "", kSkyVertex, kSkyFragment);
+    ok &= particle.Build("Particle", version_, "", kParticleVertex, kParticleFragment);
+    ok &= ui.Build("Ui", version_, "", kUiVertex, kUiFragment);
     return ok;
+}
+
+Program& ProgramSet::Variant(Program (&programs)[kLitVariants], int variant, bool terrain) {
+    Program& program = programs[variant];
+    bool& tried = tried_[terrain ? 1 : 0][variant];
+    if (tried) return program;
+    tried = true;
+    const std::string defines = fmt::format("#define LIT 1\n{}#define SHADOWS {}\n#define LOCAL_LIGHTS {}\n",
+                                            terrain ? "#define TERRAIN 1\n" : "", variant / 2, variant % 2);
+    program.Build(terrain ? "Terrain" : "Lit", version_, defines.c_str(), kMeshVertex, kMeshFragment);
+    return program;
 }
 
 }  // namespace engine::gl

@@ -96,6 +96,74 @@ TEST_F(GlRender, FieldOfVoxelCubesShowsItsColourUnderASky) {
     EXPECT_FALSE(Reddish(through)) << int(through.r) << "," << int(through.g) << "," << int(through.b);
 }
 
+// Each lighting set-up draws with its own shader variant: the sun's shadow (soft, hard or
+// none) and a spot light must reach the ground whichever is chosen.
+TEST_F(GlRender, SunShadowsAndSpotLightsReachTheGround) {
+    MakeCamera({0, 14, 0}, {90, 0, 0});  // straight down
+    GameObject* sunObject = GameObject::Create("Sun");
+    sunObject->transform()->SetEulerAngles({65, 0, 0});
+    auto* sun = sunObject->AddComponent<Light>();
+    sun->shadowStrength = 1.0f;
+    auto grey = Material::Create(ShaderKind::Lit, Color(0.6f, 0.6f, 0.6f));
+    MakeCube({0, -0.5f, 0}, grey, false)->transform()->SetLocalScale({30, 1, 30});
+    MakeCube({-2, 3, 0}, grey, false);  // the caster, 3 m above the ground
+    // Where the sun's ray through the caster's centre meets the ground (y = 0).
+    const Vector3 dir = sunObject->transform()->forward();
+    const Vector3 shaded = Vector3(-2, 3, 0) + dir * (3.0f / -dir.y);
+    const Vector3 open = {2, 0, -3}, spotted = {4, 0, 3};
+    auto brightness = [&](const Texture2D& image, const Vector3& at) {
+        const Vector3 p = Camera::main()->WorldToScreenPoint(at);
+        const Color32 c = image.GetPixel(int(p.x), 720 - int(p.y));
+        return int(c.r) + int(c.g) + int(c.b);
+    };
+    for (LightShadows mode : {LightShadows::Soft, LightShadows::Hard, LightShadows::None}) {
+        sun->shadows = mode;
+        const Texture2D image = Frame();
+        const int dark = brightness(image, shaded), lit = brightness(image, open);
+        if (mode == LightShadows::None)
+            EXPECT_GT(dark, lit * 9 / 10);  // specular differs a little from place to place
+        else
+            EXPECT_LT(dark, lit * 3 / 4) << "shadow mode " << int(mode);
+    }
+    const Texture2D without = Frame();
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->SetPosition(spotted + Vector3(0, 4, 0));
+    lamp->transform()->SetEulerAngles({90, 0, 0});
+    auto* spot = lamp->AddComponent<Light>();
+    spot->type = LightType::Spot;
+    spot->intensity = 2.0f;
+    const Texture2D image = Frame();
+    EXPECT_GT(brightness(image, spotted), brightness(without, spotted) + 60);
+    EXPECT_NEAR(brightness(image, open), brightness(without, open), 6);  // outside its cone: unchanged
+}
+
+// The same shader bodies compile as OpenGL ES 3.0, whose preprocessor is stricter.
+class GlRenderEs : public GlRender {
+protected:
+    void SetUp() override {
+        setenv("TESSVALE_GLES", "1", 1);
+        GlRender::SetUp();
+    }
+    void TearDown() override {
+        GlRender::TearDown();
+        unsetenv("TESSVALE_GLES");
+    }
+};
+
+TEST_F(GlRenderEs, LitAndUnlitMeshesDraw) {
+    MakeCamera({0, 0, -6}, {0, 0, 0});
+    MakeSun();
+    MakeCube({-1.5f, 0, 0}, Material::Create(ShaderKind::Lit, Color(0.9f, 0.15f, 0.1f)), false);
+    MakeCube({1.5f, 0, 0}, Material::Create(ShaderKind::Unlit, Color(0.1f, 0.9f, 0.1f)), false);
+    const Texture2D image = Frame();
+    const Vector3 left = Camera::main()->WorldToScreenPoint({-1.5f, 0, -0.5f});
+    const Vector3 right = Camera::main()->WorldToScreenPoint({1.5f, 0, -0.5f});
+    const Color32 l = image.GetPixel(int(left.x), 720 - int(left.y));
+    const Color32 r = image.GetPixel(int(right.x), 720 - int(right.y));
+    EXPECT_TRUE(Reddish(l)) << int(l.r) << "," << int(l.g) << "," << int(l.b);
+    EXPECT_LT(Distance(r, Color32(25, 230, 25)), 12) << int(r.r) << "," << int(r.g) << "," << int(r.b);
+}
+
 TEST_F(GlRender, TexturesTintsSpritesAndParticlesReachThePicture) {
     MakeCamera({0, 0, -6}, {0, 0, 0});
     MakeSun();
