@@ -59,7 +59,7 @@ Hit Sweep(World& w, const btConvexShape& shape, const btTransform& from, const b
 TEST(SweepCullingTest, HeightfieldSweepsFindWhatThePlainHeightfieldFinds) {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    std::vector<float> heights(kSide * kSide);
+    std::vector<float> heights(size_t(kSide) * kSide);
     for (float& h : heights) h = 0.4f + 0.3f * unit(random);  // rough ground, 0.4-0.7 m
     auto plainShape = [&] {
         return std::make_unique<btHeightfieldTerrainShape>(kSide, kSide, heights.data(), 0.0f, 1.0f, 1, false);
