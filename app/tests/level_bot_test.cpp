@@ -23,7 +23,7 @@ TEST_P(LevelBotTest, TheBotReachesPerfectWithoutDamage) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelBotTest,
                          ::testing::Values("EasyStraightPush", "EasyDogleg", "EasyTwoPiles", "HardSlalom",
-                                           "HardGateYard", "HardPatchTiles", "EasyTwistGap"),
+                                           "HardGateYard", "HardPatchTiles", "EasyTwistGap", "EasyCauseway"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Straight, the blade is wider than the opening between the posts: driving on gets nowhere.
