@@ -102,13 +102,17 @@ RenderSettings& RenderSettings::Get() {
 RenderScene::RenderScene() = default;
 
 RenderScene::~RenderScene() {
-    // Renderers outlive a render system that goes first: they must not point into these grids.
-    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items())
+    // Renderers outlive a render system that goes first: they must not point into these grids,
+    // and another scene must look at them again.
+    RenderRegistry& registry = RenderRegistry::Get();
+    for (MeshRenderer* r : registry.meshRenderers.items())
         if (r->voxelState.scene == this) {
             r->voxelState.inGrid = false;
             r->voxelState.scene = nullptr;
             r->voxelState.space = nullptr;
             r->voxelState.material = nullptr;
+            registry.drawnAlone.Add(r);
+            registry.voxelChanges.Add(r);
         }
 }
 
@@ -130,82 +134,110 @@ void RenderScene::ReleaseVoxel(MeshRenderer& renderer) {
     state.inGrid = false;
     state.space = nullptr;
     state.material = nullptr;
+    RenderRegistry::Get().drawnAlone.Add(&renderer);  // a renderer being disabled leaves it after this
 }
 
 void RenderScene::SyncVoxels() {
-    static const Mesh* cube = Mesh::GetPrimitive("Cube").get();
-    int inGrid = 0;
-    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
-        auto& state = r->voxelState;
-        if (state.inGrid && state.scene != this) continue;  // another scene's grid holds it
-        if (!r->voxel) {
-            if (state.inGrid) ReleaseVoxel(*r);
-            continue;
+    RenderRegistry& registry = RenderRegistry::Get();
+    // Only renderers that changed or wait for a cell are looked at; a change to a material that
+    // draws voxel cells (rare) or a scene's first frame looks at all of them.
+    const uint64_t materialChanges = Material::watchedChanges();
+    if (!synced_ || materialChanges != seenMaterialChanges_) {
+        synced_ = true;
+        seenMaterialChanges_ = materialChanges;
+        for (MeshRenderer* r : registry.meshRenderers.items()) {
+            if (SyncVoxel(*r))
+                registry.voxelChanges.Add(r);
+            else
+                registry.voxelChanges.Remove(r);
         }
-        // A voxel is placed in its parent's space: moving the parent moves its whole grid.
-        const Transform* t = r->transform();
-        const Transform* parent = t->parent();
-        float placement[10];
-        std::memcpy(placement, &t->localPosition(), sizeof(float) * 3);
-        std::memcpy(placement + 3, &t->localRotation(), sizeof(float) * 4);
-        std::memcpy(placement + 7, &t->localScale(), sizeof(float) * 3);
-        const Material* material = r->sharedMaterial();
-        const uint64_t version = material ? material->version() : 0;
-        // Fast path: nothing about this voxel moved in its parent's space or changed since last frame.
-        if (state.material == material && state.materialVersion == version && state.parent == parent &&
-            std::equal(placement, placement + 10, state.placement) && (state.inGrid || material == nullptr)) {
-            inGrid += state.inGrid;
-            continue;
+    } else {
+        const std::vector<MeshRenderer*>& changed = registry.voxelChanges.items();
+        for (size_t i = 0; i < changed.size();) {
+            MeshRenderer* r = changed[i];
+            if (SyncVoxel(*r))
+                ++i;
+            else
+                registry.voxelChanges.Remove(r);  // the last one takes its place
         }
-        std::memcpy(state.placement, placement, sizeof placement);
-        state.parent = parent;
-        state.materialVersion = version;
-        state.material = material;
-
-        const Matrix4x4 m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
-        bool onGrid = material && !material->isTransparent() && r->mesh() == cube && AxisAlignedUnit(m);
-        Vector3Int cell;
-        VoxelSpace* space = nullptr;
-        if (onGrid) {
-            std::unique_ptr<VoxelSpace>& slot = voxelSpaces_[parent];
-            if (!slot) {
-                slot = std::make_unique<VoxelSpace>();
-                slot->parent = parent;
-            }
-            space = slot.get();
-            const Vector3 p = t->localPosition();
-            if (!space->originSet) {
-                // The first voxel fixes the grid's phase (cells may sit on whole or half metres).
-                space->grid.origin = {p.x - std::round(p.x), p.y - std::round(p.y), p.z - std::round(p.z)};
-                space->originSet = true;
-            }
-            const Vector3 g = p - space->grid.origin;
-            cell = {int(std::lround(g.x)), int(std::lround(g.y)), int(std::lround(g.z))};
-            onGrid = std::abs(g.x - float(cell.x)) < 0.01f && std::abs(g.y - float(cell.y)) < 0.01f &&
-                     std::abs(g.z - float(cell.z)) < 0.01f;
-        }
-        if (state.inGrid && (!onGrid || state.space != space || !(cell == state.cell))) ReleaseVoxel(*r);
-        state.material = material;  // ReleaseVoxel forgets it
-        if (onGrid && !state.inGrid) {
-            auto [it, added] = space->owners.try_emplace(CellKey(cell), r);
-            if (it->second == r) {
-                space->grid.SetCell(cell, material);
-                state.scene = this;
-                state.space = space;
-                state.inGrid = true;
-                state.cell = cell;
-            } else {
-                // Another voxel holds the cell: this one is drawn on its own; retry next frame.
-                state.material = nullptr;
-            }
-        } else if (onGrid) {
-            space->grid.SetCell(cell, material);  // same cell, new look
-        }
-        inGrid += state.inGrid;
     }
     // Spaces whose voxels have all gone (their parent may be gone too) are dropped.
     std::erase_if(voxelSpaces_, [](const auto& entry) { return entry.second->owners.empty(); });
+    int inGrid = 0;
+    for (const auto& [parent, space] : voxelSpaces_) inGrid += int(space->owners.size());
     counters_.voxelsInGrid = inGrid;
+}
+
+bool RenderScene::SyncVoxel(MeshRenderer& renderer) {
+    static const Mesh* cube = Mesh::GetPrimitive("Cube").get();
+    MeshRenderer* r = &renderer;
+    auto& state = r->voxelState;
+    if (state.inGrid && state.scene != this) return true;  // another scene's grid holds it
+    if (!r->voxel()) {
+        if (state.inGrid) ReleaseVoxel(*r);
+        return !r->hearsPlacement();
+    }
+    // A voxel is placed in its parent's space: moving the parent moves its whole grid.
+    const Transform* t = r->transform();
+    const Transform* parent = t->parent();
+    float placement[10];
+    std::memcpy(placement, &t->localPosition(), sizeof(float) * 3);
+    std::memcpy(placement + 3, &t->localRotation(), sizeof(float) * 4);
+    std::memcpy(placement + 7, &t->localScale(), sizeof(float) * 3);
+    const Material* material = r->sharedMaterial();
+    const uint64_t version = material ? material->version() : 0;
+    // Nothing about this voxel moved in its parent's space or changed since it was last seen.
+    if (state.material == material && state.materialVersion == version && state.parent == parent &&
+        std::equal(placement, placement + 10, state.placement) && (state.inGrid || material == nullptr))
+        return !r->hearsPlacement();
+    std::memcpy(state.placement, placement, sizeof placement);
+    state.parent = parent;
+    state.materialVersion = version;
+    state.material = material;
+    if (material) material->WatchChanges();
+
+    const Matrix4x4 m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+    bool onGrid = material && !material->isTransparent() && r->mesh() == cube && AxisAlignedUnit(m);
+    Vector3Int cell;
+    VoxelSpace* space = nullptr;
+    if (onGrid) {
+        std::unique_ptr<VoxelSpace>& slot = voxelSpaces_[parent];
+        if (!slot) {
+            slot = std::make_unique<VoxelSpace>();
+            slot->parent = parent;
+        }
+        space = slot.get();
+        const Vector3 p = t->localPosition();
+        if (!space->originSet) {
+            // The first voxel fixes the grid's phase (cells may sit on whole or half metres).
+            space->grid.origin = {p.x - std::round(p.x), p.y - std::round(p.y), p.z - std::round(p.z)};
+            space->originSet = true;
+        }
+        const Vector3 g = p - space->grid.origin;
+        cell = {int(std::lround(g.x)), int(std::lround(g.y)), int(std::lround(g.z))};
+        onGrid = std::abs(g.x - float(cell.x)) < 0.01f && std::abs(g.y - float(cell.y)) < 0.01f &&
+                 std::abs(g.z - float(cell.z)) < 0.01f;
+    }
+    if (state.inGrid && (!onGrid || state.space != space || !(cell == state.cell))) ReleaseVoxel(*r);
+    state.material = material;  // ReleaseVoxel forgets it
+    if (onGrid && !state.inGrid) {
+        auto [it, added] = space->owners.try_emplace(CellKey(cell), r);
+        if (it->second == r) {
+            space->grid.SetCell(cell, material);
+            state.scene = this;
+            state.space = space;
+            state.inGrid = true;
+            state.cell = cell;
+            RenderRegistry::Get().drawnAlone.Remove(r);
+        } else {
+            // Another voxel holds the cell: this one is drawn on its own; retry next frame.
+            state.material = nullptr;
+        }
+    } else if (onGrid) {
+        space->grid.SetCell(cell, material);  // same cell, new look
+    }
+    // Off the grid with a material, or beaten to the cell: looked at again next frame.
+    return (!state.inGrid && material != nullptr) || !r->hearsPlacement();
 }
 
 const Material* RenderScene::SpriteMaterial(Texture* texture) {
@@ -301,8 +333,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     auto depthOf = [&](const Vector3& p) { return Vector3::Dot(p - pass.position, forward); };
 
     std::vector<Item> opaque, transparent;
-    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
-        if (r->voxelState.inGrid) continue;
+    for (MeshRenderer* r : RenderRegistry::Get().drawnAlone.items()) {
         const Mesh* mesh = r->mesh();
         if (!mesh || mesh->triangles().empty()) continue;
         const Matrix4x4& m = r->transform()->localToWorldMatrix();
@@ -455,8 +486,8 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
     const Frustum lightFrustum(pass.shadow.lightViewProjection);
 
     std::vector<Item> casters;
-    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
-        if (r->voxelState.inGrid || !r->castShadows) continue;
+    for (MeshRenderer* r : RenderRegistry::Get().drawnAlone.items()) {
+        if (!r->castShadows) continue;
         const Mesh* mesh = r->mesh();
         if (!mesh || mesh->triangles().empty()) continue;
         const Material* material = r->sharedMaterial();

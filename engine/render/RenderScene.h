@@ -49,6 +49,8 @@ public:
 
 private:
     void SyncVoxels();
+    // Brings one renderer's cell up to date; true when it must be looked at again next frame.
+    bool SyncVoxel(MeshRenderer& renderer);
     void GatherPass(const Camera& camera, RenderFrame& frame, CameraPass& pass);
     void GatherShadows(const Camera& camera, RenderFrame& frame, CameraPass& pass);
     const Material* SpriteMaterial(Texture* texture);
@@ -57,6 +59,8 @@ private:
     std::unordered_map<const Transform*, std::unique_ptr<VoxelSpace>> voxelSpaces_;
     std::unordered_map<const Texture*, std::shared_ptr<Material>> spriteMaterials_;
     Counters counters_;
+    bool synced_ = false;               // the first frame looks at every renderer
+    uint64_t seenMaterialChanges_ = 0;  // Material::watchedChanges() when last synced
 };
 
 }  // namespace engine
