@@ -94,12 +94,46 @@ float ResolutionScale() {
 
 }  // namespace
 
+struct RenderScene::Scratch {
+    std::vector<Item> opaque, transparent, casters;
+    struct ChunkDraw {
+        const VoxelGrid::Chunk* chunk;
+        uint32_t instance;
+        float distance, centreDistance;  // to the box, then to its centre (inside a box)
+    };
+    std::vector<ChunkDraw> chunkDraws;
+    std::vector<Camera*> cameras;
+    std::vector<CameraPass> passes;  // last frame's, emptied, for their lists' memory
+};
+
+namespace {
+
+// Empties a pass for the next frame, keeping the memory of its lists.
+void ResetPass(CameraPass& pass) {
+    std::vector<DrawBatch> opaque = std::move(pass.opaque), transparent = std::move(pass.transparent),
+                           casters = std::move(pass.shadow.casters);
+    std::vector<TerrainDraw> terrains = std::move(pass.terrains);
+    std::vector<ParticleDraw> particles = std::move(pass.particles);
+    pass = CameraPass{};
+    opaque.clear();
+    transparent.clear();
+    casters.clear();
+    terrains.clear();
+    pass.opaque = std::move(opaque);
+    pass.transparent = std::move(transparent);
+    pass.shadow.casters = std::move(casters);
+    pass.terrains = std::move(terrains);
+    pass.particles = std::move(particles);  // cleared by the pass that fills them, keeping their vertices
+}
+
+}  // namespace
+
 RenderSettings& RenderSettings::Get() {
     static RenderSettings settings;
     return settings;
 }
 
-RenderScene::RenderScene() = default;
+RenderScene::RenderScene() : scratch_(std::make_unique<Scratch>()) {}
 
 RenderScene::~RenderScene() {
     // Renderers outlive a render system that goes first: they must not point into these grids,
@@ -254,6 +288,8 @@ const Material* RenderScene::SpriteMaterial(Texture* texture) {
 }
 
 void RenderScene::BuildFrame(RenderFrame& frame) {
+    Scratch& scratch = *scratch_;
+    for (CameraPass& pass : frame.passes) scratch.passes.push_back(std::move(pass));
     frame.Clear();
     frame.resolutionScale = ResolutionScale();
     counters_ = {};
@@ -302,13 +338,19 @@ void RenderScene::BuildFrame(RenderFrame& frame) {
     frame.fogEnd = settings.fogEnd;
 
     // Cameras with a target texture first, then the window's, each group by depth.
-    std::vector<Camera*> cameras = RenderRegistry::Get().cameras.items();
+    std::vector<Camera*>& cameras = scratch.cameras;
+    cameras = RenderRegistry::Get().cameras.items();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
         if (bool(a->targetTexture) != bool(b->targetTexture)) return bool(a->targetTexture);
         return a->depth < b->depth;
     });
     for (Camera* camera : cameras) {
         CameraPass& pass = frame.passes.emplace_back();
+        if (!scratch.passes.empty()) {
+            pass = std::move(scratch.passes.back());
+            scratch.passes.pop_back();
+            ResetPass(pass);
+        }
         GatherPass(*camera, frame, pass);
         if (camera == mainCamera && sunLight && sunLight->shadows != LightShadows::None) {
             pass.shadow.strength = std::clamp(sunLight->shadowStrength, 0.0f, 1.0f);
@@ -332,7 +374,10 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     const Vector3 forward = camera.transform()->forward();
     auto depthOf = [&](const Vector3& p) { return Vector3::Dot(p - pass.position, forward); };
 
-    std::vector<Item> opaque, transparent;
+    std::vector<Item>& opaque = scratch_->opaque;
+    std::vector<Item>& transparent = scratch_->transparent;
+    opaque.clear();
+    transparent.clear();
     for (MeshRenderer* r : RenderRegistry::Get().drawnAlone.items()) {
         const Mesh* mesh = r->mesh();
         if (!mesh || mesh->triangles().empty()) continue;
@@ -366,12 +411,9 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     Batch(opaque, frame, pass.opaque);
     // Voxel chunks, placed by their space's matrix: one draw per chunk and material, nearest
     // chunks first so that the depth test rejects what they hide before it is shaded.
-    struct ChunkDraw {
-        const VoxelGrid::Chunk* chunk;
-        uint32_t instance;
-        float distance, centreDistance;  // to the box, then to its centre (inside a box)
-    };
-    std::vector<ChunkDraw> chunkDraws;
+    using ChunkDraw = Scratch::ChunkDraw;
+    std::vector<ChunkDraw>& chunkDraws = scratch_->chunkDraws;
+    chunkDraws.clear();
     for (const auto& [parent, space] : voxelSpaces_) {
         const Matrix4x4 model = parent ? parent->localToWorldMatrix() : Matrix4x4::Identity();
         for (const auto& [key, chunk] : space->grid.chunks()) {
@@ -424,10 +466,14 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     const Matrix4x4& cameraMatrix = camera.transform()->localToWorldMatrix();
     const Vector3 right = cameraMatrix.MultiplyVector(Vector3::Right()).Normalized();
     const Vector3 up = cameraMatrix.MultiplyVector(Vector3::Up()).Normalized();
+    size_t particleDraws = 0;  // the pass's draws from last frame are refilled, keeping their memory
     for (ParticleSystem* system : RenderRegistry::Get().particleSystems.items()) {
         if (system->particles().empty()) continue;
-        ParticleDraw draw;
+        if (particleDraws == pass.particles.size()) pass.particles.emplace_back();
+        ParticleDraw& draw = pass.particles[particleDraws];
         draw.texture = system->texture.Get();
+        draw.vertices.clear();
+        draw.quadCount = 0;
         draw.vertices.reserve(system->particles().size() * 36);
         for (const Particle& p : system->particles()) {
             const float k = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
@@ -443,8 +489,9 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
                                                            kUv[c][1], p.color.r, p.color.g, p.color.b, p.color.a});
             ++draw.quadCount;
         }
-        if (draw.quadCount > 0) pass.particles.push_back(std::move(draw));
+        if (draw.quadCount > 0) ++particleDraws;
     }
+    pass.particles.resize(particleDraws);
 }
 
 void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, CameraPass& pass) {
@@ -485,7 +532,8 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
     pass.shadow.lightViewProjection = projection * view;
     const Frustum lightFrustum(pass.shadow.lightViewProjection);
 
-    std::vector<Item> casters;
+    std::vector<Item>& casters = scratch_->casters;
+    casters.clear();
     for (MeshRenderer* r : RenderRegistry::Get().drawnAlone.items()) {
         if (!r->castShadows) continue;
         const Mesh* mesh = r->mesh();

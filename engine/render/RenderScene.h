@@ -55,6 +55,9 @@ private:
     void GatherShadows(const Camera& camera, RenderFrame& frame, CameraPass& pass);
     const Material* SpriteMaterial(Texture* texture);
 
+    // Per-frame lists kept from frame to frame so that their memory is reused.
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch_;
     // One entry per parent transform that holds voxels; emptied ones are dropped.
     std::unordered_map<const Transform*, std::unique_ptr<VoxelSpace>> voxelSpaces_;
     std::unordered_map<const Texture*, std::shared_ptr<Material>> spriteMaterials_;
