@@ -138,10 +138,10 @@ TEST_F(RenderSceneTest, VoxelChunksBelongToTheirParentAndMoveWithIt) {
     EXPECT_EQ(scene.counters().voxelsInGrid, 5);
     ASSERT_NE(scene.VoxelsIn(level->transform()), nullptr);
     EXPECT_EQ(scene.VoxelsIn(level->transform())->BuiltFaceCount(), 4 * 4 + 2);
+    const Mesh* levelChunk = scene.VoxelsIn(level->transform())->chunks().begin()->second.mesh.get();
     auto chunkModel = [&]() -> std::optional<Vector3> {
         for (const DrawBatch& b : frame.passes[0].opaque)
-            if (b.mesh && b.mesh->name == "VoxelChunk" && b.mesh->vertices().size() == size_t{18} * 4)
-                return frame.instances[b.firstInstance].model.GetPosition();
+            if (b.mesh == levelChunk) return frame.instances[b.firstInstance].model.GetPosition();
         return std::nullopt;
     };
     ASSERT_EQ(chunkModel(), Vector3(0.25f, -2.3f, 0.0f));
