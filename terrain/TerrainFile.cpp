@@ -61,6 +61,11 @@ bool DecodeUtf8(std::string_view text, size_t& at, char32_t& c) {
 
 std::optional<std::string> ForbiddenCharacter(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if ((lead >= 0x20 && lead < 0x80) || lead == '\n' || lead == '\t' || lead == '\r') {
+            ++at;  // plain ASCII, by far the most of a file
+            continue;
+        }
         char32_t c = 0;
         if (!DecodeUtf8(text, at, c)) return std::string("bytes that are not UTF-8 (or a lone surrogate)");
         if (!XmlChar(c)) return fmt::format("the character U+{:04X}, which XML 1.0 does not allow", uint32_t(c));
@@ -249,7 +254,10 @@ std::optional<TerrainData> Parse(std::string_view text, std::string& error) {
         error = fmt::format("not a valid XML document ({} root elements; XML allows one)", roots);
         return std::nullopt;
     }
-    if (auto bad = ForbiddenCharacterIn(doc)) {
+    // Without character references the document's strings hold only characters of the text
+    // itself, so a clean text needs no walk over its nodes (a large grid has tens of thousands).
+    const bool cleanText = !ForbiddenCharacter(text) && text.find("&#") == std::string_view::npos;
+    if (auto bad = cleanText ? std::nullopt : ForbiddenCharacterIn(doc)) {
         error = fmt::format("not a valid XML document ({})", *bad);
         return std::nullopt;
     }
