@@ -159,6 +159,7 @@ GameObject* VoxelBlueprint::Make(Transform* parent, const Vector3& localPosition
     copy->transform()->SetParent(holder_->transform(), false);
     copy->transform()->SetLocalPosition(localPosition);
     copy->transform()->SetLocalScale(localScale);
+    copy->ReserveComponents(components_.size() + 1);
     for (const ComponentRecord& record : components_) copy->AddComponent((*record.factory)());
     // Components in the same order as the template's, Transform first: index i + 1.
     for (size_t i = 0; i < components_.size(); ++i) {
