@@ -1,5 +1,6 @@
 #include "terrain/TerrainFile.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -57,13 +58,20 @@ bool DecodeUtf8(std::string_view text, size_t& at, char32_t& c) {
     return true;
 }
 
+// The one-byte characters XML allows: tab, line feed, carriage return and 0x20–0x7F.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[size_t(c)] = true;
+    plain['\t'] = plain['\n'] = plain['\r'] = true;
+    return plain;
+}();
+
 }  // namespace
 
 std::optional<std::string> ForbiddenCharacter(std::string_view text) {
     for (size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if ((lead >= 0x20 && lead < 0x80) || lead == '\n' || lead == '\t' || lead == '\r') {
-            ++at;  // plain ASCII, by far the most of a file
+        if (kPlainAscii[static_cast<unsigned char>(text[at])]) {
+            ++at;  // by far the most of a file
             continue;
         }
         char32_t c = 0;
