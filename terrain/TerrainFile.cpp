@@ -3,7 +3,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -69,9 +71,17 @@ constexpr std::array<bool, 256> kPlainAscii = [] {
 }  // namespace
 
 std::optional<std::string> ForbiddenCharacter(std::string_view text) {
+    constexpr uint64_t kHigh = 0x8080808080808080u, kSpaces = 0x2020202020202020u;
     for (size_t at = 0; at < text.size();) {
+        // Eight printable ASCII bytes at a time (no high bit, none below a space): most of a file.
+        uint64_t word = 0;
+        if (at + 8 <= text.size()) std::memcpy(&word, text.data() + at, 8);
+        if (at + 8 <= text.size() && ((word | ((word - kSpaces) & ~word)) & kHigh) == 0) {
+            at += 8;
+            continue;
+        }
         if (kPlainAscii[static_cast<unsigned char>(text[at])]) {
-            ++at;  // by far the most of a file
+            ++at;
             continue;
         }
         char32_t c = 0;
