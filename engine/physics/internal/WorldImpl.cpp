@@ -94,7 +94,13 @@ Rigidbody* WorldImpl::BodyAbove(const Component* component, ParentBody& memo) co
 }
 
 WorldImpl::WorldImpl(const PhysicsSettings& s) : settings(s) {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms (3.6 MB,
+    // every page written at start); a game keeps a few dozen at once (at most 21 and 34 in a
+    // whole bot game), and past its pool Bullet allocates each one as it comes.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
