@@ -12,6 +12,17 @@ constexpr size_t kMinParallelJobs = 4;
 // How long a worker watches for the next batch before it sleeps.
 constexpr auto kWatch = std::chrono::microseconds(200);
 
+// The work word: batch number (bits 40-63, wrapping), job count (20-39), next job (0-19).
+constexpr int kCountShift = 20;
+constexpr int kBatchShift = 40;
+constexpr uint64_t kFieldMask = (uint64_t(1) << kCountShift) - 1;
+constexpr size_t kMaxParallelJobs = size_t(kFieldMask);
+
+uint64_t BatchOf(uint64_t word) { return word >> kBatchShift; }
+uint64_t CountOf(uint64_t word) { return (word >> kCountShift) & kFieldMask; }
+uint64_t NextOf(uint64_t word) { return word & kFieldMask; }
+uint64_t NextBatch(uint64_t word) { return (BatchOf(word) + 1) & ((uint64_t(1) << (64 - kBatchShift)) - 1); }
+
 }  // namespace
 
 ParallelJobs::ParallelJobs(unsigned workers) {
@@ -23,7 +34,7 @@ ParallelJobs::~ParallelJobs() {
     {
         const std::lock_guard lock(mutex_);
         stop_ = true;
-        work_.store(((work_.load() >> 32) + 1) << 32);
+        work_.store(NextBatch(work_.load()) << kBatchShift);
     }
     wake_.notify_all();
     for (std::thread& t : threads_) t.join();
@@ -35,7 +46,7 @@ ParallelJobs& ParallelJobs::Shared() {
 }
 
 void ParallelJobs::Run(size_t count, const std::function<void(size_t)>& job) {
-    if (threads_.empty() || count < kMinParallelJobs) {
+    if (threads_.empty() || count < kMinParallelJobs || count > kMaxParallelJobs) {
         for (size_t i = 0; i < count; ++i) job(i);
         return;
     }
@@ -43,10 +54,9 @@ void ParallelJobs::Run(size_t count, const std::function<void(size_t)>& job) {
     {
         const std::lock_guard lock(mutex_);
         job_.store(&job);
-        count_.store(count);
         pending_.store(count);
-        batch = (work_.load() >> 32) + 1;
-        work_.store(batch << 32);  // publishes the job and count above
+        batch = NextBatch(work_.load());
+        work_.store(batch << kBatchShift | uint64_t(count) << kCountShift);  // publishes the job above
     }
     if (sleeping_.load() > 0) wake_.notify_all();
     Drain(batch);
@@ -57,9 +67,9 @@ void ParallelJobs::Run(size_t count, const std::function<void(size_t)>& job) {
 void ParallelJobs::Drain(uint64_t batch) {
     uint64_t word = work_.load();
     for (;;) {
-        if ((word >> 32) != batch || (word & 0xffffffffu) >= count_.load()) return;
+        if (BatchOf(word) != batch || NextOf(word) >= CountOf(word)) return;
         if (!work_.compare_exchange_weak(word, word + 1)) continue;  // `word` now holds the current value
-        (*job_.load())(size_t(word & 0xffffffffu));
+        (*job_.load())(size_t(NextOf(word)));
         pending_.fetch_sub(1);
         word = work_.load();
     }
@@ -69,16 +79,17 @@ void ParallelJobs::Work() {
     uint64_t seen = 0;
     for (;;) {
         const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
-        while ((work_.load() >> 32) == seen && std::chrono::steady_clock::now() < watchUntil) std::this_thread::yield();
+        while (BatchOf(work_.load()) == seen && std::chrono::steady_clock::now() < watchUntil)
+            std::this_thread::yield();
         {
             std::unique_lock lock(mutex_);
-            if ((work_.load() >> 32) == seen) {
+            if (BatchOf(work_.load()) == seen) {
                 ++sleeping_;
-                wake_.wait(lock, [&] { return (work_.load() >> 32) != seen; });
+                wake_.wait(lock, [&] { return BatchOf(work_.load()) != seen; });
                 --sleeping_;
             }
             if (stop_) return;
-            seen = work_.load() >> 32;
+            seen = BatchOf(work_.load());
         }
         Drain(seen);
     }

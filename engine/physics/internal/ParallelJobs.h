@@ -37,11 +37,10 @@ private:
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    // The batch's number (high 32 bits) and its next job to hand out (low 32 bits), in one
-    // word, so that a worker late from one batch can never take a job of the next.
+    // The batch's number, its job count and its next job to hand out, in one word, so that a
+    // worker late from one batch can never take a job of the next (see ParallelJobs.cpp).
     std::atomic<uint64_t> work_{0};
     std::atomic<const std::function<void(size_t)>*> job_{nullptr};
-    std::atomic<size_t> count_{0};
     std::atomic<size_t> pending_{0};  // jobs of the batch not finished yet
     std::atomic<unsigned> sleeping_{0};
     bool stop_ = false;  // under the mutex

@@ -34,6 +34,8 @@ struct Contact {
     btRigidBody* ground = nullptr;
     float load = 0.0f;  // newtons along the normal
     float inertia = 1.0f;
+    float radius = 0.01f;
+    float kForward = 0.0f;  // the mass term along forward, the wheel's own when it rolls
     float spin = 0.0f;
     bool locked = false;
     float limitF = 0.0f, limitS = 0.0f;  // impulse limits for this step
@@ -128,7 +130,8 @@ void WorldImpl::SolveWheels(double dtIn) {
         };
         std::vector<WheelFrame> frames;
         frames.reserve(group.size());
-        std::vector<WheelSweep> sweeps(group.size());
+        std::vector<WheelSweep>& sweeps = wheelSweeper.sweeps;
+        sweeps.assign(group.size(), WheelSweep{});
         for (size_t index = 0; index < group.size(); ++index) {
             WheelCollider* wc = group[index]->wheel;
             const Transform* t = wc->transform();
@@ -148,7 +151,7 @@ void WorldImpl::SolveWheels(double dtIn) {
             sweep.body = rb;
             sweep.layer = wc->gameObject()->layer();
         }
-        RunWheelSweeps(*this, sweeps);
+        wheelSweeper.Run(*this);
 
         std::vector<Contact> contacts;
         contacts.reserve(group.size());
@@ -222,6 +225,7 @@ void WorldImpl::SolveWheels(double dtIn) {
             c.forward = forward.normalized();
             c.side = normal.cross(c.forward).normalized();  // the axle direction (right)
             c.inertia = inertia;
+            c.radius = radius;
             c.massF = bodyMass(c.rel, c.forward);
             c.massS = bodyMass(c.rel, c.side);
             c.spin = spin;
@@ -256,23 +260,17 @@ void WorldImpl::SolveWheels(double dtIn) {
                 const float drop = float(std::min(brakeImpulse / c.inertia, double(std::abs(c.spin))));
                 c.spin -= std::copysign(drop, c.spin);
             }
+            c.kForward = c.locked ? c.massF : c.massF + radius * radius / c.inertia;
         }
 
         for (int iteration = 0; iteration < kIterations; ++iteration) {
             for (Contact& c : contacts) {
-                const float radius = std::max(c.state->wheel->radius, 0.01f);
+                const float radius = c.radius;
                 // Along the rolling direction: the tire pulls ground and wheel rim to one speed.
                 btVector3 vel = v + w.cross(c.rel) - c.groundVelocity;
                 const float vf = vel.dot(c.forward);
-                const float kb = c.massF;
-                float slip, k;
-                if (c.locked) {
-                    slip = -vf;
-                    k = kb;
-                } else {
-                    slip = c.spin * radius - vf;
-                    k = kb + radius * radius / c.inertia;
-                }
+                const float slip = c.locked ? -vf : c.spin * radius - vf;
+                const float k = c.kForward;
                 if (k > 0.0f) {
                     const float total = std::clamp(c.jf + slip / k, -c.limitF, c.limitF);
                     const float delta = total - c.jf;

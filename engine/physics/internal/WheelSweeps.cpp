@@ -49,12 +49,13 @@ struct ClosestHit final : btCollisionWorld::ClosestConvexResultCallback {
 // Tests the candidates in their order, as the world's own sweep would after its broadphase
 // pass: it stops once a hit is at the very start, and skips what cannot be hit before the
 // closest hit so far (`SweepBounds`).
-void Sweep(WheelSweep& sweep, const std::vector<const btCollisionObject*>& candidates) {
+void Sweep(WheelSweep& sweep, const btCollisionObject* const* begin, const btCollisionObject* const* end) {
     const btCylinderShapeX cast(sweep.halfExtents);
     ClosestHit closest(sweep.from, sweep.to);
     SweepBounds bounds;
     const bool bounded = bounds.Set(cast, sweep.from, sweep.to, 0.0f);
-    for (const btCollisionObject* object : candidates) {
+    for (const btCollisionObject* const* it = begin; it != end; ++it) {
+        const btCollisionObject* object = *it;
         if (closest.m_closestHitFraction == btScalar(0)) break;
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (bounded && !bounds.Reaches(proxy->m_aabbMin, proxy->m_aabbMax, closest.m_closestHitFraction)) continue;
@@ -71,14 +72,19 @@ void Sweep(WheelSweep& sweep, const std::vector<const btCollisionObject*>& candi
 
 }  // namespace
 
-void RunWheelSweeps(const WorldImpl& world, std::vector<WheelSweep>& sweeps) {
-    std::vector<std::vector<const btCollisionObject*>> candidates(sweeps.size());
-    for (size_t i = 0; i < sweeps.size(); ++i) {
-        const btCylinderShapeX cast(sweeps[i].halfExtents);
-        CandidateCollector collector(world, sweeps[i], candidates[i]);
-        world.world->convexSweepTest(&cast, sweeps[i].from, sweeps[i].to, collector, 0.0f);
+void WheelSweeper::Run(const WorldImpl& world) {
+    candidates_.clear();
+    firstCandidate_.clear();
+    for (const WheelSweep& sweep : sweeps) {
+        firstCandidate_.push_back(candidates_.size());
+        const btCylinderShapeX cast(sweep.halfExtents);
+        CandidateCollector collector(world, sweep, candidates_);
+        world.world->convexSweepTest(&cast, sweep.from, sweep.to, collector, 0.0f);
     }
-    ParallelJobs::Shared().Run(sweeps.size(), [&](size_t i) { Sweep(sweeps[i], candidates[i]); });
+    firstCandidate_.push_back(candidates_.size());
+    ParallelJobs::Shared().Run(sweeps.size(), [&](size_t i) {
+        Sweep(sweeps[i], candidates_.data() + firstCandidate_[i], candidates_.data() + firstCandidate_[i + 1]);
+    });
 }
 
 }  // namespace engine::physics_detail

@@ -31,7 +31,17 @@ struct WheelSweep {
     int childIndex = -1;  // the compound child hit, or the triangle; -1 for a plain shape
 };
 
-// Runs every sweep and fills in its result.
-void RunWheelSweeps(const WorldImpl& world, std::vector<WheelSweep>& sweeps);
+// Runs a step's sweeps; keeps its buffers from step to step.
+class WheelSweeper {
+public:
+    // The step's sweeps: fill them in, then Run.
+    std::vector<WheelSweep> sweeps;
+    // Runs every sweep and fills in its result.
+    void Run(const WorldImpl& world);
+
+private:
+    std::vector<const btCollisionObject*> candidates_;  // every sweep's, one after another
+    std::vector<size_t> firstCandidate_;                // where each sweep's begin, and the end
+};
 
 }  // namespace engine::physics_detail
