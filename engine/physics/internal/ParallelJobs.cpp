@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace engine::physics_detail {
 
 namespace {
@@ -23,6 +27,28 @@ uint64_t CountOf(uint64_t word) { return (word >> kCountShift) & kFieldMask; }
 uint64_t NextOf(uint64_t word) { return word & kFieldMask; }
 uint64_t NextBatch(uint64_t word) { return (BatchOf(word) + 1) & ((uint64_t(1) << (64 - kBatchShift)) - 1); }
 
+// The cores this process may run on (its affinity mask, which a `taskset` narrows), at least 1.
+unsigned UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// One turn of a wait loop: mostly a pause of the core, now and then the rest of the time slice
+// to whatever else wants to run (a busy machine, fewer cores than threads).
+void Relax(unsigned spins) {
+    if (spins % 16 == 15) {
+        std::this_thread::yield();
+    } else {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+}
+
 }  // namespace
 
 ParallelJobs::ParallelJobs(unsigned workers) {
@@ -41,7 +67,7 @@ ParallelJobs::~ParallelJobs() {
 }
 
 ParallelJobs& ParallelJobs::Shared() {
-    static ParallelJobs pool(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1u));
+    static ParallelJobs pool(std::min(3u, UsableCores() - 1u));
     return pool;
 }
 
@@ -60,7 +86,7 @@ void ParallelJobs::Run(size_t count, const std::function<void(size_t)>& job) {
     }
     if (sleeping_.load() > 0) wake_.notify_all();
     Drain(batch);
-    while (pending_.load() != 0) std::this_thread::yield();
+    for (unsigned spins = 0; pending_.load() != 0; ++spins) Relax(spins);
 }
 
 // Takes jobs of `batch` until none is left or another batch has begun.
@@ -79,8 +105,9 @@ void ParallelJobs::Work() {
     uint64_t seen = 0;
     for (;;) {
         const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
-        while (BatchOf(work_.load()) == seen && std::chrono::steady_clock::now() < watchUntil)
-            std::this_thread::yield();
+        for (unsigned spins = 0; BatchOf(work_.load()) == seen && std::chrono::steady_clock::now() < watchUntil;
+             ++spins)
+            Relax(spins);
         {
             std::unique_lock lock(mutex_);
             if (BatchOf(work_.load()) == seen) {
