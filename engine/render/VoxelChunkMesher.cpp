@@ -18,6 +18,7 @@ VoxelChunkMesher::VoxelChunkMesher(const Vector3Int& size, Surroundings surround
     : size_(size),
       surroundings_(std::move(surroundings)),
       mergeKeys_(6 * size_t(size.x) * size_t(size.y) * size_t(size.z), kNoFace),
+      sliceFaces_(6 * size_t(std::max({size.x, size.y, size.z})), 0),
       corners_(size_t(size.x + 1) * size_t(size.y + 1) * size_t(size.z + 1), 0) {}
 
 void VoxelChunkMesher::Add(const Vector3Int& cell, int direction, uint16_t look, const int (&ao)[4], bool mergeable) {
@@ -25,6 +26,7 @@ void VoxelChunkMesher::Add(const Vector3Int& cell, int direction, uint16_t look,
     if (mergeable && ao[0] == ao[1] && ao[0] == ao[2] && ao[0] == ao[3]) {
         const size_t cells = mergeKeys_.size() / 6;
         mergeKeys_[size_t(direction) * cells + CellIndex(cell)] = MergeKey(look, ao[0]);
+        ++sliceFaces_[size_t(direction) * size_t(std::max({size_.x, size_.y, size_.z})) + size_t(cell[axis])];
         return;
     }
     Vector3Int low = cell;
@@ -38,18 +40,15 @@ void VoxelChunkMesher::Add(const Vector3Int& cell, int direction, uint16_t look,
 // the key repeats, then along w while the whole next row repeats it.
 void VoxelChunkMesher::MergeSlices() {
     const size_t cells = mergeKeys_.size() / 6;
+    const size_t stride[3] = {1, size_t(size_.x) * size_t(size_.z), size_t(size_.x)};  // CellIndex's
+    const size_t maxLayers = size_t(std::max({size_.x, size_.y, size_.z}));
     for (int d = 0; d < 6; ++d) {
         const int a = d / 2, ua = (a + 1) % 3, wa = (a + 2) % 3;
         const int width = size_[ua], height = size_[wa];
-        uint32_t* keys = mergeKeys_.data() + size_t(d) * cells;
         for (int layer = 0; layer < size_[a]; ++layer) {
-            auto at = [&](int i, int j) -> uint32_t& {
-                Vector3Int c;
-                c[a] = layer;
-                c[ua] = i;
-                c[wa] = j;
-                return keys[CellIndex(c)];
-            };
+            if (sliceFaces_[size_t(d) * maxLayers + size_t(layer)] == 0) continue;
+            uint32_t* keys = mergeKeys_.data() + size_t(d) * cells + size_t(layer) * stride[a];
+            auto at = [&](int i, int j) -> uint32_t& { return keys[size_t(i) * stride[ua] + size_t(j) * stride[wa]]; };
             auto emit = [&](int i, int j, int w, int h, uint32_t key) {
                 for (int jj = j; jj < j + h; ++jj)
                     for (int ii = i; ii < i + w; ++ii) at(ii, jj) = kNoFace;

@@ -84,6 +84,7 @@ private:
     Vector3Int size_;
     Surroundings surroundings_;
     std::vector<uint32_t> mergeKeys_;  // per direction and cell: kNoFace or a merge key
+    std::vector<int> sliceFaces_;      // per direction and layer: faces that may merge
     std::vector<Rect> rects_;
     std::vector<uint8_t> corners_;  // lattice points that are some face's corner
 };

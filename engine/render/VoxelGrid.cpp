@@ -241,7 +241,7 @@ void VoxelGrid::Build(Chunk& chunk) {
     VoxelChunkMesher mesher({kChunkX, kChunkY, kChunkZ},
                             {[&](const Vector3Int& local) { return Solid(firstCell + local); },
                              [&](const Vector3Int& local, int d) { return FaceKey(firstCell + local, d); }});
-    std::unordered_map<uint16_t, bool> mergeable;
+    std::vector<int8_t> mergeable(palette_.size(), -1);  // by palette id, once known
 
     for (int y = 0; y < kChunkY && chunk.occupied > 0; ++y)
         for (int z = 0; z < kChunkZ; ++z)
@@ -249,13 +249,12 @@ void VoxelGrid::Build(Chunk& chunk) {
                 const Vector3Int cell = firstCell + Vector3Int(x, y, z);
                 const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
                 if (v == 0 || (v & kHidden)) continue;
-                auto [known, inserted] = mergeable.try_emplace(v);
-                if (inserted) known->second = Mergeable(v);
+                if (mergeable[v] < 0) mergeable[v] = Mergeable(v) ? 1 : 0;
                 for (int d = 0; d < 6; ++d) {
                     if (!FaceVisible(cell, d)) continue;
                     int ao[4];
                     FaceShades(cell, d, ao);
-                    mesher.Add({x, y, z}, d, v, ao, known->second);
+                    mesher.Add({x, y, z}, d, v, ao, mergeable[v] == 1);
                 }
             }
 
