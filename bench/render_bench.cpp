@@ -78,7 +78,7 @@ void BM_VoxelField64x64x4(benchmark::State& state) {
                 GameObject* cube = Shape("Cube", layers[std::min(y, 2)], {float(x) - 32.0f, float(y), float(z) - 32.0f},
                                          Vector3::One());
                 auto* renderer = cube->GetComponent<MeshRenderer>();
-                renderer->voxel = true;
+                renderer->SetVoxel(true);
                 voxels.push_back(renderer);
             }
     auto yellow = Material::Create(ShaderKind::Lit, Color(0.98f, 0.74f, 0.16f));

@@ -52,7 +52,7 @@ std::vector<Ref<TerrainVoxel>> LayVoxels(const TerrainData& data, const VoxelBlu
                     MeshRenderer* renderer =
                         voxel->mainRenderer ? voxel->mainRenderer.Get() : object->GetComponent<MeshRenderer>();
                     if (renderer) {
-                        renderer->voxel = true;  // drawn inside the face-culled chunk meshes
+                        renderer->SetVoxel(true);  // drawn inside the face-culled chunk meshes
                         if (size_t(j) < looks.size() && looks[size_t(j)]) renderer->SetSharedMaterial(looks[size_t(j)]);
                     }
                     if (prepare) prepare(*voxel);

@@ -58,16 +58,19 @@ void Transform::UpdateWorld() const {
 void Transform::SetLocalPosition(const Vector3& value) {
     localPosition_ = value;
     MarkDirty();
+    NotifyPlacement();
 }
 
 void Transform::SetLocalRotation(const Quaternion& value) {
     localRotation_ = value.Normalized();
     MarkDirty();
+    NotifyPlacement();
 }
 
 void Transform::SetLocalScale(const Vector3& value) {
     localScale_ = value;
     MarkDirty();
+    NotifyPlacement();
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
@@ -167,6 +170,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     worldDirty_ = false;  // force the whole subtree to be marked again
     hasChanged = false;
     MarkDirty();
+    NotifyPlacement();
     gameObject()->RefreshActive();
 }
 

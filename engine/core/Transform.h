@@ -30,6 +30,17 @@ protected:
     ~TransformListener() = default;
 };
 
+// Told of every change to a transform's own local placement or parent (not of an ancestor's
+// move, which leaves the placement relative to the parent alone), so that a subsystem keeping
+// objects in their parent's space (the voxel grids) needs to look only at what was touched.
+class PlacementListener {
+public:
+    virtual void OnPlacementChanged(Transform& transform) = 0;
+
+protected:
+    ~PlacementListener() = default;
+};
+
 class Transform final : public Component {
     TESSVALE_COMPONENT(Transform)
 
@@ -97,6 +108,9 @@ public:
     // must not add or remove listeners while being told of a change.
     void AddListener(TransformListener* listener);
     void RemoveListener(TransformListener* listener);
+    // One placement listener at most (null: none); not owned, cleared before it goes.
+    PlacementListener* placementListener() const { return placementListener_; }
+    void SetPlacementListener(PlacementListener* listener) { placementListener_ = listener; }
 
 private:
     friend class Engine;
@@ -104,6 +118,9 @@ private:
     void MarkDirty() { MarkDirty(*this); }
     void MarkDirty(const Transform& mover);
     void NotifyLayerChanged();
+    void NotifyPlacement() {
+        if (placementListener_) placementListener_->OnPlacementChanged(*this);
+    }
     void UpdateWorld() const;
 
     Vector3 localPosition_ = Vector3::Zero();
@@ -114,6 +131,7 @@ private:
     // The first listener inline (most transforms have none or one), any others after it.
     TransformListener* listener_ = nullptr;
     std::vector<TransformListener*> moreListeners_;
+    PlacementListener* placementListener_ = nullptr;
 
     mutable bool worldDirty_ = true;
     mutable Matrix4x4 worldMatrix_;

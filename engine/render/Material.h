@@ -11,6 +11,7 @@
 // "vertexColors": false, for meshes whose colours carry data rather than a look: a dent's
 // depth in a Deformable's alpha, say).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,12 +81,20 @@ public:
 
     bool isTransparent() const { return shader_ == ShaderKind::Transparent; }
     uint64_t version() const { return version_; }
+    // Marks a material whose changes the voxel grids must hear of (one drawing a voxel cell):
+    // a change to any such material bumps watchedChanges(), so the grids look at every voxel
+    // only then instead of comparing versions each frame.
+    void WatchChanges() const { watched_ = true; }
+    static uint64_t watchedChanges() { return watchedChanges_.load(std::memory_order_relaxed); }
     // Two materials that draw the same way (shader, colour, texture, offset, scale).
     bool SameLook(const Material& other) const;
     size_t LookHash() const;
 
 private:
-    void Touch() { ++version_; }
+    void Touch() {
+        ++version_;
+        if (watched_) watchedChanges_.fetch_add(1, std::memory_order_relaxed);
+    }
 
     ShaderKind shader_ = ShaderKind::Lit;
     Color color_ = Color::White();
@@ -97,6 +106,8 @@ private:
     Vector2 offset_{0.0f, 0.0f};
     Vector2 scale_{1.0f, 1.0f};
     uint64_t version_ = 1;
+    mutable bool watched_ = false;
+    static inline std::atomic<uint64_t> watchedChanges_{0};
 };
 
 }  // namespace engine

@@ -38,23 +38,65 @@ void MeshRenderer::Reflect(FieldVisitor& v) {
     v("materials", materials);
     v("castShadows", castShadows);
     v("receiveShadows", receiveShadows);
-    v("voxel", voxel);
+    v("voxel", voxel_);
 }
 
-void MeshRenderer::OnEnable() { RenderRegistry::Get().meshRenderers.Add(this); }
+void MeshRenderer::OnEnable() {
+    RenderRegistry& registry = RenderRegistry::Get();
+    registry.meshRenderers.Add(this);
+    registered_ = true;
+    if (!voxelState.inGrid) registry.drawnAlone.Add(this);
+    // Without the transform's placement listener (another renderer on the object holds it),
+    // the render scene looks at this one every frame instead.
+    Transform* t = transform();
+    if (!t->placementListener()) t->SetPlacementListener(this);
+    registry.voxelChanges.Add(this);
+}
 
 void MeshRenderer::OnDisable() {
-    RenderRegistry::Get().meshRenderers.Remove(this);
+    RenderRegistry& registry = RenderRegistry::Get();
+    registry.meshRenderers.Remove(this);
+    registered_ = false;
     if (voxelState.inGrid && voxelState.scene) voxelState.scene->ReleaseVoxel(*this);
     voxelState.inGrid = false;
+    registry.drawnAlone.Remove(this);
+    registry.voxelChanges.Remove(this);
+    Transform* t = transform();
+    if (t->placementListener() == this) t->SetPlacementListener(nullptr);
 }
 
-MeshRenderer::~MeshRenderer() { RenderRegistry::Get().meshRenderers.Remove(this); }
+MeshRenderer::~MeshRenderer() {
+    RenderRegistry& registry = RenderRegistry::Get();
+    registry.meshRenderers.Remove(this);
+    registry.drawnAlone.Remove(this);
+    registry.voxelChanges.Remove(this);
+    if (gameObject())
+        if (Transform* t = transform(); t && t->placementListener() == this) t->SetPlacementListener(nullptr);
+}
+
+void MeshRenderer::SetVoxel(bool value) {
+    if (voxel_ == value) return;
+    voxel_ = value;
+    NoteVoxelChange();
+}
+
+void MeshRenderer::OnPlacementChanged(Transform&) {
+    if (voxel_ || voxelState.inGrid) NoteVoxelChange();
+}
+
+bool MeshRenderer::hearsPlacement() const {
+    return gameObject() && transform()->placementListener() == static_cast<const PlacementListener*>(this);
+}
+
+void MeshRenderer::NoteVoxelChange() {
+    if (registered_) RenderRegistry::Get().voxelChanges.Add(this);
+}
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> material) {
     if (materials.empty()) materials.emplace_back();
     materials[0].Set(std::move(material));
     ownsMaterial_ = false;
+    NoteVoxelChange();
 }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> list) {
@@ -64,6 +106,7 @@ void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> lis
         materials.back().Set(std::move(material));
     }
     ownsMaterial_ = false;
+    NoteVoxelChange();
 }
 
 Material* MeshRenderer::material() {
@@ -72,6 +115,7 @@ Material* MeshRenderer::material() {
         if (materials.empty()) materials.emplace_back();
         materials[0].Set(std::move(copy));
         ownsMaterial_ = true;
+        NoteVoxelChange();
     }
     return sharedMaterial();
 }

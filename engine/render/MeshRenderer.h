@@ -18,6 +18,7 @@
 #include "engine/core/math/VectorInt.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
 
@@ -42,14 +43,16 @@ private:
     mutable std::string resolvedName_;
 };
 
-class MeshRenderer final : public Component {
+class MeshRenderer final : public Component, private PlacementListener {
     TESSVALE_COMPONENT(MeshRenderer)
 
 public:
     std::vector<AssetRef<Material>> materials;
     bool castShadows = true;
     bool receiveShadows = true;
-    bool voxel = false;
+
+    bool voxel() const { return voxel_; }
+    void SetVoxel(bool value);
 
     void Reflect(FieldVisitor& v) override;
     void OnEnable() override;
@@ -81,8 +84,18 @@ public:
         float placement[10] = {};
     };
     VoxelState voxelState;
+    // Where this renderer sits in the registry's renderer lists (-1: not in it).
+    int listSlots[RendererList::kSlotCount] = {-1, -1};
+    // Whether moves of this renderer's object reach it (false: the render scene must poll it).
+    bool hearsPlacement() const;
 
 private:
+    void OnPlacementChanged(Transform& transform) override;
+    // Asks the render scene to look at this renderer's voxel cell again.
+    void NoteVoxelChange();
+
+    bool voxel_ = false;
+    bool registered_ = false;  // enabled: in the registry's lists
     bool ownsMaterial_ = false;
     mutable Ref<MeshFilter> filter_;
 };

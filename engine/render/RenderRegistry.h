@@ -40,12 +40,34 @@ private:
     std::unordered_map<T*, std::size_t> where_;
 };
 
+// Mesh renderers with O(1) add and remove and no hashing (a voxel field moves thousands in
+// and out at once): each renderer keeps its index in the list in one of its slots.
+class RendererList {
+public:
+    enum Slot { kDrawnAlone, kVoxelChanges, kSlotCount };
+    explicit RendererList(Slot slot) : slot_(slot) {}
+    void Add(MeshRenderer* renderer);
+    void Remove(MeshRenderer* renderer);
+    bool Contains(const MeshRenderer* renderer) const;
+    const std::vector<MeshRenderer*>& items() const { return items_; }
+
+private:
+    Slot slot_;
+    std::vector<MeshRenderer*> items_;
+};
+
 struct RenderRegistry {
     static RenderRegistry& Get();
 
     ComponentList<Camera> cameras;
     ComponentList<Light> lights;
     ComponentList<MeshRenderer> meshRenderers;
+    // The enabled renderers that no voxel grid holds: the ones the passes draw one by one.
+    RendererList drawnAlone{RendererList::kDrawnAlone};
+    // Renderers whose voxel cell the render scene must look at again: their placement,
+    // material or voxel flag changed, they were enabled, or they wait for a cell (off the grid
+    // or beaten to it by another voxel).
+    RendererList voxelChanges{RendererList::kVoxelChanges};
     ComponentList<SpriteRenderer> sprites;
     ComponentList<ParticleSystem> particleSystems;
     ComponentList<Terrain> terrains;

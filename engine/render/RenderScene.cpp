@@ -94,21 +94,59 @@ float ResolutionScale() {
 
 }  // namespace
 
+struct RenderScene::Scratch {
+    std::vector<Item> opaque, transparent, casters;
+    struct ChunkDraw {
+        const VoxelGrid::Chunk* chunk;
+        uint32_t instance;
+        float distance, centreDistance;  // to the box, then to its centre (inside a box)
+    };
+    std::vector<ChunkDraw> chunkDraws;
+    std::vector<Camera*> cameras;
+    std::vector<CameraPass> passes;  // last frame's, emptied, for their lists' memory
+};
+
+namespace {
+
+// Empties a pass for the next frame, keeping the memory of its lists.
+void ResetPass(CameraPass& pass) {
+    std::vector<DrawBatch> opaque = std::move(pass.opaque), transparent = std::move(pass.transparent),
+                           casters = std::move(pass.shadow.casters);
+    std::vector<TerrainDraw> terrains = std::move(pass.terrains);
+    std::vector<ParticleDraw> particles = std::move(pass.particles);
+    pass = CameraPass{};
+    opaque.clear();
+    transparent.clear();
+    casters.clear();
+    terrains.clear();
+    pass.opaque = std::move(opaque);
+    pass.transparent = std::move(transparent);
+    pass.shadow.casters = std::move(casters);
+    pass.terrains = std::move(terrains);
+    pass.particles = std::move(particles);  // cleared by the pass that fills them, keeping their vertices
+}
+
+}  // namespace
+
 RenderSettings& RenderSettings::Get() {
     static RenderSettings settings;
     return settings;
 }
 
-RenderScene::RenderScene() = default;
+RenderScene::RenderScene() : scratch_(std::make_unique<Scratch>()) {}
 
 RenderScene::~RenderScene() {
-    // Renderers outlive a render system that goes first: they must not point into these grids.
-    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items())
+    // Renderers outlive a render system that goes first: they must not point into these grids,
+    // and another scene must look at them again.
+    RenderRegistry& registry = RenderRegistry::Get();
+    for (MeshRenderer* r : registry.meshRenderers.items())
         if (r->voxelState.scene == this) {
             r->voxelState.inGrid = false;
             r->voxelState.scene = nullptr;
             r->voxelState.space = nullptr;
             r->voxelState.material = nullptr;
+            registry.drawnAlone.Add(r);
+            registry.voxelChanges.Add(r);
         }
 }
 
@@ -130,82 +168,110 @@ void RenderScene::ReleaseVoxel(MeshRenderer& renderer) {
     state.inGrid = false;
     state.space = nullptr;
     state.material = nullptr;
+    RenderRegistry::Get().drawnAlone.Add(&renderer);  // a renderer being disabled leaves it after this
 }
 
 void RenderScene::SyncVoxels() {
-    static const Mesh* cube = Mesh::GetPrimitive("Cube").get();
-    int inGrid = 0;
-    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
-        auto& state = r->voxelState;
-        if (state.inGrid && state.scene != this) continue;  // another scene's grid holds it
-        if (!r->voxel) {
-            if (state.inGrid) ReleaseVoxel(*r);
-            continue;
+    RenderRegistry& registry = RenderRegistry::Get();
+    // Only renderers that changed or wait for a cell are looked at; a change to a material that
+    // draws voxel cells (rare) or a scene's first frame looks at all of them.
+    const uint64_t materialChanges = Material::watchedChanges();
+    if (!synced_ || materialChanges != seenMaterialChanges_) {
+        synced_ = true;
+        seenMaterialChanges_ = materialChanges;
+        for (MeshRenderer* r : registry.meshRenderers.items()) {
+            if (SyncVoxel(*r))
+                registry.voxelChanges.Add(r);
+            else
+                registry.voxelChanges.Remove(r);
         }
-        // A voxel is placed in its parent's space: moving the parent moves its whole grid.
-        const Transform* t = r->transform();
-        const Transform* parent = t->parent();
-        float placement[10];
-        std::memcpy(placement, &t->localPosition(), sizeof(float) * 3);
-        std::memcpy(placement + 3, &t->localRotation(), sizeof(float) * 4);
-        std::memcpy(placement + 7, &t->localScale(), sizeof(float) * 3);
-        const Material* material = r->sharedMaterial();
-        const uint64_t version = material ? material->version() : 0;
-        // Fast path: nothing about this voxel moved in its parent's space or changed since last frame.
-        if (state.material == material && state.materialVersion == version && state.parent == parent &&
-            std::equal(placement, placement + 10, state.placement) && (state.inGrid || material == nullptr)) {
-            inGrid += state.inGrid;
-            continue;
+    } else {
+        const std::vector<MeshRenderer*>& changed = registry.voxelChanges.items();
+        for (size_t i = 0; i < changed.size();) {
+            MeshRenderer* r = changed[i];
+            if (SyncVoxel(*r))
+                ++i;
+            else
+                registry.voxelChanges.Remove(r);  // the last one takes its place
         }
-        std::memcpy(state.placement, placement, sizeof placement);
-        state.parent = parent;
-        state.materialVersion = version;
-        state.material = material;
-
-        const Matrix4x4 m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
-        bool onGrid = material && !material->isTransparent() && r->mesh() == cube && AxisAlignedUnit(m);
-        Vector3Int cell;
-        VoxelSpace* space = nullptr;
-        if (onGrid) {
-            std::unique_ptr<VoxelSpace>& slot = voxelSpaces_[parent];
-            if (!slot) {
-                slot = std::make_unique<VoxelSpace>();
-                slot->parent = parent;
-            }
-            space = slot.get();
-            const Vector3 p = t->localPosition();
-            if (!space->originSet) {
-                // The first voxel fixes the grid's phase (cells may sit on whole or half metres).
-                space->grid.origin = {p.x - std::round(p.x), p.y - std::round(p.y), p.z - std::round(p.z)};
-                space->originSet = true;
-            }
-            const Vector3 g = p - space->grid.origin;
-            cell = {int(std::lround(g.x)), int(std::lround(g.y)), int(std::lround(g.z))};
-            onGrid = std::abs(g.x - float(cell.x)) < 0.01f && std::abs(g.y - float(cell.y)) < 0.01f &&
-                     std::abs(g.z - float(cell.z)) < 0.01f;
-        }
-        if (state.inGrid && (!onGrid || state.space != space || !(cell == state.cell))) ReleaseVoxel(*r);
-        state.material = material;  // ReleaseVoxel forgets it
-        if (onGrid && !state.inGrid) {
-            auto [it, added] = space->owners.try_emplace(CellKey(cell), r);
-            if (it->second == r) {
-                space->grid.SetCell(cell, material);
-                state.scene = this;
-                state.space = space;
-                state.inGrid = true;
-                state.cell = cell;
-            } else {
-                // Another voxel holds the cell: this one is drawn on its own; retry next frame.
-                state.material = nullptr;
-            }
-        } else if (onGrid) {
-            space->grid.SetCell(cell, material);  // same cell, new look
-        }
-        inGrid += state.inGrid;
     }
     // Spaces whose voxels have all gone (their parent may be gone too) are dropped.
     std::erase_if(voxelSpaces_, [](const auto& entry) { return entry.second->owners.empty(); });
+    int inGrid = 0;
+    for (const auto& [parent, space] : voxelSpaces_) inGrid += int(space->owners.size());
     counters_.voxelsInGrid = inGrid;
+}
+
+bool RenderScene::SyncVoxel(MeshRenderer& renderer) {
+    static const Mesh* cube = Mesh::GetPrimitive("Cube").get();
+    MeshRenderer* r = &renderer;
+    auto& state = r->voxelState;
+    if (state.inGrid && state.scene != this) return true;  // another scene's grid holds it
+    if (!r->voxel()) {
+        if (state.inGrid) ReleaseVoxel(*r);
+        return !r->hearsPlacement();
+    }
+    // A voxel is placed in its parent's space: moving the parent moves its whole grid.
+    const Transform* t = r->transform();
+    const Transform* parent = t->parent();
+    float placement[10];
+    std::memcpy(placement, &t->localPosition(), sizeof(float) * 3);
+    std::memcpy(placement + 3, &t->localRotation(), sizeof(float) * 4);
+    std::memcpy(placement + 7, &t->localScale(), sizeof(float) * 3);
+    const Material* material = r->sharedMaterial();
+    const uint64_t version = material ? material->version() : 0;
+    // Nothing about this voxel moved in its parent's space or changed since it was last seen.
+    if (state.material == material && state.materialVersion == version && state.parent == parent &&
+        std::equal(placement, placement + 10, state.placement) && (state.inGrid || material == nullptr))
+        return !r->hearsPlacement();
+    std::memcpy(state.placement, placement, sizeof placement);
+    state.parent = parent;
+    state.materialVersion = version;
+    state.material = material;
+    if (material) material->WatchChanges();
+
+    const Matrix4x4 m = Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+    bool onGrid = material && !material->isTransparent() && r->mesh() == cube && AxisAlignedUnit(m);
+    Vector3Int cell;
+    VoxelSpace* space = nullptr;
+    if (onGrid) {
+        std::unique_ptr<VoxelSpace>& slot = voxelSpaces_[parent];
+        if (!slot) {
+            slot = std::make_unique<VoxelSpace>();
+            slot->parent = parent;
+        }
+        space = slot.get();
+        const Vector3 p = t->localPosition();
+        if (!space->originSet) {
+            // The first voxel fixes the grid's phase (cells may sit on whole or half metres).
+            space->grid.origin = {p.x - std::round(p.x), p.y - std::round(p.y), p.z - std::round(p.z)};
+            space->originSet = true;
+        }
+        const Vector3 g = p - space->grid.origin;
+        cell = {int(std::lround(g.x)), int(std::lround(g.y)), int(std::lround(g.z))};
+        onGrid = std::abs(g.x - float(cell.x)) < 0.01f && std::abs(g.y - float(cell.y)) < 0.01f &&
+                 std::abs(g.z - float(cell.z)) < 0.01f;
+    }
+    if (state.inGrid && (!onGrid || state.space != space || !(cell == state.cell))) ReleaseVoxel(*r);
+    state.material = material;  // ReleaseVoxel forgets it
+    if (onGrid && !state.inGrid) {
+        auto [it, added] = space->owners.try_emplace(CellKey(cell), r);
+        if (it->second == r) {
+            space->grid.SetCell(cell, material);
+            state.scene = this;
+            state.space = space;
+            state.inGrid = true;
+            state.cell = cell;
+            RenderRegistry::Get().drawnAlone.Remove(r);
+        } else {
+            // Another voxel holds the cell: this one is drawn on its own; retry next frame.
+            state.material = nullptr;
+        }
+    } else if (onGrid) {
+        space->grid.SetCell(cell, material);  // same cell, new look
+    }
+    // Off the grid with a material, or beaten to the cell: looked at again next frame.
+    return (!state.inGrid && material != nullptr) || !r->hearsPlacement();
 }
 
 const Material* RenderScene::SpriteMaterial(Texture* texture) {
@@ -222,6 +288,8 @@ const Material* RenderScene::SpriteMaterial(Texture* texture) {
 }
 
 void RenderScene::BuildFrame(RenderFrame& frame) {
+    Scratch& scratch = *scratch_;
+    for (CameraPass& pass : frame.passes) scratch.passes.push_back(std::move(pass));
     frame.Clear();
     frame.resolutionScale = ResolutionScale();
     counters_ = {};
@@ -270,13 +338,19 @@ void RenderScene::BuildFrame(RenderFrame& frame) {
     frame.fogEnd = settings.fogEnd;
 
     // Cameras with a target texture first, then the window's, each group by depth.
-    std::vector<Camera*> cameras = RenderRegistry::Get().cameras.items();
+    std::vector<Camera*>& cameras = scratch.cameras;
+    cameras = RenderRegistry::Get().cameras.items();
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
         if (bool(a->targetTexture) != bool(b->targetTexture)) return bool(a->targetTexture);
         return a->depth < b->depth;
     });
     for (Camera* camera : cameras) {
         CameraPass& pass = frame.passes.emplace_back();
+        if (!scratch.passes.empty()) {
+            pass = std::move(scratch.passes.back());
+            scratch.passes.pop_back();
+            ResetPass(pass);
+        }
         GatherPass(*camera, frame, pass);
         if (camera == mainCamera && sunLight && sunLight->shadows != LightShadows::None) {
             pass.shadow.strength = std::clamp(sunLight->shadowStrength, 0.0f, 1.0f);
@@ -300,9 +374,11 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     const Vector3 forward = camera.transform()->forward();
     auto depthOf = [&](const Vector3& p) { return Vector3::Dot(p - pass.position, forward); };
 
-    std::vector<Item> opaque, transparent;
-    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
-        if (r->voxelState.inGrid) continue;
+    std::vector<Item>& opaque = scratch_->opaque;
+    std::vector<Item>& transparent = scratch_->transparent;
+    opaque.clear();
+    transparent.clear();
+    for (MeshRenderer* r : RenderRegistry::Get().drawnAlone.items()) {
         const Mesh* mesh = r->mesh();
         if (!mesh || mesh->triangles().empty()) continue;
         const Matrix4x4& m = r->transform()->localToWorldMatrix();
@@ -335,12 +411,9 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     Batch(opaque, frame, pass.opaque);
     // Voxel chunks, placed by their space's matrix: one draw per chunk and material, nearest
     // chunks first so that the depth test rejects what they hide before it is shaded.
-    struct ChunkDraw {
-        const VoxelGrid::Chunk* chunk;
-        uint32_t instance;
-        float distance, centreDistance;  // to the box, then to its centre (inside a box)
-    };
-    std::vector<ChunkDraw> chunkDraws;
+    using ChunkDraw = Scratch::ChunkDraw;
+    std::vector<ChunkDraw>& chunkDraws = scratch_->chunkDraws;
+    chunkDraws.clear();
     for (const auto& [parent, space] : voxelSpaces_) {
         const Matrix4x4 model = parent ? parent->localToWorldMatrix() : Matrix4x4::Identity();
         for (const auto& [key, chunk] : space->grid.chunks()) {
@@ -393,10 +466,14 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     const Matrix4x4& cameraMatrix = camera.transform()->localToWorldMatrix();
     const Vector3 right = cameraMatrix.MultiplyVector(Vector3::Right()).Normalized();
     const Vector3 up = cameraMatrix.MultiplyVector(Vector3::Up()).Normalized();
+    size_t particleDraws = 0;  // the pass's draws from last frame are refilled, keeping their memory
     for (ParticleSystem* system : RenderRegistry::Get().particleSystems.items()) {
         if (system->particles().empty()) continue;
-        ParticleDraw draw;
+        if (particleDraws == pass.particles.size()) pass.particles.emplace_back();
+        ParticleDraw& draw = pass.particles[particleDraws];
         draw.texture = system->texture.Get();
+        draw.vertices.clear();
+        draw.quadCount = 0;
         draw.vertices.reserve(system->particles().size() * 36);
         for (const Particle& p : system->particles()) {
             const float k = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
@@ -412,8 +489,9 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
                                                            kUv[c][1], p.color.r, p.color.g, p.color.b, p.color.a});
             ++draw.quadCount;
         }
-        if (draw.quadCount > 0) pass.particles.push_back(std::move(draw));
+        if (draw.quadCount > 0) ++particleDraws;
     }
+    pass.particles.resize(particleDraws);
 }
 
 void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, CameraPass& pass) {
@@ -454,9 +532,10 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
     pass.shadow.lightViewProjection = projection * view;
     const Frustum lightFrustum(pass.shadow.lightViewProjection);
 
-    std::vector<Item> casters;
-    for (MeshRenderer* r : RenderRegistry::Get().meshRenderers.items()) {
-        if (r->voxelState.inGrid || !r->castShadows) continue;
+    std::vector<Item>& casters = scratch_->casters;
+    casters.clear();
+    for (MeshRenderer* r : RenderRegistry::Get().drawnAlone.items()) {
+        if (!r->castShadows) continue;
         const Mesh* mesh = r->mesh();
         if (!mesh || mesh->triangles().empty()) continue;
         const Material* material = r->sharedMaterial();

@@ -49,14 +49,21 @@ public:
 
 private:
     void SyncVoxels();
+    // Brings one renderer's cell up to date; true when it must be looked at again next frame.
+    bool SyncVoxel(MeshRenderer& renderer);
     void GatherPass(const Camera& camera, RenderFrame& frame, CameraPass& pass);
     void GatherShadows(const Camera& camera, RenderFrame& frame, CameraPass& pass);
     const Material* SpriteMaterial(Texture* texture);
 
+    // Per-frame lists kept from frame to frame so that their memory is reused.
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch_;
     // One entry per parent transform that holds voxels; emptied ones are dropped.
     std::unordered_map<const Transform*, std::unique_ptr<VoxelSpace>> voxelSpaces_;
     std::unordered_map<const Texture*, std::shared_ptr<Material>> spriteMaterials_;
     Counters counters_;
+    bool synced_ = false;               // the first frame looks at every renderer
+    uint64_t seenMaterialChanges_ = 0;  // Material::watchedChanges() when last synced
 };
 
 }  // namespace engine

@@ -34,4 +34,87 @@ void UiDrawList::AddQuad(const Texture* texture, ScreenRect rect, float u0, floa
     batches.back().vertexCount += 6;
 }
 
+namespace {
+
+// A quad's rectangle from its six vertices (top left first, bottom right third).
+ScreenRect QuadRect(const UiVertex* quad) { return {quad[0].x, quad[2].y, quad[2].x, quad[0].y}; }
+
+// True when the two share pixels: rectangles that only touch along an edge never do.
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+}
+
+ScreenRect Bounds(const UiVertex* vertices, const UiBatch& run) {
+    ScreenRect box = QuadRect(vertices + run.firstVertex);
+    for (uint32_t v = run.firstVertex + 6; v < run.firstVertex + run.vertexCount; v += 6) {
+        const ScreenRect quad = QuadRect(vertices + v);
+        box = {std::min(box.xMin, quad.xMin), std::min(box.yMin, quad.yMin), std::max(box.xMax, quad.xMax),
+               std::max(box.yMax, quad.yMax)};
+    }
+    return box;
+}
+
+// How many groups back a run may move: bounds the work on a long list.
+constexpr size_t kLookBack = 16;
+
+}  // namespace
+
+bool UiDrawList::Overlaps(const Group& group, const UiBatch& run, const ScreenRect& runBounds) const {
+    if (!Overlap(group.bounds, runBounds)) return false;
+    for (uint32_t index : group.runs) {
+        const UiBatch& other = batches[index];
+        for (uint32_t a = other.firstVertex; a < other.firstVertex + other.vertexCount; a += 6) {
+            const ScreenRect quad = QuadRect(&vertices[a]);
+            if (!Overlap(quad, runBounds)) continue;
+            for (uint32_t b = run.firstVertex; b < run.firstVertex + run.vertexCount; b += 6)
+                if (Overlap(quad, QuadRect(&vertices[b]))) return true;
+        }
+    }
+    return false;
+}
+
+void UiDrawList::MergeBatches() {
+    size_t used = 0;  // groups in use; the rest keep their vectors for later frames
+    auto& groups = groups_;
+    for (uint32_t i = 0; i < batches.size(); ++i) {
+        const UiBatch& run = batches[i];
+        if (!run.vertexCount) continue;
+        const ScreenRect box = Bounds(vertices.data(), run);
+        // The latest group of this texture that the run can reach without passing over a quad it overlaps.
+        Group* target = nullptr;
+        for (size_t g = used; g-- > 0 && used - g <= kLookBack;) {
+            if (groups[g].texture == run.texture) {
+                target = &groups[g];
+                break;
+            }
+            if (Overlaps(groups[g], run, box)) break;
+        }
+        if (!target) {
+            if (used == groups.size()) groups.push_back({});
+            target = &groups[used++];
+            target->texture = run.texture;
+            target->bounds = box;
+            target->runs.clear();
+        }
+        target->runs.push_back(i);
+        target->bounds = {std::min(target->bounds.xMin, box.xMin), std::min(target->bounds.yMin, box.yMin),
+                          std::max(target->bounds.xMax, box.xMax), std::max(target->bounds.yMax, box.yMax)};
+    }
+    if (used == batches.size()) return;  // nothing joined
+    merged_.clear();
+    mergedBatches_.clear();
+    for (size_t g = 0; g < used; ++g) {
+        UiBatch out{groups[g].texture, uint32_t(merged_.size()), 0};
+        for (uint32_t index : groups[g].runs) {
+            const UiBatch& run = batches[index];
+            merged_.insert(merged_.end(), vertices.begin() + run.firstVertex,
+                           vertices.begin() + run.firstVertex + run.vertexCount);
+            out.vertexCount += run.vertexCount;
+        }
+        mergedBatches_.push_back(out);
+    }
+    vertices.swap(merged_);
+    batches.swap(mergedBatches_);
+}
+
 }  // namespace engine

@@ -49,6 +49,22 @@ struct UiDrawList {
     // texture coordinates follow), so masks need no scissor state.
     void AddQuad(const Texture* texture, ScreenRect rect, float u0, float v0, float u1, float v1, const Color& color,
                  const ScreenRect* clip = nullptr);
+    // Joins each run of quads to an earlier run of the same texture when no quad drawn in
+    // between overlaps it, so that the list draws the same picture (blending only mixes
+    // overlapping quads, and those keep their order) in fewer draws.
+    void MergeBatches();
+
+private:
+    struct Group {
+        const Texture* texture;
+        ScreenRect bounds;
+        std::vector<uint32_t> runs;  // indices into batches
+    };
+    bool Overlaps(const Group& group, const UiBatch& run, const ScreenRect& runBounds) const;
+    // Reused from frame to frame.
+    std::vector<Group> groups_;
+    std::vector<UiVertex> merged_;
+    std::vector<UiBatch> mergedBatches_;
 };
 
 }  // namespace engine

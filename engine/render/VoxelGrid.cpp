@@ -1,8 +1,11 @@
 #include "engine/render/VoxelGrid.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "engine/core/Log.h"
+#include "engine/render/VoxelChunkMesher.h"
 
 namespace engine {
 
@@ -23,14 +26,6 @@ size_t LocalIndex(const Vector3Int& cell, const Vector3Int& chunk) {
     const int z = cell.z - chunk.z * VoxelGrid::kChunkZ;
     return (size_t(y) * VoxelGrid::kChunkZ + size_t(z)) * VoxelGrid::kChunkX + size_t(x);
 }
-
-struct FaceBuilder {
-    std::vector<Vector3> v, n;
-    std::vector<Vector2> uv;
-    std::vector<Color> c;
-    std::vector<uint32_t> t;
-    int faces = 0;
-};
 
 }  // namespace
 
@@ -199,14 +194,25 @@ int VoxelGrid::RebuildDirty() {
     return rebuilt;
 }
 
+// A look may merge across cells when its texture repeats every whole cell: a clamped
+// texture, or a scale that is not a whole number, would look different on one stretched quad.
+bool VoxelGrid::Mergeable(uint16_t id) const {
+    const Material& look = *palette_[id].look;
+    if (!look.vertexColors()) return true;  // shading unseen; only the texture matters
+    const Texture* texture = look.mainTexture();
+    if (!texture) return true;
+    const Vector2& scale = look.mainTextureScale();
+    return texture->wrapMode() == TextureWrapMode::Repeat && scale.x == std::round(scale.x) &&
+           scale.y == std::round(scale.y);
+}
+
 void VoxelGrid::Build(Chunk& chunk) {
     chunk.dirty = false;
     ++chunk.buildCount;
     chunk.parts.clear();
     chunk.mesh.reset();
-    std::unordered_map<uint16_t, FaceBuilder> builders;
-    Vector3 mn = Vector3::PositiveInfinity(), mx = Vector3::NegativeInfinity();
-    static constexpr float kAo[4] = {0.58f, 0.72f, 0.86f, 1.0f};
+    VoxelChunkMesher mesher({kChunkX, kChunkY, kChunkZ});
+    std::unordered_map<uint16_t, bool> mergeable;
 
     for (int y = 0; y < kChunkY && chunk.occupied > 0; ++y)
         for (int z = 0; z < kChunkZ; ++z)
@@ -215,56 +221,38 @@ void VoxelGrid::Build(Chunk& chunk) {
                                       chunk.coord.z * kChunkZ + z);
                 const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
                 if (v == 0 || (v & kHidden)) continue;
+                auto [known, inserted] = mergeable.try_emplace(v);
+                if (inserted) known->second = Mergeable(v);
                 for (int d = 0; d < 6; ++d) {
                     if (!FaceVisible(cell, d)) continue;
-                    FaceBuilder& b = builders[v];
                     const int axis = d / 2;
-                    const Vector3Int n = kDirections[d];
                     Vector3Int u, w;
                     u[(axis + 1) % 3] = 1;
                     w[(axis + 2) % 3] = 1;
-                    const Vector3 normal = n.ToVector3();
-                    const Vector3 centre = origin + cell.ToVector3() + normal * 0.5f;
-                    const Vector3Int front = cell + n;
+                    const Vector3Int front = cell + kDirections[d];
                     static constexpr int kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
                     int ao[4];
-                    const uint32_t base = uint32_t(b.v.size());
                     for (int k = 0; k < 4; ++k) {
                         const int su = kCorners[k][0], sw = kCorners[k][1];
                         const bool side1 = Solid(front + u * su), side2 = Solid(front + w * sw);
                         const bool corner = Solid(front + u * su + w * sw);
                         ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
-                        const Vector3 p =
-                            centre + u.ToVector3() * (0.5f * float(su)) + w.ToVector3() * (0.5f * float(sw));
-                        b.v.push_back(p);
-                        b.n.push_back(normal);
-                        b.uv.push_back({su > 0 ? 1.0f : 0.0f, sw > 0 ? 1.0f : 0.0f});
-                        const float shade = kAo[ao[k]];
-                        b.c.push_back({shade, shade, shade, 1.0f});
-                        mn = Vector3::Min(mn, p);
-                        mx = Vector3::Max(mx, p);
                     }
-                    // Split along the brighter diagonal so the shading interpolates evenly.
-                    const bool flip = ao[0] + ao[2] < ao[1] + ao[3];
-                    const uint32_t tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
-                    const uint32_t flipped[2][3] = {{1, 2, 3}, {1, 3, 0}};
-                    for (const auto& tri : flip ? flipped : tris) {
-                        uint32_t a = base + tri[0], bb = base + tri[1], c = base + tri[2];
-                        if (Vector3::Dot(Vector3::Cross(b.v[bb] - b.v[a], b.v[c] - b.v[a]), normal) < 0.0f)
-                            std::swap(bb, c);
-                        b.t.insert(b.t.end(), {a, bb, c});
-                    }
-                    ++b.faces;
+                    mesher.Add({x, y, z}, d, v, ao, known->second);
                 }
             }
 
-    if (!builders.empty()) {
+    Vector3 mn = Vector3::PositiveInfinity(), mx = Vector3::NegativeInfinity();
+    const Vector3Int firstCell(chunk.coord.x * kChunkX, chunk.coord.y * kChunkY, chunk.coord.z * kChunkZ);
+    std::map<uint16_t, VoxelChunkMesher::Part> built =
+        mesher.Finish(origin + firstCell.ToVector3() - Vector3(0.5f, 0.5f, 0.5f), mn, mx);
+    if (!built.empty()) {
         // Concatenate the looks into one mesh, a submesh each.
         std::vector<Vector3> v, n;
         std::vector<Vector2> uv;
         std::vector<Color> c;
         std::vector<std::vector<uint32_t>> lists;
-        for (auto& [id, b] : builders) {
+        for (auto& [id, b] : built) {
             const uint32_t base = uint32_t(v.size());
             v.insert(v.end(), b.v.begin(), b.v.end());
             n.insert(n.end(), b.n.begin(), b.n.end());
@@ -273,7 +261,7 @@ void VoxelGrid::Build(Chunk& chunk) {
             auto& list = lists.emplace_back();
             list.reserve(b.t.size());
             for (uint32_t i : b.t) list.push_back(base + i);
-            chunk.parts.push_back({palette_[id & ~kHidden].look, int(lists.size() - 1), b.faces});
+            chunk.parts.push_back({palette_[id].look, int(lists.size() - 1), b.faces});
         }
         chunk.mesh = std::make_shared<Mesh>("VoxelChunk");
         chunk.mesh->SetVertices(std::move(v));

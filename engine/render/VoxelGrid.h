@@ -1,8 +1,11 @@
 #pragma once
 // A grid of unit cubes drawn as face-culled chunk meshes. Each cell holds a material (by
 // look: materials that draw the same share an entry) and a visible flag; a chunk's mesh
-// holds only the faces of visible cells that border an empty or hidden cell, one mesh per
+// covers only the faces of visible cells that border an empty or hidden cell, a submesh per
 // material, and is rebuilt lazily, only after a change that alters what the chunk shows.
+// Evenly shaded faces of one look in one plane are merged into rectangles (VoxelChunkMesher),
+// so the mesh holds fewer triangles than faces; face counts (`ChunkPart::faceCount`,
+// `BuiltFaceCount`, `ComputeFaces`) still count cell faces.
 //
 // Cell (x, y, z) is the cube centred at origin + (x, y, z), spanning half a metre each way.
 // Faces into a one-cell hole that is closed on all six sides are left out too (nobody can
@@ -31,7 +34,7 @@ public:
     struct ChunkPart {
         std::shared_ptr<Material> material;  // a snapshot of the look the cells were given
         int subMesh = 0;
-        int faceCount = 0;
+        int faceCount = 0;  // cell faces covered, however they were merged
     };
     struct Chunk {
         Vector3Int coord;
@@ -97,6 +100,7 @@ private:
     void MarkDirty(const Vector3Int& chunkCoord);
     uint16_t Acquire(const Material& material);
     void Release(uint16_t id);
+    bool Mergeable(uint16_t id) const;
     void Build(Chunk& chunk);
 
     std::unordered_map<uint64_t, Chunk> chunks_;

@@ -22,6 +22,7 @@ void BuildUiDrawList(UiDrawList& list) {
         }
         return true;
     });
+    list.MergeBatches();
 }
 
 void AttachUiRendering(RenderSystem& render) {

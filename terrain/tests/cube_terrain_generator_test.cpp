@@ -144,7 +144,7 @@ TEST_F(CubeTerrainGeneratorTest, TheTargetGridIsHiddenAndCostsNoCollidersOrDrawi
     int enabledPlayRenderers = 0;
     for (size_t n = 0; n < 12; ++n) {
         MeshRenderer* renderer = generator->cubes[n]->GetComponent<MeshRenderer>();
-        EXPECT_TRUE(renderer->voxel) << "drawn through the chunk meshes";
+        EXPECT_TRUE(renderer->voxel()) << "drawn through the chunk meshes";
         enabledPlayRenderers += renderer->IsActiveAndEnabled();
     }
     EXPECT_EQ(enabledPlayRenderers, 11) << "every undug play voxel is drawn, the dug one is not";

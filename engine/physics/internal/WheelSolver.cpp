@@ -9,7 +9,7 @@
 
 #include "engine/physics/internal/Convert.h"
 #include "engine/physics/internal/LayerFilter.h"
-#include "engine/physics/internal/SweepBounds.h"
+#include "engine/physics/internal/WheelSweeps.h"
 #include "engine/physics/internal/WorldImpl.h"
 
 namespace engine::physics_detail {
@@ -18,34 +18,6 @@ namespace {
 
 constexpr int kIterations = 10;
 constexpr float kMinSlipSpeed = 1.0f;  // m/s: below this slips are measured against it
-
-// Ground query that skips the wheel's own body, triggers and layers the wheel ignores, and
-// objects the sweep cannot reach before its closest hit so far.
-struct GroundCallback final : btCollisionWorld::ClosestConvexResultCallback {
-    GroundCallback(const WorldImpl& w, const Rigidbody* own, int layer, const btConvexShape& cast,
-                   const btTransform& from, const btTransform& to)
-        : ClosestConvexResultCallback(from.getOrigin(), to.getOrigin()), world(w), body(own), wheelLayer(layer) {
-        bounded = bounds.Set(cast, from, to, 0.0f);
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const PhysicsObject* o = ObjectOf(object);
-        if (!o || o->kind == ObjectKind::Trigger) return false;
-        if (o->rigidbody && o->rigidbody == body) return false;
-        if (bounded && !bounds.Reaches(proxy->m_aabbMin, proxy->m_aabbMax, m_closestHitFraction)) return false;
-        return world.LayersCollide(wheelLayer, o->layer);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        childIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-    const WorldImpl& world;
-    const Rigidbody* body;
-    int wheelLayer;
-    int childIndex = -1;
-    SweepBounds bounds;
-    bool bounded = false;
-};
 
 // Grip available at a slip: full extremum grip below the extremum slip (the tire holds),
 // then the curve.
@@ -62,6 +34,8 @@ struct Contact {
     btRigidBody* ground = nullptr;
     float load = 0.0f;  // newtons along the normal
     float inertia = 1.0f;
+    float radius = 0.01f;
+    float kForward = 0.0f;  // the mass term along forward, the wheel's own when it rolls
     float spin = 0.0f;
     bool locked = false;
     float limitF = 0.0f, limitS = 0.0f;  // impulse limits for this step
@@ -148,34 +122,58 @@ void WorldImpl::SolveWheels(double dtIn) {
             return invMass + rd.dot(invI * rd);
         };
 
+        // Each wheel's frame, and its ground search, all run before any wheel acts.
+        struct WheelFrame {
+            float radius, travel;
+            Quaternion rotation;
+            btVector3 up, top, axle;
+        };
+        std::vector<WheelFrame> frames;
+        frames.reserve(group.size());
+        std::vector<WheelSweep>& sweeps = wheelSweeper.sweeps;
+        sweeps.assign(group.size(), WheelSweep{});
+        for (size_t index = 0; index < group.size(); ++index) {
+            WheelCollider* wc = group[index]->wheel;
+            const Transform* t = wc->transform();
+            WheelFrame& f = frames.emplace_back();
+            f.radius = std::max(wc->radius, 0.01f);
+            f.travel = std::max(wc->suspensionDistance, 0.0f);
+            f.rotation = t->rotation() * Quaternion::AngleAxis(wc->steerAngle, Vector3::Up());
+            f.up = ToBt(t->up());
+            f.top = ToBt(t->TransformPoint(wc->center));
+            f.axle = ToBt(f.rotation * Vector3::Right());
+            // Sweep from one radius above the top down to full extension.
+            const btQuaternion q = ToBt(f.rotation.Normalized());
+            WheelSweep& sweep = sweeps[index];
+            sweep.halfExtents = btVector3(std::min(0.3f * f.radius, 0.15f), f.radius, f.radius);
+            sweep.from = btTransform(q, f.top + f.up * f.radius);
+            sweep.to = btTransform(q, f.top - f.up * f.travel);
+            sweep.body = rb;
+            sweep.layer = wc->gameObject()->layer();
+        }
+        wheelSweeper.Run(*this);
+
         std::vector<Contact> contacts;
         contacts.reserve(group.size());
         for (size_t index = 0; index < group.size(); ++index) {
             WheelState* state = group[index];
             WheelCollider* wc = state->wheel;
             state->sprungMass = sprung[index];
-            const Transform* t = wc->transform();
-            const float radius = std::max(wc->radius, 0.01f);
-            const float travel = std::max(wc->suspensionDistance, 0.0f);
-            const Quaternion rotation = t->rotation() * Quaternion::AngleAxis(wc->steerAngle, Vector3::Up());
-            const btVector3 up = ToBt(t->up());
-            const btVector3 top = ToBt(t->TransformPoint(wc->center));
-            const btVector3 axle = ToBt(rotation * Vector3::Right());
+            const WheelFrame& f = frames[index];
+            const WheelSweep& sweep = sweeps[index];
+            const float radius = f.radius;
+            const float travel = f.travel;
+            const Quaternion& rotation = f.rotation;
+            const btVector3& up = f.up;
+            const btVector3& top = f.top;
+            const btVector3& axle = f.axle;
             const float inertia = std::max(0.5f * std::max(wc->mass, 0.01f) * radius * radius, 1e-4f);
 
             // Spin from motor and damping first; brakes and the ground come below.
             float spin = state->spin + wc->motorTorque / inertia * dt;
             spin /= 1.0f + std::max(wc->wheelDampingRate, 0.0f) * dt / inertia;
 
-            // Sweep from one radius above the top down to full extension.
-            const btQuaternion q = ToBt(rotation.Normalized());
-            const btVector3 from = top + up * radius, to = top - up * travel;
-            btCylinderShapeX cast(btVector3(std::min(0.3f * radius, 0.15f), radius, radius));
-            const btTransform fromPose(q, from), toPose(q, to);
-            GroundCallback hitCb(*this, rb, wc->gameObject()->layer(), cast, fromPose, toPose);
-            world->convexSweepTest(&cast, fromPose, toPose, hitCb, 0.0f);
-
-            if (!hitCb.hasHit()) {
+            if (!sweep.hit) {
                 const double brakeImpulse = double(std::max(wc->brakeTorque, 0.0f)) * dt;
                 state->grounded = false;
                 state->compression = 0.0f;
@@ -188,20 +186,20 @@ void WorldImpl::SolveWheels(double dtIn) {
                 state->spinAngle = std::fmod(state->spinAngle + spin * dt * Mathf::Rad2Deg, 360.0f);
                 continue;
             }
-            const float reach = hitCb.m_closestHitFraction * (radius + travel) - radius;  // centre below top
+            const float reach = sweep.fraction * (radius + travel) - radius;  // centre below top
             const float extension = std::clamp(reach, 0.0f, travel);
             const float compression = travel - extension;
-            btVector3 normal = hitCb.m_hitNormalWorld.normalized();
+            btVector3 normal = sweep.normal.normalized();
             // Contact in the wheel's plane, below its centre.
             const btVector3 centre = top - up * extension;
-            btVector3 point = hitCb.m_hitPointWorld;
+            btVector3 point = sweep.point;
             point -= axle * (point - centre).dot(axle);
 
             Contact c;
             c.state = state;
             c.point = point;
             c.rel = point - com;
-            const PhysicsObject* groundObject = ObjectOf(hitCb.m_hitCollisionObject);
+            const PhysicsObject* groundObject = ObjectOf(sweep.object);
             if (groundObject && groundObject->kind == ObjectKind::Body && groundObject->dynamic) {
                 c.ground = groundObject->body();
                 c.groundVelocity = c.ground->getVelocityInLocalPoint(point - c.ground->getCenterOfMassPosition());
@@ -227,6 +225,7 @@ void WorldImpl::SolveWheels(double dtIn) {
             c.forward = forward.normalized();
             c.side = normal.cross(c.forward).normalized();  // the axle direction (right)
             c.inertia = inertia;
+            c.radius = radius;
             c.massF = bodyMass(c.rel, c.forward);
             c.massS = bodyMass(c.rel, c.side);
             c.spin = spin;
@@ -239,7 +238,7 @@ void WorldImpl::SolveWheels(double dtIn) {
             hit.forwardDir = FromBt(c.forward);
             hit.sidewaysDir = FromBt(c.side);
             hit.force = suspension;
-            hit.collider = groundObject ? Ref<Collider>(groundObject->ColliderAt(hitCb.childIndex)) : nullptr;
+            hit.collider = groundObject ? Ref<Collider>(groundObject->ColliderAt(sweep.childIndex)) : nullptr;
             contacts.push_back(c);
         }
 
@@ -261,23 +260,17 @@ void WorldImpl::SolveWheels(double dtIn) {
                 const float drop = float(std::min(brakeImpulse / c.inertia, double(std::abs(c.spin))));
                 c.spin -= std::copysign(drop, c.spin);
             }
+            c.kForward = c.locked ? c.massF : c.massF + radius * radius / c.inertia;
         }
 
         for (int iteration = 0; iteration < kIterations; ++iteration) {
             for (Contact& c : contacts) {
-                const float radius = std::max(c.state->wheel->radius, 0.01f);
+                const float radius = c.radius;
                 // Along the rolling direction: the tire pulls ground and wheel rim to one speed.
                 btVector3 vel = v + w.cross(c.rel) - c.groundVelocity;
                 const float vf = vel.dot(c.forward);
-                const float kb = c.massF;
-                float slip, k;
-                if (c.locked) {
-                    slip = -vf;
-                    k = kb;
-                } else {
-                    slip = c.spin * radius - vf;
-                    k = kb + radius * radius / c.inertia;
-                }
+                const float slip = c.locked ? -vf : c.spin * radius - vf;
+                const float k = c.kForward;
                 if (k > 0.0f) {
                     const float total = std::clamp(c.jf + slip / k, -c.limitF, c.limitF);
                     const float delta = total - c.jf;

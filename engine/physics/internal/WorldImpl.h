@@ -19,6 +19,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/physics/internal/Contacts.h"
+#include "engine/physics/internal/WheelSweeps.h"
 
 namespace engine::physics_detail {
 
@@ -202,6 +203,7 @@ struct WorldImpl {
     std::vector<ColliderNode*> changedStatics;
     std::vector<BodyNode*> bodies;
     std::vector<WheelState*> wheels;
+    WheelSweeper wheelSweeper;  // the wheels' ground searches, buffers kept between steps
     std::vector<HingeState*> hinges;
     std::map<RegionKey, std::unique_ptr<PhysicsObject>> regions;
     std::unordered_map<uint64_t, std::unique_ptr<GroupAnchor>> anchors;  // by the transform's InstanceId

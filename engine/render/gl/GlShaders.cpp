@@ -94,19 +94,17 @@ uniform vec4 uLayerTint[4];
 #if SHADOWS
 in vec3 vShadowPos;
 in vec3 vShadowOffset;
-// The sampler compares the four nearest texels and filters the results. Soft shadows take four
-// such taps half a texel apart (a smooth edge three texels wide); hard ones one tap at a
-// texel's centre, which compares that texel alone.
+// The sampler compares the four nearest texels and filters the results: soft shadows take one
+// such tap (an edge that fades over a texel, about 6 cm at the game's distances); hard ones a
+// tap at a texel's centre, which compares that texel alone.
 float Shadow() {
     vec3 c = vShadowPos + (gl_FrontFacing ? vShadowOffset : -vShadowOffset);
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     float depth = c.z - 0.0015;
-    float texel = 1.0 / uShadowParams.x;
 #if SHADOWS == 2
-    float h = 0.5 * texel;
-    float lit = 0.25 * (texture(uShadowMap, vec3(c.xy + vec2(-h, -h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, -h), depth)) +
-                        texture(uShadowMap, vec3(c.xy + vec2(-h, h), depth)) + texture(uShadowMap, vec3(c.xy + vec2(h, h), depth)));
+    float lit = texture(uShadowMap, vec3(c.xy, depth));
 #else
+    float texel = 1.0 / uShadowParams.x;
     float lit = texture(uShadowMap, vec3((floor(c.xy * uShadowParams.x) + 0.5) * texel, depth));
 #endif
     return mix(1.0, lit, uShadowParams.y);
@@ -138,7 +136,13 @@ void main() {
     float shadow = 1.0;
 #endif
     vec3 halfway = normalize(toSun + toCamera);
-    float specular = pow(max(dot(n, halfway), 0.0), 8.0 + 120.0 * uSmoothness) * uSmoothness * 0.6;
+    // Blinn-Phong's pow(n.h, e) as (1 - e (1 - n.h) / 8)^8: the same lobe within a few per cent,
+    // three multiplies instead of a logarithm and an exponential per pixel in a software rasteriser.
+    float lobe = max(1.0 - (8.0 + 120.0 * uSmoothness) * (1.0 - max(dot(n, halfway), 0.0)) * 0.125, 0.0);
+    lobe *= lobe;
+    lobe *= lobe;
+    lobe *= lobe;
+    float specular = lobe * uSmoothness * 0.6;
     vec3 light = ambient + uSunColor * (diffuse * shadow);
     vec3 highlight = uSunColor * specular * shadow;
 #if LOCAL_LIGHTS

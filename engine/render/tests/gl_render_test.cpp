@@ -59,7 +59,7 @@ protected:
         cube->AddComponent<MeshFilter>()->meshName = "Cube";
         auto* renderer = cube->AddComponent<MeshRenderer>();
         renderer->SetSharedMaterial(std::move(material));
-        renderer->voxel = voxel;
+        renderer->SetVoxel(voxel);
         return renderer;
     }
 };

@@ -2,6 +2,7 @@
 // with their renderers. No GPU involved.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "engine/core/ComponentRegistry.h"
@@ -34,7 +35,7 @@ protected:
         object->AddComponent<MeshFilter>()->meshName = "Cube";
         auto* renderer = object->AddComponent<MeshRenderer>();
         renderer->SetSharedMaterial(m ? m : material);
-        renderer->voxel = voxel;
+        renderer->SetVoxel(voxel);
         return renderer;
     }
     int Instances(const CameraPass& pass) {
@@ -137,10 +138,10 @@ TEST_F(RenderSceneTest, VoxelChunksBelongToTheirParentAndMoveWithIt) {
     EXPECT_EQ(scene.counters().voxelsInGrid, 5);
     ASSERT_NE(scene.VoxelsIn(level->transform()), nullptr);
     EXPECT_EQ(scene.VoxelsIn(level->transform())->BuiltFaceCount(), 4 * 4 + 2);
+    const Mesh* levelChunk = scene.VoxelsIn(level->transform())->chunks().begin()->second.mesh.get();
     auto chunkModel = [&]() -> std::optional<Vector3> {
         for (const DrawBatch& b : frame.passes[0].opaque)
-            if (b.mesh && b.mesh->name == "VoxelChunk" && b.mesh->vertices().size() == size_t{18} * 4)
-                return frame.instances[b.firstInstance].model.GetPosition();
+            if (b.mesh == levelChunk) return frame.instances[b.firstInstance].model.GetPosition();
         return std::nullopt;
     };
     ASSERT_EQ(chunkModel(), Vector3(0.25f, -2.3f, 0.0f));
@@ -165,6 +166,96 @@ TEST_F(RenderSceneTest, VoxelChunksBelongToTheirParentAndMoveWithIt) {
     EXPECT_EQ(scene.counters().voxelsInGrid, 1);
 }
 
+// Only changed renderers are looked at each frame: every kind of change must still reach the
+// grid, which is checked cell by cell after each edit.
+TEST_F(RenderSceneTest, EveryKindOfVoxelChangeReachesTheGrid) {
+    GameObject* level = GameObject::Create("Level");
+    level->transform()->SetPosition({0.0f, 0.0f, 8.0f});
+    std::vector<MeshRenderer*> cubes;
+    for (int x = 0; x < 4; ++x) cubes.push_back(Cube({float(x), 0.0f, 8.0f}, true));
+    GameObject* stray = Cube({9.0f, 0.0f, 8.0f}, true)->gameObject();
+    scene.BuildFrame(frame);
+    auto clay = Material::Create(ShaderKind::Lit, Color(0.8f, 0.3f, 0.2f));
+    GameObject* late = nullptr;
+
+    struct Edit {
+        const char* what;
+        std::function<void()> change;
+        int rootVoxels;                         // cells in the world-space grid
+        int levelVoxels;                        // cells in the level's grid
+        std::vector<Vector3Int> filled, empty;  // world-grid cells that must be held / free
+    };
+    const std::vector<Edit> edits = {
+        {"nothing changed", [] {}, 5, 0, {{0, 0, 8}, {3, 0, 8}, {9, 0, 8}}, {}},
+        {"moved to another cell",
+         [&] {
+             cubes[1]->transform()->SetPosition({1.0f, 1.0f, 8.0f});
+         },
+         5,
+         0,
+         {{1, 1, 8}},
+         {{1, 0, 8}}},
+        {"re-parented, keeping its world place",
+         [&] { cubes[2]->transform()->SetParent(level->transform(), true); },
+         4,
+         1,
+         {},
+         {{2, 0, 8}}},
+        {"back at the root", [&] { cubes[2]->transform()->SetParent(nullptr, true); }, 5, 0, {{2, 0, 8}}, {}},
+        {"deactivated", [&] { cubes[0]->gameObject()->SetActive(false); }, 4, 0, {}, {{0, 0, 8}}},
+        {"reactivated", [&] { cubes[0]->gameObject()->SetActive(true); }, 5, 0, {{0, 0, 8}}, {}},
+        {"destroyed", [&] { Destroy(stray); }, 4, 0, {}, {{9, 0, 8}}},
+        {"voxel flag cleared", [&] { cubes[3]->SetVoxel(false); }, 3, 0, {}, {{3, 0, 8}}},
+        {"voxel flag set again", [&] { cubes[3]->SetVoxel(true); }, 4, 0, {{3, 0, 8}}, {}},
+        {"own material copy recoloured",
+         [&] { cubes[3]->material()->SetColor(Color(0.1f, 0.9f, 0.1f)); },
+         4,
+         0,
+         {},
+         {}},
+        {"shared material swapped", [&] { cubes[0]->SetSharedMaterial(clay); }, 4, 0, {}, {}},
+        // Two voxels on one cell: the second is drawn alone, and takes the cell once it is free.
+        {"a second voxel on a taken cell",
+         [&] {
+             late = Cube({2.0f, 0.0f, 8.0f}, true)->gameObject();
+         },
+         4,
+         0,
+         {{2, 0, 8}},
+         {}},
+        {"the first one leaves",
+         [&] {
+             cubes[2]->transform()->SetPosition({2.0f, 2.0f, 8.0f});
+         },
+         5,
+         0,
+         {{2, 0, 8}, {2, 2, 8}},
+         {}},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.change();
+        Step();
+        scene.BuildFrame(frame);
+        scene.BuildFrame(frame);  // a voxel that lost a cell clash may take the cell a frame later
+        const VoxelGrid* root = scene.VoxelsIn(nullptr);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(scene.counters().voxelsInGrid, edit.rootVoxels + edit.levelVoxels);
+        EXPECT_EQ(scene.VoxelsIn(level->transform()) != nullptr, edit.levelVoxels > 0);
+        for (const Vector3Int& cell : edit.filled) EXPECT_NE(root->GetMaterial(cell), nullptr);
+        for (const Vector3Int& cell : edit.empty) EXPECT_EQ(root->GetMaterial(cell), nullptr);
+        // Every voxel at the root shows its own renderer's look in its cell.
+        for (MeshRenderer* r : cubes) {
+            if (!r->gameObject()->activeInHierarchy() || !r->voxel() || r->transform()->parent()) continue;
+            const Vector3 p = r->transform()->position();
+            const Material* look = root->GetMaterial({int(p.x), int(p.y), int(p.z)});
+            ASSERT_NE(look, nullptr);
+            EXPECT_TRUE(look->SameLook(*r->sharedMaterial()));
+        }
+    }
+    EXPECT_TRUE(late->GetComponent<MeshRenderer>()->voxelState.inGrid);
+}
+
 TEST_F(RenderSceneTest, SceneFilesCreateRenderComponentsWithMaterialsAndTextures) {
     RegisterRenderComponents(engine().componentRegistry());
     ASSERT_TRUE(engine().scenes().LoadBuildList());
@@ -176,7 +267,7 @@ TEST_F(RenderSceneTest, SceneFilesCreateRenderComponentsWithMaterialsAndTextures
     ASSERT_NE(voxel, nullptr);
     auto* renderer = voxel->GetComponent<MeshRenderer>();
     ASSERT_NE(renderer, nullptr);
-    EXPECT_TRUE(renderer->voxel);
+    EXPECT_TRUE(renderer->voxel());
     ASSERT_NE(renderer->sharedMaterial(), nullptr);
     ASSERT_NE(renderer->sharedMaterial()->mainTexture(), nullptr);
     EXPECT_EQ(renderer->sharedMaterial()->mainTexture()->width(), 64);

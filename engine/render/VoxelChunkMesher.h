@@ -1,0 +1,74 @@
+#pragma once
+// Turns the visible cell faces of one voxel chunk into mesh geometry, one triangle list per
+// look. Faces of one look, direction and slice whose four corner shades are equal merge
+// into larger rectangles (greedy, row by row), so a flat stretch of dirt is two triangles
+// instead of two per cell; a face with uneven shading stays a quad of its own, split along
+// its brighter diagonal. UVs run 0..w and 0..h across a rectangle, which repeats a texture
+// exactly as one 0..1 quad per cell would.
+//
+// The mesh stays watertight: where another face's corner (or, on the chunk's border, a
+// neighbouring chunk's possible corner) lies on a rectangle's edge, the rectangle takes that
+// point as a vertex too and is drawn as a fan around its centre, so no vertex ever sits in
+// the middle of another triangle's edge (software rasterisers leave pinholes at such
+// T-junctions).
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/core/math/Color.h"
+#include "engine/core/math/Vector2.h"
+#include "engine/core/math/Vector3.h"
+#include "engine/core/math/VectorInt.h"
+
+namespace engine {
+
+class VoxelChunkMesher {
+public:
+    // Geometry of one look.
+    struct Part {
+        std::vector<Vector3> v, n;
+        std::vector<Vector2> uv;
+        std::vector<Color> c;
+        std::vector<uint32_t> t;
+        int faces = 0;  // cell faces covered
+    };
+
+    // `size`: the chunk's cells along x, y and z.
+    explicit VoxelChunkMesher(const Vector3Int& size);
+
+    // A visible face of local cell `cell` in direction 0..5 (+X, -X, +Y, -Y, +Z, -Z), with
+    // the occlusion level (0 darkest .. 3 open) of its corners in the order (-u,-w), (+u,-w),
+    // (+u,+w), (-u,+w), where u and w are the two axes after the face's own, cyclically.
+    // A face may merge only when `mergeable` (its look repeats across whole cells).
+    void Add(const Vector3Int& cell, int direction, uint16_t look, const int (&ao)[4], bool mergeable);
+
+    // Emits every face added, placing lattice corner (0, 0, 0) (the low corner of local cell
+    // (0, 0, 0)) at `corner0`, and returns the geometry by look with its bounds.
+    std::map<uint16_t, Part> Finish(const Vector3& corner0, Vector3& boundsMin, Vector3& boundsMax);
+
+private:
+    struct Rect {
+        int direction;
+        Vector3Int low;     // lattice corner with the least u and w, in the face's plane
+        int width, height;  // along u and w
+        uint16_t look;
+        int ao[4];
+    };
+    size_t CellIndex(const Vector3Int& c) const {
+        return (size_t(c.y) * size_.z + size_t(c.z)) * size_.x + size_t(c.x);
+    }
+    size_t LatticeIndex(const Vector3Int& p) const {
+        return (size_t(p.y) * (size_.z + 1) + size_t(p.z)) * (size_.x + 1) + size_t(p.x);
+    }
+    void MergeSlices();
+    void MarkCorners(const Rect& r);
+    bool NeedsVertex(const Vector3Int& p, int edgeAxis) const;
+
+    Vector3Int size_;
+    std::vector<uint32_t> mergeKeys_;  // per direction and cell: 0, or look and shade + 1
+    std::vector<Rect> rects_;
+    std::vector<uint8_t> corners_;  // lattice points that are some face's corner
+};
+
+}  // namespace engine
