@@ -426,6 +426,8 @@ int GlBackend::DrawUi(const UiDrawList& list, Vector2Int size) {
     return draws;
 }
 
+void GlBackend::Flush() { glFlush(); }
+
 void GlBackend::Present() {
     if (captureNext_) {
         captureNext_ = false;
