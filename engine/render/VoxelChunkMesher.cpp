@@ -1,6 +1,7 @@
 #include "engine/render/VoxelChunkMesher.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -13,16 +14,19 @@ Vector3 ToVector3(const Vector3Int& p) { return {float(p.x), float(p.y), float(p
 
 }  // namespace
 
-VoxelChunkMesher::VoxelChunkMesher(const Vector3Int& size)
+VoxelChunkMesher::VoxelChunkMesher(const Vector3Int& size, Surroundings surroundings)
     : size_(size),
-      mergeKeys_(6 * size_t(size.x) * size_t(size.y) * size_t(size.z), 0),
+      surroundings_(std::move(surroundings)),
+      mergeKeys_(6 * size_t(size.x) * size_t(size.y) * size_t(size.z), kNoFace),
+      sliceFaces_(6 * size_t(std::max({size.x, size.y, size.z})), 0),
       corners_(size_t(size.x + 1) * size_t(size.y + 1) * size_t(size.z + 1), 0) {}
 
 void VoxelChunkMesher::Add(const Vector3Int& cell, int direction, uint16_t look, const int (&ao)[4], bool mergeable) {
     const int axis = direction / 2;
     if (mergeable && ao[0] == ao[1] && ao[0] == ao[2] && ao[0] == ao[3]) {
         const size_t cells = mergeKeys_.size() / 6;
-        mergeKeys_[size_t(direction) * cells + CellIndex(cell)] = ((uint32_t(look) << 2) | uint32_t(ao[0])) + 1;
+        mergeKeys_[size_t(direction) * cells + CellIndex(cell)] = MergeKey(look, ao[0]);
+        ++sliceFaces_[size_t(direction) * size_t(std::max({size_.x, size_.y, size_.z})) + size_t(cell[axis])];
         return;
     }
     Vector3Int low = cell;
@@ -30,42 +34,63 @@ void VoxelChunkMesher::Add(const Vector3Int& cell, int direction, uint16_t look,
     rects_.push_back({direction, low, 1, 1, look, {ao[0], ao[1], ao[2], ao[3]}});
 }
 
-// Greedy rectangles per slice: grow along u as far as the key repeats, then along w while
-// the whole row below repeats it.
+// Rectangles per slice. The cells along the slice's border merge only into strips along it
+// (the rows at the two ends of w whole, the columns at the ends of u between them), so that
+// a strip ends only where the faces change; the cells inside grow greedily: along u as far as
+// the key repeats, then along w while the whole next row repeats it.
 void VoxelChunkMesher::MergeSlices() {
     const size_t cells = mergeKeys_.size() / 6;
+    const size_t stride[3] = {1, size_t(size_.x) * size_t(size_.z), size_t(size_.x)};  // CellIndex's
+    const size_t maxLayers = size_t(std::max({size_.x, size_.y, size_.z}));
     for (int d = 0; d < 6; ++d) {
         const int a = d / 2, ua = (a + 1) % 3, wa = (a + 2) % 3;
-        uint32_t* keys = mergeKeys_.data() + size_t(d) * cells;
-        auto at = [&](int layer, int i, int j) -> uint32_t& {
-            Vector3Int c;
-            c[a] = layer;
-            c[ua] = i;
-            c[wa] = j;
-            return keys[CellIndex(c)];
-        };
-        for (int layer = 0; layer < size_[a]; ++layer)
-            for (int j = 0; j < size_[wa]; ++j)
-                for (int i = 0; i < size_[ua]; ++i) {
-                    const uint32_t key = at(layer, i, j);
-                    if (key == 0) continue;
+        const int width = size_[ua], height = size_[wa];
+        for (int layer = 0; layer < size_[a]; ++layer) {
+            if (sliceFaces_[size_t(d) * maxLayers + size_t(layer)] == 0) continue;
+            uint32_t* keys = mergeKeys_.data() + size_t(d) * cells + size_t(layer) * stride[a];
+            auto at = [&](int i, int j) -> uint32_t& { return keys[size_t(i) * stride[ua] + size_t(j) * stride[wa]]; };
+            auto emit = [&](int i, int j, int w, int h, uint32_t key) {
+                for (int jj = j; jj < j + h; ++jj)
+                    for (int ii = i; ii < i + w; ++ii) at(ii, jj) = kNoFace;
+                Vector3Int low;
+                low[a] = layer + (d % 2 == 0 ? 1 : 0);
+                low[ua] = i;
+                low[wa] = j;
+                const int shade = int((key - 2) & 3);
+                rects_.push_back({d, low, w, h, uint16_t((key - 2) >> 2), {shade, shade, shade, shade}});
+            };
+            // Border rows along u, then border columns along w.
+            for (int j : {0, height - 1})
+                for (int i = 0; i < width; ++i) {
+                    const uint32_t key = at(i, j);
+                    if (key == kNoFace) continue;
                     int w = 1;
-                    while (i + w < size_[ua] && at(layer, i + w, j) == key) ++w;
+                    while (i + w < width && at(i + w, j) == key) ++w;
+                    emit(i, j, w, 1, key);
+                }
+            for (int i : {0, width - 1})
+                for (int j = 1; j < height - 1; ++j) {
+                    const uint32_t key = at(i, j);
+                    if (key == kNoFace) continue;
                     int h = 1;
-                    for (; j + h < size_[wa]; ++h) {
+                    while (j + h < height - 1 && at(i, j + h) == key) ++h;
+                    emit(i, j, 1, h, key);
+                }
+            for (int j = 1; j < height - 1; ++j)
+                for (int i = 1; i < width - 1; ++i) {
+                    const uint32_t key = at(i, j);
+                    if (key == kNoFace) continue;
+                    int w = 1;
+                    while (i + w < width - 1 && at(i + w, j) == key) ++w;
+                    int h = 1;
+                    for (; j + h < height - 1; ++h) {
                         bool rowMatches = true;
-                        for (int k = 0; k < w && rowMatches; ++k) rowMatches = at(layer, i + k, j + h) == key;
+                        for (int k = 0; k < w && rowMatches; ++k) rowMatches = at(i + k, j + h) == key;
                         if (!rowMatches) break;
                     }
-                    for (int jj = j; jj < j + h; ++jj)
-                        for (int ii = i; ii < i + w; ++ii) at(layer, ii, jj) = 0;
-                    Vector3Int low;
-                    low[a] = layer + (d % 2 == 0 ? 1 : 0);
-                    low[ua] = i;
-                    low[wa] = j;
-                    const int shade = int((key - 1) & 3);
-                    rects_.push_back({d, low, w, h, uint16_t((key - 1) >> 2), {shade, shade, shade, shade}});
+                    emit(i, j, w, h, key);
                 }
+        }
     }
 }
 
@@ -80,13 +105,32 @@ void VoxelChunkMesher::MarkCorners(const Rect& r) {
         }
 }
 
-// Whether lattice point `p`, inside an edge running along `edgeAxis`, must be a vertex: it is
-// another face's corner, or the edge lies on the chunk's border, where the neighbouring
-// chunk's faces may have corners anywhere.
-bool VoxelChunkMesher::NeedsVertex(const Vector3Int& p, int edgeAxis) const {
+// Whether lattice point `p`, inside an edge of `r` running along `edgeAxis`, must be a vertex
+// of it: some face has a corner there. Faces of this chunk have marked theirs. A face of
+// another chunk with a corner at p belongs to a solid cell touching p: in front of r's plane
+// any such cell counts; behind it, only the neighbour's border strips can reach p, and they
+// end where their face keys change or one cell from the chunk's corner.
+bool VoxelChunkMesher::NeedsVertex(const Rect& r, const Vector3Int& p, int edgeAxis) const {
     if (corners_[LatticeIndex(p)]) return true;
-    for (int b = 0; b < 3; ++b)
-        if (b != edgeAxis && (p[b] == 0 || p[b] == size_[b])) return true;
+    const int a = r.direction / 2, across = 3 - a - edgeAxis;
+    const bool positive = r.direction % 2 == 0;
+    const int front = positive ? p[a] : p[a] - 1, back = positive ? p[a] - 1 : p[a];
+    for (int side = 0; side < 2; ++side)
+        for (int b = p[across] - 1; b <= p[across]; ++b) {
+            Vector3Int c0;
+            c0[a] = side == 0 ? front : back;
+            c0[across] = b;
+            c0[edgeAxis] = p[edgeAxis] - 1;
+            Vector3Int c1 = c0;
+            c1[edgeAxis] += 1;
+            if (InChunk(c0) && InChunk(c1)) continue;
+            const bool solid0 = surroundings_.solid(c0), solid1 = surroundings_.solid(c1);
+            if (!solid0 && !solid1) continue;
+            if (side == 0) return true;
+            if (p[edgeAxis] == 1 || p[edgeAxis] == size_[edgeAxis] - 1) return true;
+            const uint32_t k0 = surroundings_.faceKey(c0, r.direction), k1 = surroundings_.faceKey(c1, r.direction);
+            if (k0 != k1 || k0 == kSingleFace) return true;
+        }
     return false;
 }
 
@@ -120,16 +164,16 @@ std::map<uint16_t, VoxelChunkMesher::Part> VoxelChunkMesher::Finish(const Vector
         };
         add(0, 0);
         for (int s = 1; s < r.width; ++s)
-            if (NeedsVertex(point(s, 0), ua)) add(s, 0);
+            if (NeedsVertex(r, point(s, 0), ua)) add(s, 0);
         add(r.width, 0);
         for (int t = 1; t < r.height; ++t)
-            if (NeedsVertex(point(r.width, t), wa)) add(r.width, t);
+            if (NeedsVertex(r, point(r.width, t), wa)) add(r.width, t);
         add(r.width, r.height);
         for (int s = r.width - 1; s > 0; --s)
-            if (NeedsVertex(point(s, r.height), ua)) add(s, r.height);
+            if (NeedsVertex(r, point(s, r.height), ua)) add(s, r.height);
         add(0, r.height);
         for (int t = r.height - 1; t > 0; --t)
-            if (NeedsVertex(point(0, t), wa)) add(0, t);
+            if (NeedsVertex(r, point(0, t), wa)) add(0, t);
 
         const uint32_t base = uint32_t(part.v.size());
         for (size_t k = 0; k < boundary.size(); ++k) {

@@ -206,44 +206,59 @@ bool VoxelGrid::Mergeable(uint16_t id) const {
            scale.y == std::round(scale.y);
 }
 
+// Occlusion of a visible face's corners (0 darkest .. 3 open), in the mesher's corner order.
+void VoxelGrid::FaceShades(const Vector3Int& cell, int direction, int (&ao)[4]) const {
+    const int axis = direction / 2;
+    Vector3Int u, w;
+    u[(axis + 1) % 3] = 1;
+    w[(axis + 2) % 3] = 1;
+    const Vector3Int front = cell + kDirections[direction];
+    static constexpr int kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        const int su = kCorners[k][0], sw = kCorners[k][1];
+        const bool side1 = Solid(front + u * su), side2 = Solid(front + w * sw);
+        const bool corner = Solid(front + u * su + w * sw);
+        ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
+    }
+}
+
+// How the chunk holding `cell` meshes its face toward `direction` (see VoxelChunkMesher).
+uint32_t VoxelGrid::FaceKey(const Vector3Int& cell, int direction) const {
+    if (!Solid(cell) || !FaceVisible(cell, direction)) return VoxelChunkMesher::kNoFace;
+    const uint16_t id = Raw(cell);
+    int ao[4];
+    FaceShades(cell, direction, ao);
+    if (!Mergeable(id) || ao[0] != ao[1] || ao[0] != ao[2] || ao[0] != ao[3]) return VoxelChunkMesher::kSingleFace;
+    return VoxelChunkMesher::MergeKey(id, ao[0]);
+}
+
 void VoxelGrid::Build(Chunk& chunk) {
     chunk.dirty = false;
     ++chunk.buildCount;
     chunk.parts.clear();
     chunk.mesh.reset();
-    VoxelChunkMesher mesher({kChunkX, kChunkY, kChunkZ});
-    std::unordered_map<uint16_t, bool> mergeable;
+    const Vector3Int firstCell(chunk.coord.x * kChunkX, chunk.coord.y * kChunkY, chunk.coord.z * kChunkZ);
+    VoxelChunkMesher mesher({kChunkX, kChunkY, kChunkZ},
+                            {[&](const Vector3Int& local) { return Solid(firstCell + local); },
+                             [&](const Vector3Int& local, int d) { return FaceKey(firstCell + local, d); }});
+    std::vector<int8_t> mergeable(palette_.size(), -1);  // by palette id, once known
 
     for (int y = 0; y < kChunkY && chunk.occupied > 0; ++y)
         for (int z = 0; z < kChunkZ; ++z)
             for (int x = 0; x < kChunkX; ++x) {
-                const Vector3Int cell(chunk.coord.x * kChunkX + x, chunk.coord.y * kChunkY + y,
-                                      chunk.coord.z * kChunkZ + z);
+                const Vector3Int cell = firstCell + Vector3Int(x, y, z);
                 const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
                 if (v == 0 || (v & kHidden)) continue;
-                auto [known, inserted] = mergeable.try_emplace(v);
-                if (inserted) known->second = Mergeable(v);
+                if (mergeable[v] < 0) mergeable[v] = Mergeable(v) ? 1 : 0;
                 for (int d = 0; d < 6; ++d) {
                     if (!FaceVisible(cell, d)) continue;
-                    const int axis = d / 2;
-                    Vector3Int u, w;
-                    u[(axis + 1) % 3] = 1;
-                    w[(axis + 2) % 3] = 1;
-                    const Vector3Int front = cell + kDirections[d];
-                    static constexpr int kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
                     int ao[4];
-                    for (int k = 0; k < 4; ++k) {
-                        const int su = kCorners[k][0], sw = kCorners[k][1];
-                        const bool side1 = Solid(front + u * su), side2 = Solid(front + w * sw);
-                        const bool corner = Solid(front + u * su + w * sw);
-                        ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
-                    }
-                    mesher.Add({x, y, z}, d, v, ao, known->second);
+                    FaceShades(cell, d, ao);
+                    mesher.Add({x, y, z}, d, v, ao, mergeable[v] == 1);
                 }
             }
 
     Vector3 mn = Vector3::PositiveInfinity(), mx = Vector3::NegativeInfinity();
-    const Vector3Int firstCell(chunk.coord.x * kChunkX, chunk.coord.y * kChunkY, chunk.coord.z * kChunkZ);
     std::map<uint16_t, VoxelChunkMesher::Part> built =
         mesher.Finish(origin + firstCell.ToVector3() - Vector3(0.5f, 0.5f, 0.5f), mn, mx);
     if (!built.empty()) {

@@ -101,6 +101,8 @@ private:
     uint16_t Acquire(const Material& material);
     void Release(uint16_t id);
     bool Mergeable(uint16_t id) const;
+    void FaceShades(const Vector3Int& cell, int direction, int (&ao)[4]) const;
+    uint32_t FaceKey(const Vector3Int& cell, int direction) const;
     void Build(Chunk& chunk);
 
     std::unordered_map<uint64_t, Chunk> chunks_;

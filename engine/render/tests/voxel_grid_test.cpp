@@ -222,6 +222,14 @@ TEST(VoxelGrid, MergesEvenlyShadedFacesAndStaysWatertight) {
         {"two looks side by side", {{c, {4, 1, 4}, 0}, {c + Vector3Int(4, 0, 0), {4, 1, 4}, 1}}, {}, 20},
         {"a post on a slab", {{c, {5, 1, 5}, 0}, {c + Vector3Int(2, 1, 2), {1, 1, 1}, 1}}, {}, 120},
         {"across a chunk border", {{{VoxelGrid::kChunkX - 3, 4, 4}, {6, 1, 3}, 0}}, {}, 80},
+        {"looks changing along a chunk border",
+         {{{VoxelGrid::kChunkX - 3, 4, 4}, {6, 1, 8}, 0}, {{VoxelGrid::kChunkX, 4, 6}, {3, 1, 2}, 1}},
+         {},
+         80},
+        {"a step up at a chunk border",
+         {{{VoxelGrid::kChunkX - 3, 4, 4}, {6, 1, 5}, 0}, {{VoxelGrid::kChunkX, 5, 5}, {3, 1, 2}, 0}},
+         {},
+         200},
         {"a clamped texture", {{c, {3, 1, 3}, 2}}, {}, 2 * 30},
         {"a texture scaled by a half", {{c, {3, 1, 3}, 3}}, {}, 2 * 30},
     };
@@ -238,6 +246,22 @@ TEST(VoxelGrid, MergesEvenlyShadedFacesAndStaysWatertight) {
         EXPECT_LE(TriangleCount(grid), test.maxTriangles);
         if (test.boxes[0].look >= 2) EXPECT_EQ(TriangleCount(grid), 2 * grid.BuiltFaceCount()) << "not merged";
     }
+}
+
+// Uneven ground over the corner where four chunks meet: strips, rectangles and shaded quads
+// from every side still meet without gaps.
+TEST(VoxelGrid, UnevenGroundAcrossChunkCornersStaysWatertight) {
+    auto dirt = Material::Create(ShaderKind::Lit, Color(0.6f, 0.4f, 0.2f));
+    auto clay = Material::Create(ShaderKind::Lit, Color(0.7f, 0.3f, 0.2f));
+    VoxelGrid grid;
+    for (int z = -5; z < 5; ++z)
+        for (int x = VoxelGrid::kChunkX - 5; x < VoxelGrid::kChunkX + 5; ++x) {
+            const int height = 1 + ((x * 7 + z * 13) & 7) / 3;
+            for (int y = 0; y < height; ++y) grid.SetCell({x, y, z}, (x + y) % 4 == 0 ? clay.get() : dirt.get());
+        }
+    grid.RebuildDirty();
+    EXPECT_EQ(grid.chunks().size(), 4u);
+    ExpectCoversExactlyTheFaces(grid);
 }
 
 TEST(VoxelGrid, OccludedFacesKeepTheirCornerShades) {
