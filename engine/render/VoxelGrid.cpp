@@ -259,8 +259,7 @@ void VoxelGrid::Build(Chunk& chunk) {
             }
 
     Vector3 mn = Vector3::PositiveInfinity(), mx = Vector3::NegativeInfinity();
-    std::map<uint16_t, VoxelChunkMesher::Part> built =
-        mesher.Finish(origin + firstCell.ToVector3() - Vector3(0.5f, 0.5f, 0.5f), mn, mx);
+    std::map<uint16_t, VoxelChunkMesher::Part> built = mesher.Finish(origin, firstCell, mn, mx);
     if (!built.empty()) {
         // Concatenate the looks into one mesh, a submesh each.
         std::vector<Vector3> v, n;
