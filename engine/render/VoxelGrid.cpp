@@ -137,6 +137,13 @@ bool VoxelGrid::Write(const Vector3Int& cell, uint16_t value) {
                     const Vector3Int other = ChunkOf(cell + Vector3Int(dx, dy, dz));
                     if (!(other == chunkCoord) && chunks_.count(Key(other))) MarkDirty(other);
                 }
+    } else {
+        // A new look on the chunk's border moves where its border strips end, which the
+        // chunks beside it mesh their own edges to.
+        for (const Vector3Int& d : kDirections) {
+            const Vector3Int other = ChunkOf(cell + d);
+            if (!(other == chunkCoord) && chunks_.count(Key(other))) MarkDirty(other);
+        }
     }
     return true;
 }

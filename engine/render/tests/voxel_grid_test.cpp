@@ -254,6 +254,20 @@ TEST(VoxelGrid, MergesEvenlyShadedFacesAndStaysWatertight) {
     }
 }
 
+TEST(VoxelGrid, ANewLookOnAChunkBorderRebuildsTheChunkBeside) {
+    auto dirt = Material::Create(ShaderKind::Lit, Color(0.6f, 0.4f, 0.2f));
+    auto clay = Material::Create(ShaderKind::Lit, Color(0.7f, 0.3f, 0.2f));
+    VoxelGrid grid;
+    for (int z = 0; z < 8; ++z)
+        for (int x = VoxelGrid::kChunkX - 4; x < VoxelGrid::kChunkX + 4; ++x) grid.SetCell({x, 0, z}, dirt.get());
+    grid.RebuildDirty();
+    // The neighbour's border strip now ends at z 3 and 5; this chunk's edge must meet it there.
+    grid.SetCell({VoxelGrid::kChunkX, 0, 3}, clay.get());
+    grid.SetCell({VoxelGrid::kChunkX, 0, 4}, clay.get());
+    EXPECT_EQ(grid.RebuildDirty(), 2);
+    ExpectCoversExactlyTheFaces(grid);
+}
+
 // Uneven ground over the corner where four chunks meet: strips, rectangles and shaded quads
 // from every side still meet without gaps.
 TEST(VoxelGrid, UnevenGroundAcrossChunkCornersStaysWatertight) {
