@@ -6,7 +6,7 @@ and peak memory (/usr/bin/time -v). Several binaries are run in turn, each run a
 between them, so that a before and an after are measured side by side on the same machine load.
 
     python3 bench/game_frames.py build/release/app/tessvale [other/tessvale ...] \\
-        [--level DigBigBlock] [--runs 3] [--cores 0,1]
+        [--level DigBigBlock] [--runs 3] [--cores 0,1] [--window]
 
 With a fixed frame length (0.02 s) the game's sequence runs on the same frames every time:
 the load is the slowest of the first 150 frames, the arrival the 115 frames after it, and the
@@ -24,15 +24,19 @@ import sys
 import tempfile
 
 
-def run_once(binary, level, frames, cores):
+def run_once(binary, level, frames, cores, window):
     with tempfile.TemporaryDirectory() as scratch:
         times_path = os.path.join(scratch, "frames.txt")
         command = ["/usr/bin/time", "-v", binary, "--level", level, "--autoplay", "--frame-dt", "0.02",
                    "--frames", str(frames), "--stats", "--frame-times", times_path, "--log-level", "warn",
                    "--data-dir", os.path.join(scratch, "data")]
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", XDG_RUNTIME_DIR=scratch)
+        if window:
+            # A real X window on a virtual display: the swap copies each frame to the window.
+            command = ["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24"] + command
+            env.pop("SDL_VIDEODRIVER")
         if cores:
             command = ["taskset", "-c", cores] + command
-        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", XDG_RUNTIME_DIR=scratch)
         done = subprocess.run(command, env=env, capture_output=True, text=True)
         if done.returncode != 0:
             sys.exit(f"{binary} failed ({done.returncode}):\n{done.stderr[-2000:]}")
@@ -56,13 +60,15 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--frames", type=int, default=700)
     parser.add_argument("--cores", default="", help="taskset core list, e.g. 0,1")
+    parser.add_argument("--window", action="store_true", help="draw to an X window under xvfb-run")
     args = parser.parse_args()
     results = {b: [] for b in args.binaries}
     for _ in range(args.runs):
         for binary in args.binaries:
-            results[binary].append(run_once(binary, args.level, args.frames, args.cores))
+            results[binary].append(run_once(binary, args.level, args.frames, args.cores, args.window))
     keys = ["load_ms", "arrival_max_ms", "steady_median_ms", "draw_calls", "peak_mb", "cpu_s"]
-    print(f"level {args.level}, {args.runs} runs{', cores ' + args.cores if args.cores else ''}: medians (all runs)")
+    where = (", cores " + args.cores if args.cores else "") + (", in an X window" if args.window else "")
+    print(f"level {args.level}, {args.runs} runs{where}: medians (all runs)")
     for binary, runs in results.items():
         cells = []
         for key in keys:

@@ -1,8 +1,11 @@
 #include "terrain/TerrainFile.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -57,10 +60,30 @@ bool DecodeUtf8(std::string_view text, size_t& at, char32_t& c) {
     return true;
 }
 
+// The one-byte characters XML allows: tab, line feed, carriage return and 0x20–0x7F.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[size_t(c)] = true;
+    plain['\t'] = plain['\n'] = plain['\r'] = true;
+    return plain;
+}();
+
 }  // namespace
 
 std::optional<std::string> ForbiddenCharacter(std::string_view text) {
+    constexpr uint64_t kHigh = 0x8080808080808080u, kSpaces = 0x2020202020202020u;
     for (size_t at = 0; at < text.size();) {
+        // Eight printable ASCII bytes at a time (no high bit, none below a space): most of a file.
+        uint64_t word = 0;
+        if (at + 8 <= text.size()) std::memcpy(&word, text.data() + at, 8);
+        if (at + 8 <= text.size() && ((word | ((word - kSpaces) & ~word)) & kHigh) == 0) {
+            at += 8;
+            continue;
+        }
+        if (kPlainAscii[static_cast<unsigned char>(text[at])]) {
+            ++at;
+            continue;
+        }
         char32_t c = 0;
         if (!DecodeUtf8(text, at, c)) return std::string("bytes that are not UTF-8 (or a lone surrogate)");
         if (!XmlChar(c)) return fmt::format("the character U+{:04X}, which XML 1.0 does not allow", uint32_t(c));
@@ -249,7 +272,10 @@ std::optional<TerrainData> Parse(std::string_view text, std::string& error) {
         error = fmt::format("not a valid XML document ({} root elements; XML allows one)", roots);
         return std::nullopt;
     }
-    if (auto bad = ForbiddenCharacterIn(doc)) {
+    // Without character references the document's strings hold only characters of the text
+    // itself, so a clean text needs no walk over its nodes (a large grid has tens of thousands).
+    const bool cleanText = !ForbiddenCharacter(text) && text.find("&#") == std::string_view::npos;
+    if (auto bad = cleanText ? std::nullopt : ForbiddenCharacterIn(doc)) {
         error = fmt::format("not a valid XML document ({})", *bad);
         return std::nullopt;
     }

@@ -152,13 +152,16 @@ GameObject* VoxelBlueprint::Make(Transform* parent, const Vector3& localPosition
         copy->SetActive(active_);
         return copy;
     }
-    // Parked under the inactive holder while it is filled, so that nothing wakes half-made.
+    // Filled under an inactive parent, so that nothing wakes half-made: the holder, or the
+    // destination itself when it is inactive (a grid being built), which saves a re-parenting.
+    Transform* park = parent && !parent->gameObject()->activeInHierarchy() ? parent : holder_->transform();
     GameObject* copy = GameObject::Create(name_);
     copy->SetTag(tag_);
     copy->SetLayer(layer_);
-    copy->transform()->SetParent(holder_->transform(), false);
+    copy->transform()->SetParent(park, false);
     copy->transform()->SetLocalPosition(localPosition);
     copy->transform()->SetLocalScale(localScale);
+    copy->ReserveComponents(components_.size() + 1);
     for (const ComponentRecord& record : components_) copy->AddComponent((*record.factory)());
     // Components in the same order as the template's, Transform first: index i + 1.
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -168,6 +171,6 @@ GameObject* VoxelBlueprint::Make(Transform* parent, const Vector3& localPosition
         if (!components_[i].enabled) component->SetEnabled(false);
     }
     copy->SetActive(active_);
-    copy->transform()->SetParent(parent, false);
+    if (park != parent) copy->transform()->SetParent(parent, false);
     return copy;
 }

@@ -21,7 +21,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
-    if (auto* transform = dynamic_cast<Transform*>(raw); transform && !transform_) transform_ = transform;
+    if (!transform_)
+        if (auto* transform = ComponentAs<Transform>(raw)) transform_ = transform;
     if (raw->IsBehaviour()) Engine::Current().RegisterBehaviour(static_cast<Behaviour*>(raw));
     if (lifecycleStarted_ && activeInHierarchy_ && !destroyed_) ActivateComponent(raw);
     return raw;

@@ -50,6 +50,8 @@ public:
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Room for `count` components in all, for code that adds a known set (thousands of copies).
+    void ReserveComponents(size_t count) { components_.reserve(count); }
     int IndexOfComponent(const Component* component) const;
 
     // Lookups over every live object of the loaded scenes (inactive objects are skipped).

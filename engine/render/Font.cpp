@@ -194,6 +194,7 @@ const BakedFont& Font::Baked(float pixelHeight) {
     baked.atlas_->SetFilterMode(FilterMode::Bilinear);
     baked.atlas_->SetWrapMode(TextureWrapMode::Clamp);
     baked.atlas_->pixelSource = std::move(picture);
+    baked.atlas_->alphaOnly = true;
     return baked;
 }
 

@@ -43,8 +43,12 @@ public:
     virtual Vector2Int drawableSize() const { return {1280, 720}; }
     // The display's refresh rate in hertz, 0 when unknown (no window).
     virtual int displayRefreshRate() const { return 0; }
-    // Draws the frame's passes; the window is presented by Present().
+    // Issues the frame's passes; the window is presented by Present().
     virtual void Render(const RenderFrame& frame) {}
+    // Starts drawing what Render issued and returns at once (a software rasteriser's threads
+    // work on it while the caller goes on); Present() later waits for it.
+    virtual void Flush() {}
+    // Shows the rendered frame, waiting until its drawing is finished.
     virtual void Present() {}
     virtual FrameStats lastFrameStats() const { return {}; }
     // Asks for the next presented frame to be kept; CaptureScreen() then returns it (row 0

@@ -29,7 +29,10 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     if (!isHeadless()) UpdateScreenSize();
 }
 
-RenderSystem::~RenderSystem() = default;
+RenderSystem::~RenderSystem() {
+    // The last frame drawn is shown rather than dropped mid-drawing.
+    PresentPendingFrame();
+}
 
 RenderSystem* RenderSystem::Current() {
     return Engine::HasCurrent() ? Engine::Current().GetSubsystem<RenderSystem>() : nullptr;
@@ -70,8 +73,37 @@ void RenderSystem::LateFrame() {
         backend_->SetOverlayText(fmt::format("frames={} median_frame_ms={:.2f} draw_calls={}",
                                              Engine::Current().time().frameCount, MedianFrameMs(),
                                              backend_->lastFrameStats().drawCalls));
+    // The previous frame was drawing while this one updated: it is shown, and finished,
+    // before this one is issued.
+    PresentPendingFrame();
     backend_->Render(frame_);
+    if (captureNext_ || !pipelined_) {
+        // A captured frame is shown (and read back) in its own frame, so the picture is the
+        // state at the step that asked for it.
+        if (captureNext_) backend_->RequestCapture();
+        captureNext_ = false;
+        backend_->Present();
+    } else {
+        backend_->Flush();
+        framePending_ = true;
+    }
+}
+
+void RenderSystem::PresentPendingFrame() {
+    if (!framePending_) return;
+    framePending_ = false;
     backend_->Present();
+}
+
+void RenderSystem::RequestScreenCapture() {
+    if (isHeadless()) return;
+    // Passed on once the frame still drawing is shown, so that it is not the one kept.
+    captureNext_ = true;
+}
+
+void RenderSystem::SetPipelined(bool on) {
+    pipelined_ = on;
+    if (!on) PresentPendingFrame();
 }
 
 void RenderSystem::SetStatsOverlay(bool on) {

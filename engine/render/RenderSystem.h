@@ -2,6 +2,10 @@
 // The renderer as an engine subsystem: BeginFrame polls the window, LateFrame (after every
 // LateUpdate) builds the frame from the scene's render components and hands it to the
 // backend. With the null backend (headless) both do nothing at all.
+//
+// Frames are pipelined: LateFrame issues frame N and starts its drawing without waiting, the
+// next frame's update runs while it draws, and frame N is presented (its drawing finished)
+// just before frame N+1 is issued. At most one frame is in flight.
 
 #include <deque>
 #include <functional>
@@ -36,8 +40,9 @@ public:
     int displayRefreshRate() const { return backend_->displayRefreshRate(); }
 
     // Keeps the next frame drawn to the window; CaptureScreen() returns it after that frame
-    // (row 0 at the top). Nothing when headless.
-    void RequestScreenCapture() { backend_->RequestCapture(); }
+    // (row 0 at the top). That frame is presented before LateFrame returns. Nothing when
+    // headless.
+    void RequestScreenCapture();
     std::optional<Texture2D> CaptureScreen() { return backend_->CaptureScreen(); }
     std::optional<Texture2D> ReadRenderTexture(const RenderTexture& target) {
         return backend_->ReadRenderTexture(target);
@@ -57,6 +62,13 @@ public:
     // Median of the last 120 frame times, milliseconds, as the overlay shows it.
     double MedianFrameMs() const;
 
+    // Off, every frame is presented and finished within its own LateFrame (on by default).
+    void SetPipelined(bool on);
+    bool pipelined() const { return pipelined_; }
+    // Presents the frame still drawing, if any (at exit, or before reading the window).
+    void PresentPendingFrame();
+    bool framePending() const { return framePending_; }
+
 private:
     void UpdateScreenSize();
 
@@ -67,6 +79,9 @@ private:
     bool statsOverlay_ = false;
     std::deque<double> frameTimes_;
     double lastFrameStart_ = -1.0;
+    bool pipelined_ = true;
+    bool framePending_ = false;
+    bool captureNext_ = false;
 };
 
 // The screen size in pixels (the window's drawable size; 1280 × 720 without a window).

@@ -35,6 +35,9 @@ public:
     // frees `image` and keeps the size, and a backend that needs the pixels again (another
     // window) calls RestorePixels. Without `pixelSource` both do nothing.
     std::function<Texture2D()> pixelSource;
+    // White everywhere, only the alpha varies (a font atlas): a backend may keep one byte a
+    // texel and read it back as white with that alpha.
+    bool alphaOnly = false;
     bool pixelsReleased() const { return pixelsReleased_; }
     void ReleasePixels() const;
     void RestorePixels() const;

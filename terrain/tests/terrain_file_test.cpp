@@ -155,6 +155,20 @@ TEST(TerrainFileTest, BadFilesNameTheProblem) {
     EXPECT_NE(error.find("<mapWidth>"), std::string::npos) << error;
 }
 
+TEST(TerrainFileTest, ForbiddenCharacterIsFoundAtAnyPlaceInALongText) {
+    // Long runs of plain text are checked several bytes at a time; a bad byte anywhere in
+    // or after such a run is still found, and what XML allows is not taken for one.
+    for (const char* bad : {"\x01", "\x1f", "\xff", "\xc0\xaf", "\xef\xbf\xbe"}) {
+        for (size_t at = 0; at < 20; ++at) {
+            std::string text(24, 'a');
+            text.insert(at, bad);
+            EXPECT_TRUE(TerrainFile::ForbiddenCharacter(text)) << "byte " << int(uint8_t(bad[0])) << " at " << at;
+        }
+    }
+    EXPECT_FALSE(
+        TerrainFile::ForbiddenCharacter("<a>\t\r\n ~\x7f</a> caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 and more text"));
+}
+
 TEST(TerrainFileTest, TextXmlCannotHoldIsNotWritten) {
     engine::testing::TempDir dir("terrain-forbidden");
     std::string error;

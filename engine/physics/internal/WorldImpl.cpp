@@ -64,25 +64,43 @@ Rigidbody* FindBody(const Component* component) {
     return world ? world->BodyAbove(component) : nullptr;
 }
 
+Rigidbody* WorldImpl::BodyOn(Transform* t) const {
+    GameObject* object = t->gameObject();
+    if (object->IsDestroyed() || !object->activeInHierarchy()) return nullptr;
+    Rigidbody* found = nullptr;
+    for (const BodyNode* node : bodies) {
+        Rigidbody* body = node->rigidbody;
+        if (body->transform() != t || body->IsDestroyed()) continue;
+        // The object's first body, as its component list orders them.
+        if (!found || object->IndexOfComponent(body) < object->IndexOfComponent(found)) found = body;
+    }
+    return found;
+}
+
 Rigidbody* WorldImpl::BodyAbove(const Component* component) const {
     if (bodies.empty()) return nullptr;
-    for (Transform* t = component->transform(); t; t = t->parent()) {
-        GameObject* object = t->gameObject();
-        if (object->IsDestroyed() || !object->activeInHierarchy()) continue;
-        Rigidbody* found = nullptr;
-        for (const BodyNode* node : bodies) {
-            Rigidbody* body = node->rigidbody;
-            if (body->transform() != t || body->IsDestroyed()) continue;
-            // The object's first body, as its component list orders them.
-            if (!found || object->IndexOfComponent(body) < object->IndexOfComponent(found)) found = body;
-        }
-        if (found) return found;
-    }
+    for (Transform* t = component->transform(); t; t = t->parent())
+        if (Rigidbody* found = BodyOn(t)) return found;
     return nullptr;
 }
 
+Rigidbody* WorldImpl::BodyAbove(const Component* component, ParentBody& memo) const {
+    if (bodies.empty()) return nullptr;
+    Transform* t = component->transform();
+    if (Rigidbody* own = BodyOn(t)) return own;
+    Transform* parent = t->parent();
+    if (!memo.known || memo.parent != parent) memo = {parent, parent ? BodyAbove(parent) : nullptr, true};
+    return memo.body;
+}
+
 WorldImpl::WorldImpl(const PhysicsSettings& s) : settings(s) {
-    configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms (3.6 MB,
+    // every page written at start); a game keeps a few dozen at once (at most 21 and 34 in a
+    // whole bot game), and past its pool Bullet allocates each one as it comes.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    configuration = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(configuration.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -177,11 +195,11 @@ btCollisionShape* WorldImpl::MakeShape(ColliderNode* node, const Rigidbody* body
     return c->CreateShape(node->scale);
 }
 
-void WorldImpl::Place(ColliderNode* node) {
+void WorldImpl::Place(ColliderNode* node, ParentBody& memo) {
     node->pending = false;
     node->listIndex = SIZE_MAX;
     Collider* c = node->collider;
-    Rigidbody* body = BodyAbove(c);
+    Rigidbody* body = BodyAbove(c, memo);
     node->shape = MakeShape(node, body);
     if (!node->shape) {
         Log::Error("Physics: collider {} on '{}' has no usable shape; it is left out", c->TypeName(), c->name());
@@ -566,7 +584,9 @@ void WorldImpl::JoinPending() {
     while (!pending.empty()) {
         std::vector<ColliderNode*> batch;
         batch.swap(pending);
-        for (ColliderNode* node : batch) Place(node);
+        // Placing colliders adds no bodies and moves nothing, so siblings share one lookup.
+        ParentBody memo;
+        for (ColliderNode* node : batch) Place(node, memo);
     }
     for (PhysicsObject* region : dirtyRegions) {
         region->compound->recalculateLocalAabb();

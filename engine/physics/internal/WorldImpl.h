@@ -182,6 +182,16 @@ struct WorldImpl {
 
     // The nearest registered rigid body at or above the component's object, or null.
     Rigidbody* BodyAbove(const Component* component) const;
+    // The same, remembering the answer for the object's parent while bodies and the
+    // hierarchy stay as they are (thousands of sibling colliders joining at once).
+    struct ParentBody {
+        const Transform* parent = nullptr;
+        Rigidbody* body = nullptr;
+        bool known = false;
+    };
+    Rigidbody* BodyAbove(const Component* component, ParentBody& memo) const;
+    // The first registered body on this very object (when it is active), or null.
+    Rigidbody* BodyOn(Transform* t) const;
 
     // Body helpers.
     void PushBodySettings(BodyNode& node);
@@ -216,7 +226,7 @@ struct WorldImpl {
     float stepDt = 0.02f;
 
 private:
-    void Place(ColliderNode* node);
+    void Place(ColliderNode* node, ParentBody& memo);
     void Detach(ColliderNode* node);
     void AddToRegion(ColliderNode* node);
     void AddToBody(ColliderNode* node, BodyNode& body);

@@ -49,6 +49,27 @@ GLuint MakeTexture(int width, int height, const void* rgba, bool mipmaps, bool r
     return id;
 }
 
+// A white picture whose alpha alone varies, kept as one byte a texel (a quarter of the memory)
+// and sampled as white with that alpha.
+GLuint MakeAlphaTexture(const Texture2D& image, bool mipmaps, bool repeat) {
+    const std::vector<uint8_t>& rgba = image.pixels();
+    std::vector<uint8_t> alpha(rgba.size() / 4);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[i * 4 + 3];
+    const GLuint id = MakeTexture(1, 1, nullptr, false, repeat);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width(), image.height(), 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    if (mipmaps) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    return id;
+}
+
 // Rows read from GL run bottom-up; pictures run top-down.
 Texture2D ReadBack(int width, int height, std::string name) {
     std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
@@ -257,8 +278,10 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
     if (texture->image.empty()) return whiteTexture_;
     if (gpu.id) glDeleteTextures(1, &gpu.id);
     const bool mipmaps = texture->filterMode() == FilterMode::Trilinear;
-    gpu.id = MakeTexture(texture->image.width(), texture->image.height(), texture->image.pixels().data(), mipmaps,
-                         texture->wrapMode() == TextureWrapMode::Repeat);
+    const bool repeat = texture->wrapMode() == TextureWrapMode::Repeat;
+    gpu.id = texture->alphaOnly ? MakeAlphaTexture(texture->image, mipmaps, repeat)
+                                : MakeTexture(texture->image.width(), texture->image.height(),
+                                              texture->image.pixels().data(), mipmaps, repeat);
     if (texture->filterMode() == FilterMode::Point) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -402,6 +425,8 @@ int GlBackend::DrawUi(const UiDrawList& list, Vector2Int size) {
     glDepthMask(GL_TRUE);
     return draws;
 }
+
+void GlBackend::Flush() { glFlush(); }
 
 void GlBackend::Present() {
     if (captureNext_) {

@@ -36,6 +36,7 @@ public:
     Vector2Int drawableSize() const override { return window_->drawableSize(); }
     int displayRefreshRate() const override { return window_->displayRefreshRate(); }
     void Render(const RenderFrame& frame) override;
+    void Flush() override;
     void Present() override;
     FrameStats lastFrameStats() const override { return stats_; }
     void RequestCapture() override { captureNext_ = true; }
