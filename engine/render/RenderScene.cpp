@@ -408,9 +408,11 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
             {quad, 0, SpriteMaterial(s->sprite.Get()), m, s->color, depthOf(box.center), true, s->sortingOrder});
     }
 
-    Batch(opaque, frame, pass.opaque);
     // Voxel chunks, placed by their space's matrix: one draw per chunk and material, nearest
-    // chunks first so that the depth test rejects what they hide before it is shaded.
+    // chunks first so that the depth test rejects what they hide before it is shaded. They go
+    // before every other opaque draw: voxel ground covers most of the view where there is any,
+    // and the level's ground it stands on would otherwise be shaded under it first (on the big
+    // dig level 1.5-1.9 screens of fragments passed the depth test that way, 1.2 this way).
     using ChunkDraw = Scratch::ChunkDraw;
     std::vector<ChunkDraw>& chunkDraws = scratch_->chunkDraws;
     chunkDraws.clear();
@@ -432,6 +434,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     for (const ChunkDraw& draw : chunkDraws)
         for (const auto& part : draw.chunk->parts)
             pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1});
+    Batch(opaque, frame, pass.opaque);
     // Transparent draws back to front, one instance each.
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
         if (std::abs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;

@@ -15,6 +15,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Terrain.h"
 #include "engine/render/Texture.h"
+#include "engine/render/VoxelGrid.h"
 #include "engine/testing/EngineFixture.h"
 
 using namespace engine;
@@ -81,6 +82,23 @@ TEST_F(RenderSceneTest, RepeatedMeshAndMaterialDrawAsOneInstancedBatch) {
     const auto& batches = frame.passes[0].opaque;
     EXPECT_TRUE((batches[0].instanceCount == 50 && batches[1].instanceCount == 1) ||
                 (batches[0].instanceCount == 1 && batches[1].instanceCount == 50));
+}
+
+TEST_F(RenderSceneTest, VoxelChunksDrawFirstNearestFirstThenTheOtherOpaqueDraws) {
+    Cube({0, 0, 5});  // a plain cube nearer than any voxel
+    const auto far = Material::Create(ShaderKind::Lit, Color(0.2f, 0.3f, 0.4f));
+    for (int x = 0; x < 4; ++x) {
+        Cube({float(x), 0, 10}, true);                                      // chunk (0, 0, 0)
+        Cube({float(x), 0, float(VoxelGrid::kChunkZ) + 10.0f}, true, far);  // chunk (0, 0, 1)
+    }
+    scene.BuildFrame(frame);
+    const std::vector<DrawBatch>& opaque = frame.passes.at(0).opaque;
+    ASSERT_EQ(opaque.size(), 3u);
+    EXPECT_EQ(opaque[0].mesh->name, "VoxelChunk");
+    EXPECT_EQ(opaque[0].material->color(), material->color());  // the nearer chunk
+    EXPECT_EQ(opaque[1].mesh->name, "VoxelChunk");
+    EXPECT_EQ(opaque[1].material->color(), far->color());
+    EXPECT_EQ(opaque[2].mesh->name, "Cube");
 }
 
 TEST_F(RenderSceneTest, VoxelRenderersFeedTheGridAndFollowTheirRenderers) {
