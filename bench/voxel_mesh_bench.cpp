@@ -41,7 +41,7 @@ void BM_VoxelChunkRebuild(benchmark::State& state) {
         for (int x = 28; x < 34; ++x) grid.ClearCell({x, 0, z});  // a trench across the chunk border
     grid.RebuildDirty();
     int z = 0, layer = 1, rebuilt = 0, iterations = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         grid.ClearCell({30, -layer, z});
         rebuilt += grid.RebuildDirty();
         ++iterations;
@@ -67,7 +67,7 @@ void BM_VoxelBlockBuild(benchmark::State& state) {
     auto top = Material::Create(ShaderKind::Lit, Color(0.55f, 0.4f, 0.25f));
     auto below = Material::Create(ShaderKind::Lit, Color(0.45f, 0.3f, 0.2f));
     VoxelGrid grid;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         grid.Clear();
         FillBlock(grid, *top, *below);

@@ -134,8 +134,13 @@ bool VoxelChunkMesher::NeedsVertex(const Rect& r, const Vector3Int& p, int edgeA
     return false;
 }
 
-std::map<uint16_t, VoxelChunkMesher::Part> VoxelChunkMesher::Finish(const Vector3& corner0, Vector3& boundsMin,
-                                                                    Vector3& boundsMax) {
+std::map<uint16_t, VoxelChunkMesher::Part> VoxelChunkMesher::Finish(const Vector3& origin, const Vector3Int& firstCell,
+                                                                    Vector3& boundsMin, Vector3& boundsMax) {
+    // Every chunk computes a shared corner the same way, from its whole-cell coordinate, so
+    // neighbouring chunks' vertices match to the bit.
+    auto place = [&](const Vector3Int& lattice) {
+        return origin + ToVector3(firstCell + lattice) - Vector3(0.5f, 0.5f, 0.5f);
+    };
     MergeSlices();
     for (const Rect& r : rects_) MarkCorners(r);
 
@@ -177,7 +182,7 @@ std::map<uint16_t, VoxelChunkMesher::Part> VoxelChunkMesher::Finish(const Vector
 
         const uint32_t base = uint32_t(part.v.size());
         for (size_t k = 0; k < boundary.size(); ++k) {
-            const Vector3 p = corner0 + ToVector3(boundary[k]);
+            const Vector3 p = place(boundary[k]);
             part.v.push_back(p);
             part.n.push_back(normal);
             part.uv.push_back(boundaryUv[k]);
@@ -214,10 +219,10 @@ std::map<uint16_t, VoxelChunkMesher::Part> VoxelChunkMesher::Finish(const Vector
         } else {
             // A fan around the centre takes in every point on the outline.
             const uint32_t centre = uint32_t(part.v.size());
-            Vector3Int twice = r.low * 2;
-            twice[ua] += r.width;
-            twice[wa] += r.height;
-            part.v.push_back(corner0 + ToVector3(twice) * 0.5f);
+            Vector3 middle = place(r.low);
+            middle[ua] += 0.5f * float(r.width);
+            middle[wa] += 0.5f * float(r.height);
+            part.v.push_back(middle);
             part.n.push_back(normal);
             part.uv.push_back({0.5f * float(r.width), 0.5f * float(r.height)});
             part.c.push_back(part.c.back());

@@ -56,9 +56,10 @@ public:
     // A face may merge only when `mergeable` (its look repeats across whole cells).
     void Add(const Vector3Int& cell, int direction, uint16_t look, const int (&ao)[4], bool mergeable);
 
-    // Emits every face added, placing lattice corner (0, 0, 0) (the low corner of local cell
-    // (0, 0, 0)) at `corner0`, and returns the geometry by look with its bounds.
-    std::map<uint16_t, Part> Finish(const Vector3& corner0, Vector3& boundsMin, Vector3& boundsMax);
+    // Emits every face added, the chunk's first cell being `firstCell` of a grid whose cell
+    // (0, 0, 0) is centred at `origin`, and returns the geometry by look with its bounds.
+    std::map<uint16_t, Part> Finish(const Vector3& origin, const Vector3Int& firstCell, Vector3& boundsMin,
+                                    Vector3& boundsMax);
 
 private:
     struct Rect {

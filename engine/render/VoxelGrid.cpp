@@ -137,6 +137,13 @@ bool VoxelGrid::Write(const Vector3Int& cell, uint16_t value) {
                     const Vector3Int other = ChunkOf(cell + Vector3Int(dx, dy, dz));
                     if (!(other == chunkCoord) && chunks_.count(Key(other))) MarkDirty(other);
                 }
+    } else {
+        // A new look on the chunk's border moves where its border strips end, which the
+        // chunks beside it mesh their own edges to.
+        for (const Vector3Int& d : kDirections) {
+            const Vector3Int other = ChunkOf(cell + d);
+            if (!(other == chunkCoord) && chunks_.count(Key(other))) MarkDirty(other);
+        }
     }
     return true;
 }
@@ -259,8 +266,7 @@ void VoxelGrid::Build(Chunk& chunk) {
             }
 
     Vector3 mn = Vector3::PositiveInfinity(), mx = Vector3::NegativeInfinity();
-    std::map<uint16_t, VoxelChunkMesher::Part> built =
-        mesher.Finish(origin + firstCell.ToVector3() - Vector3(0.5f, 0.5f, 0.5f), mn, mx);
+    std::map<uint16_t, VoxelChunkMesher::Part> built = mesher.Finish(origin, firstCell, mn, mx);
     if (!built.empty()) {
         // Concatenate the looks into one mesh, a submesh each.
         std::vector<Vector3> v, n;

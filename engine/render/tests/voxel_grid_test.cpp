@@ -117,13 +117,13 @@ void ExpectCoversExactlyTheFaces(const VoxelGrid& grid) {
     constexpr float s = 0.3183f, t = 0.7071f;                  // off every diagonal and fan edge
     std::map<std::pair<int, int>, double> faceArea, meshArea;  // by direction and doubled plane
     for (const Face& f : faces) {
-        const Vector3 q = OnFace(f.cell, f.direction, s, t);
+        const Vector3 q = grid.origin + OnFace(f.cell, f.direction, s, t);
         const Hit hit = Sample(tris, f.direction, q);
         EXPECT_EQ(hit.count, 1) << "face of " << f.cell.x << "," << f.cell.y << "," << f.cell.z << " dir "
                                 << f.direction;
         EXPECT_NEAR(hit.uv.x - std::floor(hit.uv.x), s, 1e-4f);
         EXPECT_NEAR(hit.uv.y - std::floor(hit.uv.y), t, 1e-4f);
-        faceArea[{f.direction, int(std::lround(2.0f * q[f.direction / 2]))}] += 1.0;
+        faceArea[{f.direction, int(std::lround(2.0f * (q - grid.origin)[f.direction / 2]))}] += 1.0;
     }
     for (const Triangle& tri : tris) {
         int direction = 0;
@@ -131,8 +131,14 @@ void ExpectCoversExactlyTheFaces(const VoxelGrid& grid) {
         const double area = 0.5 * Vector3::Cross(tri.p[1] - tri.p[0], tri.p[2] - tri.p[0]).Magnitude();
         EXPECT_GT(Vector3::Dot(Vector3::Cross(tri.p[1] - tri.p[0], tri.p[2] - tri.p[0]), tri.normal), 0.0f)
             << "wound toward its normal";
-        meshArea[{direction, int(std::lround(2.0f * tri.p[0][direction / 2]))}] += area;
+        meshArea[{direction, int(std::lround(2.0f * (tri.p[0] - grid.origin)[direction / 2]))}] += area;
     }
+    // Corners meant to be one point are the same to the bit, from whichever chunk.
+    for (const Triangle& a : tris)
+        for (const Triangle& b : tris)
+            for (const Vector3& p : a.p)
+                for (const Vector3& q : b.p)
+                    if ((p - q).SqrMagnitude() < 1e-6f) EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z);
     ASSERT_EQ(meshArea.size(), faceArea.size());
     for (const auto& [plane, area] : faceArea) EXPECT_NEAR(meshArea[plane], area, 1e-3);
 
@@ -248,12 +254,27 @@ TEST(VoxelGrid, MergesEvenlyShadedFacesAndStaysWatertight) {
     }
 }
 
+TEST(VoxelGrid, ANewLookOnAChunkBorderRebuildsTheChunkBeside) {
+    auto dirt = Material::Create(ShaderKind::Lit, Color(0.6f, 0.4f, 0.2f));
+    auto clay = Material::Create(ShaderKind::Lit, Color(0.7f, 0.3f, 0.2f));
+    VoxelGrid grid;
+    for (int z = 0; z < 8; ++z)
+        for (int x = VoxelGrid::kChunkX - 4; x < VoxelGrid::kChunkX + 4; ++x) grid.SetCell({x, 0, z}, dirt.get());
+    grid.RebuildDirty();
+    // The neighbour's border strip now ends at z 3 and 5; this chunk's edge must meet it there.
+    grid.SetCell({VoxelGrid::kChunkX, 0, 3}, clay.get());
+    grid.SetCell({VoxelGrid::kChunkX, 0, 4}, clay.get());
+    EXPECT_EQ(grid.RebuildDirty(), 2);
+    ExpectCoversExactlyTheFaces(grid);
+}
+
 // Uneven ground over the corner where four chunks meet: strips, rectangles and shaded quads
 // from every side still meet without gaps.
 TEST(VoxelGrid, UnevenGroundAcrossChunkCornersStaysWatertight) {
     auto dirt = Material::Create(ShaderKind::Lit, Color(0.6f, 0.4f, 0.2f));
     auto clay = Material::Create(ShaderKind::Lit, Color(0.7f, 0.3f, 0.2f));
     VoxelGrid grid;
+    grid.origin = {0.3f, -2.3f, 0.1f};  // off the whole metres, as a voxel parent may be
     for (int z = -5; z < 5; ++z)
         for (int x = VoxelGrid::kChunkX - 5; x < VoxelGrid::kChunkX + 5; ++x) {
             const int height = 1 + ((x * 7 + z * 13) & 7) / 3;
