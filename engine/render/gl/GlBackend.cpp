@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -699,7 +700,14 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const CameraPass& pass) {
 }
 
 void GlBackend::DrawParticles(const RenderFrame& frame, const CameraPass& pass) {
-    if (pass.particles.empty()) return;
+    // Software GL generates the code for the particles' state at their first draw, a few ms
+    // on the calling thread. Until particles have been drawn to the window, a window pass
+    // without any draws one zero-sized quad (nothing shows), so that this happens in the
+    // first frame rather than when the first puff appears in play.
+    static const ParticleDraw kWarmUp{nullptr, std::vector<float>(4 * 9, 0.0f), 1};
+    const bool warmUp = pass.particles.empty() && !pass.target && !particlesReady_;
+    if (pass.particles.empty() && !warmUp) return;
+    if (!pass.target) particlesReady_ = true;
     Program& p = programs_.particle;
     if (!p.valid()) return;
     p.Use();
@@ -714,7 +722,7 @@ void GlBackend::DrawParticles(const RenderFrame& frame, const CameraPass& pass) 
     glUniform1i(p.Uniform("uMainTex"), 0);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(particleVao_);
-    for (const ParticleDraw& draw : pass.particles) {
+    for (const ParticleDraw& draw : warmUp ? std::span(&kWarmUp, 1) : std::span(pass.particles)) {
         if (draw.quadCount > quadIndexCapacity_) {
             quadIndexCapacity_ = std::max(draw.quadCount, quadIndexCapacity_ * 2);
             std::vector<uint32_t> indices;
@@ -731,6 +739,7 @@ void GlBackend::DrawParticles(const RenderFrame& frame, const CameraPass& pass) 
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(draw.vertices.size() * sizeof(float)), draw.vertices.data(),
                      GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, draw.quadCount * 6, GL_UNSIGNED_INT, nullptr);
+        if (warmUp) continue;  // drew nothing
         ++stats_.drawCalls;
         stats_.triangles += draw.quadCount * 2;
     }

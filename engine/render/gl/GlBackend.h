@@ -103,7 +103,8 @@ private:
     GLuint uiVao_ = 0, uiVbo_ = 0;
     UiDrawList overlayList_;
     int quadIndexCapacity_ = 0;
-    uint32_t programsReady_ = 0;  // programs whose per-pass uniforms are set
+    bool particlesReady_ = false;  // particles were drawn to the window once
+    uint32_t programsReady_ = 0;   // programs whose per-pass uniforms are set
 
     FrameStats stats_;
     std::string overlay_;
