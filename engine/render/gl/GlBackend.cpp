@@ -704,7 +704,7 @@ void GlBackend::DrawParticles(const RenderFrame& frame, const CameraPass& pass) 
     // on the calling thread. Until particles have been drawn to the window, a window pass
     // without any draws one zero-sized quad (nothing shows), so that this happens in the
     // first frame rather than when the first puff appears in play.
-    static const ParticleDraw kWarmUp{nullptr, std::vector<float>(4 * 9, 0.0f), 1};
+    static const ParticleDraw kWarmUp{nullptr, std::vector<float>(size_t{4} * 9, 0.0f), 1};
     const bool warmUp = pass.particles.empty() && !pass.target && !particlesReady_;
     if (pass.particles.empty() && !warmUp) return;
     if (!pass.target) particlesReady_ = true;
