@@ -47,9 +47,18 @@ std::string LoggableUrl(std::string_view url) {
     return std::string(url);
 }
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient() = default;
+
+// curl (and the TLS library under it, a few MB once started) starts with the first request,
+// so a session that sends none never pays for it.
+bool HttpClient::EnsureStarted() {
+    if (multi_ || startFailed_) return multi_ != nullptr;
     if (StartCurl()) multi_ = curl_multi_init();
-    if (!multi_) Log::Error("HTTP: no curl multi handle; every request will fail");
+    if (!multi_) {
+        Log::Error("HTTP: no curl multi handle; every request will fail");
+        startFailed_ = true;
+    }
+    return multi_ != nullptr;
 }
 
 HttpClient::~HttpClient() {
@@ -114,7 +123,7 @@ bool HttpClient::Start(HttpRequest& request) {
         Log::Warn("HTTP {} {} failed: {}", ToString(request.method_), LoggableUrl(request.url_), request.error_);
         return false;
     };
-    if (!multi_) return fail("the HTTP client is not available");
+    if (!EnsureStarted()) return fail("the HTTP client is not available");
     for (const auto& [name, value] : request.requestHeaders_) {
         if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos) {
             return fail("a request header has an empty or malformed name, or a line break");
