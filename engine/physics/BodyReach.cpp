@@ -33,6 +33,7 @@ void GatherBodyReach(std::vector<BodyReach>& out) {
     out.clear();
     WorldImpl* world = CurrentWorld();
     if (!world) return;
+    world->JoinPending();  // a body made since the last step has its colliders placed
     for (BodyNode* node : world->bodies) {
         Rigidbody* rb = node->rigidbody;
         Bounds box;
@@ -49,10 +50,11 @@ void GatherBodyReach(std::vector<BodyReach>& out) {
         }
         const Vector3 held = FromBt(world->BodyObjectTransform(*node).getOrigin());
         if (!any) box = Bounds(held, Vector3::Zero());
-        // Moved by its transform since the step (placed at a level's start): both places.
-        const Vector3 shift = rb->transform()->position() - held;
-        if (shift.SqrMagnitude() > 1e-6f) box.Encapsulate(Bounds(box.center + shift, box.Size()));
         out.push_back({box, rb->velocity(), rb->angularVelocity()});
+        // Moved by its transform since the step (placed at a level's start): there too.
+        const Vector3 shift = rb->transform()->position() - held;
+        if (shift.SqrMagnitude() > 1e-6f)
+            out.push_back({Bounds(box.center + shift, box.Size()), out.back().velocity, out.back().angularVelocity});
     }
 }
 

@@ -18,8 +18,9 @@ struct BodyReach {
 };
 
 // Fills `out` with one entry per registered rigid body (kinematic ones too), in the world's
-// body order; empty without a world. A body moved by its transform since the last step is
-// covered both where the world holds it and where its transform now is.
+// body order; empty without a world. Colliders waiting to join the world join first. A body
+// moved by its transform since the last step has a second entry right after its first: where
+// the world holds it, then where its transform now is.
 void GatherBodyReach(std::vector<BodyReach>& out);
 
 }  // namespace engine

@@ -44,11 +44,14 @@ TEST_F(BodyReachTest, CoversCollidersTriggersAndWheelsOfEachBody) {
     // Placed by its transform before the next step: the old and the new place.
     ball->transform()->SetPosition({6, 8, 10});
     GatherBodyReach(reach);
-    EXPECT_LT(reach[1].bounds.Min().z, 0.0f);
-    EXPECT_GT(reach[1].bounds.Max().z, 10.4f);
+    ASSERT_EQ(reach.size(), 3u);
+    EXPECT_LT(reach[1].bounds.Max().z, 1.0f);
+    EXPECT_GT(reach[2].bounds.Min().z, 9.0f);
+    EXPECT_LT(reach[2].bounds.Min().z, 9.6f);
     StepPhysics();
     GatherBodyReach(reach);
-    EXPECT_GT(reach[1].bounds.Min().z, 9.0f) << "after the step only the new place";
+    ASSERT_EQ(reach.size(), 2u) << "after the step only the new place";
+    EXPECT_GT(reach[1].bounds.Min().z, 9.0f);
 }
 
 }  // namespace
