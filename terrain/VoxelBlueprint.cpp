@@ -110,7 +110,9 @@ private:
 }  // namespace
 
 VoxelBlueprint::~VoxelBlueprint() {
-    if (holderAlive_ && Engine::HasCurrent()) DestroyImmediate(holder_);
+    // Not while its parent's tree is being destroyed: the holder goes with it.
+    if (GameObject* holder = holderAlive_.Get(); holder && !holder->IsDestroyed() && Engine::HasCurrent())
+        DestroyImmediate(holder);
 }
 
 bool VoxelBlueprint::Prepare(const Prefab& prefab, Transform* holderParent) {

@@ -165,6 +165,11 @@ TEST_F(VoxelWakerTest, BodiesWakeWhatTheyReachAndVoxelsSleepWithTheirState) {
     want[size_t(top)] = want[size_t(Index(20, 0, 20))] = false;
     EXPECT_EQ(*saved->cubes, want);
     EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
+
+    // The block's object goes with the template its voxels are made from.
+    Destroy(generator->gameObject());
+    Step();
+    EXPECT_EQ(GameObject::Find("VoxelBlueprint"), nullptr);
 }
 
 TEST_F(VoxelWakerTest, AFastBodyWakesFartherAheadAndAwakeVoxelsCollide) {
