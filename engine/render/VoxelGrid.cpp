@@ -52,12 +52,17 @@ const VoxelGrid::Chunk* VoxelGrid::FindChunk(const Vector3Int& chunkCoord) const
 }
 
 uint16_t VoxelGrid::Acquire(const Material& material) {
+    if (PaletteEntry& last = palette_[lastAcquired_]; last.look && last.look->SameLook(material)) {
+        ++last.refs;
+        return lastAcquired_;
+    }
     const size_t hash = material.LookHash();
     auto [first, last] = paletteByHash_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
         PaletteEntry& entry = palette_[it->second];
         if (entry.look->SameLook(material)) {
             ++entry.refs;
+            lastAcquired_ = it->second;
             return it->second;
         }
     }
@@ -76,6 +81,7 @@ uint16_t VoxelGrid::Acquire(const Material& material) {
     material.mainTexture();  // resolve a texture named by path before taking the snapshot
     palette_[id] = PaletteEntry{material.Clone(), hash, 1};
     paletteByHash_.emplace(hash, id);
+    lastAcquired_ = id;
     return id;
 }
 
@@ -96,64 +102,76 @@ void VoxelGrid::Release(uint16_t id) {
 bool VoxelGrid::SetCell(const Vector3Int& cell, const Material* material, bool visible) {
     const uint16_t id = material ? Acquire(*material) : 0;
     const uint16_t value = id == 0 ? 0 : uint16_t(id | (visible ? 0 : kHidden));
-    const uint16_t old = Raw(cell);
+    const Vector3Int chunkCoord = ChunkOf(cell);
+    auto it = chunks_.find(Key(chunkCoord));
+    if (it == chunks_.end()) {
+        if (value == 0) return false;  // empty already
+        it = chunks_.try_emplace(Key(chunkCoord)).first;
+        Chunk& chunk = it->second;
+        chunk.coord = chunkCoord;
+        chunk.cells.assign(size_t(kChunkX) * kChunkY * kChunkZ, 0);
+        dirtyChunks_.push_back(Key(chunkCoord));  // new chunks start dirty
+    }
+    const uint16_t old = it->second.cells[LocalIndex(cell, chunkCoord)];
     if (old == value) {
         Release(id);
         return false;
     }
-    Write(cell, value);
+    Write(it->second, cell, value);
     Release(uint16_t(old & ~kHidden));
     return true;
 }
 
 bool VoxelGrid::SetVisible(const Vector3Int& cell, bool visible) {
-    const uint16_t old = Raw(cell);
+    auto it = chunks_.find(Key(ChunkOf(cell)));
+    if (it == chunks_.end()) return false;
+    const uint16_t old = it->second.cells[LocalIndex(cell, it->second.coord)];
     if (old == 0) return false;
-    return Write(cell, uint16_t(visible ? (old & ~kHidden) : (old | kHidden)));
+    return Write(it->second, cell, uint16_t(visible ? (old & ~kHidden) : (old | kHidden)));
 }
 
-bool VoxelGrid::Write(const Vector3Int& cell, uint16_t value) {
-    const Vector3Int chunkCoord = ChunkOf(cell);
-    auto [it, inserted] = chunks_.try_emplace(Key(chunkCoord));
-    Chunk& chunk = it->second;
-    if (inserted) {
-        chunk.coord = chunkCoord;
-        chunk.cells.assign(size_t(kChunkX) * kChunkY * kChunkZ, 0);
-        dirtyChunks_.push_back(Key(chunkCoord));  // new chunks start dirty
-    }
+bool VoxelGrid::Write(Chunk& chunk, const Vector3Int& cell, uint16_t value) {
+    const Vector3Int& chunkCoord = chunk.coord;
     uint16_t& slot = chunk.cells[LocalIndex(cell, chunkCoord)];
     if (slot == value) return false;
     const bool wasSolid = slot != 0 && !(slot & kHidden);
     const bool isSolid = value != 0 && !(value & kHidden);
     chunk.occupied += (value != 0) - (slot != 0);
     slot = value;
-    MarkDirty(chunkCoord);
-    if (wasSolid != isSolid) {
-        // Faces up to two cells away depend on this one (the closed-hole test looks two
-        // steps out), so chunks within that reach are rebuilt too.
-        for (int dx = -2; dx <= 2; dx += 2)
-            for (int dy = -2; dy <= 2; dy += 2)
-                for (int dz = -2; dz <= 2; dz += 2) {
-                    const Vector3Int other = ChunkOf(cell + Vector3Int(dx, dy, dz));
-                    if (!(other == chunkCoord) && chunks_.count(Key(other))) MarkDirty(other);
-                }
-    } else {
-        // A new look on the chunk's border moves where its border strips end, which the
-        // chunks beside it mesh their own edges to.
-        for (const Vector3Int& d : kDirections) {
-            const Vector3Int other = ChunkOf(cell + d);
-            if (!(other == chunkCoord) && chunks_.count(Key(other))) MarkDirty(other);
-        }
+    MarkDirty(chunk);
+    const Vector3Int local(cell.x - chunkCoord.x * kChunkX, cell.y - chunkCoord.y * kChunkY,
+                           cell.z - chunkCoord.z * kChunkZ);
+    const Vector3Int size(kChunkX, kChunkY, kChunkZ);
+    // Faces up to `reach` cells away depend on this one: two when its solidity changes (the
+    // closed-hole test looks two steps out), otherwise one (a new look on the chunk's border
+    // moves where its border strips end, which the chunks beside it mesh their own edges to).
+    // Only the chunks within that reach of the cell are rebuilt too.
+    const int reach = wasSolid != isSolid ? 2 : 1;
+    Vector3Int low, high;  // chunk offsets within reach, per axis
+    for (int a = 0; a < 3; ++a) {
+        low[a] = local[a] - reach < 0 ? -1 : 0;
+        high[a] = local[a] + reach >= size[a] ? 1 : 0;
     }
+    if (low == Vector3Int() && high == Vector3Int()) return true;  // well inside its chunk
+    for (int dx = low.x; dx <= high.x; ++dx)
+        for (int dy = low.y; dy <= high.y; ++dy)
+            for (int dz = low.z; dz <= high.z; ++dz) {
+                // Along one axis only for a new look: faces of the same cell change, not its corners.
+                if (reach == 1 && std::abs(dx) + std::abs(dy) + std::abs(dz) != 1) continue;
+                if (dx == 0 && dy == 0 && dz == 0) continue;
+                const Vector3Int other = chunkCoord + Vector3Int(dx, dy, dz);
+                if (chunks_.count(Key(other))) MarkDirty(other);
+            }
     return true;
 }
 
-void VoxelGrid::MarkDirty(const Vector3Int& chunkCoord) {
-    Chunk& chunk = chunks_.at(Key(chunkCoord));
+void VoxelGrid::MarkDirty(Chunk& chunk) {
     if (chunk.dirty) return;  // already queued
     chunk.dirty = true;
-    dirtyChunks_.push_back(Key(chunkCoord));
+    dirtyChunks_.push_back(Key(chunk.coord));
 }
+
+void VoxelGrid::MarkDirty(const Vector3Int& chunkCoord) { MarkDirty(chunks_.at(Key(chunkCoord))); }
 
 void VoxelGrid::Clear() {
     chunks_.clear();
@@ -163,11 +181,59 @@ void VoxelGrid::Clear() {
     freeIds_.clear();
 }
 
-bool VoxelGrid::FaceVisible(const Vector3Int& cell, int direction) const {
+// The cells of one chunk and of the three cells around it, copied once for the chunk's build:
+// its faces, their shades and the neighbours' face keys reach at most three cells out, and
+// reading them here spares a chunk lookup per question.
+class VoxelGrid::Window {
+public:
+    static constexpr int kReach = 3;
+    static constexpr int kX = kChunkX + 2 * kReach, kY = kChunkY + 2 * kReach, kZ = kChunkZ + 2 * kReach;
+
+    Window(const VoxelGrid& grid, const Vector3Int& chunkCoord)
+        : first_(chunkCoord.x * kChunkX - kReach, chunkCoord.y * kChunkY - kReach, chunkCoord.z * kChunkZ - kReach),
+          cells_(size_t(kX) * kY * kZ, 0) {
+        for (int cx = -1; cx <= 1; ++cx)
+            for (int cy = -1; cy <= 1; ++cy)
+                for (int cz = -1; cz <= 1; ++cz) {
+                    const Vector3Int coord = chunkCoord + Vector3Int(cx, cy, cz);
+                    const Chunk* chunk = grid.FindChunk(coord);
+                    if (!chunk || chunk->occupied == 0) continue;
+                    // The part of that chunk inside the window, in window coordinates.
+                    const Vector3Int size(kChunkX, kChunkY, kChunkZ), extent(kX, kY, kZ);
+                    Vector3Int low, high;
+                    for (int a = 0; a < 3; ++a) {
+                        const int start = coord[a] * size[a] - first_[a];
+                        low[a] = std::max(start, 0);
+                        high[a] = std::min(start + size[a], extent[a]);
+                    }
+                    for (int y = low.y; y < high.y; ++y)
+                        for (int z = low.z; z < high.z; ++z) {
+                            const Vector3Int from = first_ + Vector3Int(low.x, y, z);
+                            std::copy_n(&chunk->cells[LocalIndex(from, coord)], high.x - low.x,
+                                        &cells_[Index(Vector3Int(low.x, y, z))]);
+                        }
+                }
+    }
+
+    uint16_t Raw(const Vector3Int& cell) const { return cells_[Index(cell - first_)]; }
+    bool Solid(const Vector3Int& cell) const {
+        const uint16_t v = Raw(cell);
+        return v != 0 && !(v & kHidden);
+    }
+
+private:
+    static size_t Index(const Vector3Int& p) { return (size_t(p.y) * kZ + size_t(p.z)) * kX + size_t(p.x); }
+
+    Vector3Int first_;  // the grid cell at the window's (0, 0, 0)
+    std::vector<uint16_t> cells_;
+};
+
+template <class Cells>
+bool VoxelGrid::FaceVisible(const Cells& cells, const Vector3Int& cell, int direction) {
     const Vector3Int next = cell + kDirections[direction];
-    if (Solid(next)) return false;
+    if (cells.Solid(next)) return false;
     for (const Vector3Int& d : kDirections)
-        if (!Solid(next + d)) return true;
+        if (!cells.Solid(next + d)) return true;
     return false;  // a closed one-cell hole
 }
 
@@ -183,7 +249,7 @@ std::vector<VoxelGrid::Face> VoxelGrid::ComputeFaces() const {
                     const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
                     if (v == 0 || (v & kHidden)) continue;
                     for (int d = 0; d < 6; ++d)
-                        if (FaceVisible(cell, d)) faces.push_back({cell, d});
+                        if (FaceVisible(*this, cell, d)) faces.push_back({cell, d});
                 }
     }
     return faces;
@@ -214,7 +280,8 @@ bool VoxelGrid::Mergeable(uint16_t id) const {
 }
 
 // Occlusion of a visible face's corners (0 darkest .. 3 open), in the mesher's corner order.
-void VoxelGrid::FaceShades(const Vector3Int& cell, int direction, int (&ao)[4]) const {
+template <class Cells>
+void VoxelGrid::FaceShades(const Cells& cells, const Vector3Int& cell, int direction, int (&ao)[4]) {
     const int axis = direction / 2;
     Vector3Int u, w;
     u[(axis + 1) % 3] = 1;
@@ -223,20 +290,10 @@ void VoxelGrid::FaceShades(const Vector3Int& cell, int direction, int (&ao)[4]) 
     static constexpr int kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int k = 0; k < 4; ++k) {
         const int su = kCorners[k][0], sw = kCorners[k][1];
-        const bool side1 = Solid(front + u * su), side2 = Solid(front + w * sw);
-        const bool corner = Solid(front + u * su + w * sw);
+        const bool side1 = cells.Solid(front + u * su), side2 = cells.Solid(front + w * sw);
+        const bool corner = cells.Solid(front + u * su + w * sw);
         ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
     }
-}
-
-// How the chunk holding `cell` meshes its face toward `direction` (see VoxelChunkMesher).
-uint32_t VoxelGrid::FaceKey(const Vector3Int& cell, int direction) const {
-    if (!Solid(cell) || !FaceVisible(cell, direction)) return VoxelChunkMesher::kNoFace;
-    const uint16_t id = Raw(cell);
-    int ao[4];
-    FaceShades(cell, direction, ao);
-    if (!Mergeable(id) || ao[0] != ao[1] || ao[0] != ao[2] || ao[0] != ao[3]) return VoxelChunkMesher::kSingleFace;
-    return VoxelChunkMesher::MergeKey(id, ao[0]);
 }
 
 void VoxelGrid::Build(Chunk& chunk) {
@@ -244,24 +301,41 @@ void VoxelGrid::Build(Chunk& chunk) {
     ++chunk.buildCount;
     chunk.parts.clear();
     chunk.mesh.reset();
+    chunk.bounds = Bounds();
+    if (chunk.occupied == 0) return;
     const Vector3Int firstCell(chunk.coord.x * kChunkX, chunk.coord.y * kChunkY, chunk.coord.z * kChunkZ);
-    VoxelChunkMesher mesher({kChunkX, kChunkY, kChunkZ},
-                            {[&](const Vector3Int& local) { return Solid(firstCell + local); },
-                             [&](const Vector3Int& local, int d) { return FaceKey(firstCell + local, d); }});
+    const Window window(*this, chunk.coord);
     std::vector<int8_t> mergeable(palette_.size(), -1);  // by palette id, once known
+    auto isMergeable = [&](uint16_t id) {
+        if (mergeable[id] < 0) mergeable[id] = Mergeable(id) ? 1 : 0;
+        return mergeable[id] == 1;
+    };
+    // How the chunk holding `cell` meshes its face toward `direction` (see VoxelChunkMesher).
+    auto faceKey = [&](const Vector3Int& local, int direction) {
+        const Vector3Int cell = firstCell + local;
+        if (!window.Solid(cell) || !FaceVisible(window, cell, direction)) return VoxelChunkMesher::kNoFace;
+        const uint16_t id = window.Raw(cell);
+        int ao[4];
+        FaceShades(window, cell, direction, ao);
+        if (!isMergeable(id) || ao[0] != ao[1] || ao[0] != ao[2] || ao[0] != ao[3])
+            return VoxelChunkMesher::kSingleFace;
+        return VoxelChunkMesher::MergeKey(id, ao[0]);
+    };
+    VoxelChunkMesher mesher({kChunkX, kChunkY, kChunkZ},
+                            {[&](const Vector3Int& local) { return window.Solid(firstCell + local); }, faceKey});
 
-    for (int y = 0; y < kChunkY && chunk.occupied > 0; ++y)
+    for (int y = 0; y < kChunkY; ++y)
         for (int z = 0; z < kChunkZ; ++z)
             for (int x = 0; x < kChunkX; ++x) {
                 const Vector3Int cell = firstCell + Vector3Int(x, y, z);
                 const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
                 if (v == 0 || (v & kHidden)) continue;
-                if (mergeable[v] < 0) mergeable[v] = Mergeable(v) ? 1 : 0;
+                const bool merges = isMergeable(v);
                 for (int d = 0; d < 6; ++d) {
-                    if (!FaceVisible(cell, d)) continue;
+                    if (!FaceVisible(window, cell, d)) continue;
                     int ao[4];
-                    FaceShades(cell, d, ao);
-                    mesher.Add({x, y, z}, d, v, ao, mergeable[v] == 1);
+                    FaceShades(window, cell, d, ao);
+                    mesher.Add({x, y, z}, d, v, ao, merges);
                 }
             }
 

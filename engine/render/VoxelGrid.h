@@ -90,19 +90,24 @@ private:
         int refs = 0;
     };
 
+    class Window;  // a chunk's cells and those around it, copied for its build
+
     uint16_t Raw(const Vector3Int& cell) const;
     bool Solid(const Vector3Int& cell) const {
         const uint16_t v = Raw(cell);
         return v != 0 && !(v & kHidden);
     }
-    bool FaceVisible(const Vector3Int& cell, int direction) const;
-    bool Write(const Vector3Int& cell, uint16_t value);
+    // Face rules over any reader of cells with Solid(cell): the grid itself or a Window.
+    template <class Cells>
+    static bool FaceVisible(const Cells& cells, const Vector3Int& cell, int direction);
+    template <class Cells>
+    static void FaceShades(const Cells& cells, const Vector3Int& cell, int direction, int (&ao)[4]);
+    bool Write(Chunk& chunk, const Vector3Int& cell, uint16_t value);
+    void MarkDirty(Chunk& chunk);
     void MarkDirty(const Vector3Int& chunkCoord);
     uint16_t Acquire(const Material& material);
     void Release(uint16_t id);
     bool Mergeable(uint16_t id) const;
-    void FaceShades(const Vector3Int& cell, int direction, int (&ao)[4]) const;
-    uint32_t FaceKey(const Vector3Int& cell, int direction) const;
     void Build(Chunk& chunk);
 
     std::unordered_map<uint64_t, Chunk> chunks_;
@@ -110,6 +115,7 @@ private:
     std::vector<PaletteEntry> palette_{PaletteEntry{}};
     std::unordered_multimap<size_t, uint16_t> paletteByHash_;
     std::vector<uint16_t> freeIds_;
+    uint16_t lastAcquired_ = 0;  // tried first: neighbouring cells mostly share a look
 };
 
 }  // namespace engine
