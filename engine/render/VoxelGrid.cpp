@@ -99,35 +99,45 @@ void VoxelGrid::Release(uint16_t id) {
     freeIds_.push_back(id);
 }
 
+VoxelGrid::Chunk* VoxelGrid::LookUp(const Vector3Int& chunkCoord) {
+    const uint64_t key = Key(chunkCoord);
+    LookUpSlot& slot = lookUps_[(key ^ (key >> 21) ^ (key >> 42)) % lookUps_.size()];
+    if (slot.key != key) {
+        auto it = chunks_.find(key);
+        slot = {key, it == chunks_.end() ? nullptr : &it->second};
+    }
+    return slot.chunk;
+}
+
 bool VoxelGrid::SetCell(const Vector3Int& cell, const Material* material, bool visible) {
     const uint16_t id = material ? Acquire(*material) : 0;
     const uint16_t value = id == 0 ? 0 : uint16_t(id | (visible ? 0 : kHidden));
     const Vector3Int chunkCoord = ChunkOf(cell);
-    auto it = chunks_.find(Key(chunkCoord));
-    if (it == chunks_.end()) {
+    Chunk* chunk = LookUp(chunkCoord);
+    if (!chunk) {
         if (value == 0) return false;  // empty already
-        it = chunks_.try_emplace(Key(chunkCoord)).first;
-        Chunk& chunk = it->second;
-        chunk.coord = chunkCoord;
-        chunk.cells.assign(size_t(kChunkX) * kChunkY * kChunkZ, 0);
+        chunk = &chunks_.try_emplace(Key(chunkCoord)).first->second;
+        lookUps_.fill({});  // their answers of "no such chunk" may be out of date
+        chunk->coord = chunkCoord;
+        chunk->cells.assign(size_t(kChunkX) * kChunkY * kChunkZ, 0);
         dirtyChunks_.push_back(Key(chunkCoord));  // new chunks start dirty
     }
-    const uint16_t old = it->second.cells[LocalIndex(cell, chunkCoord)];
+    const uint16_t old = chunk->cells[LocalIndex(cell, chunkCoord)];
     if (old == value) {
         Release(id);
         return false;
     }
-    Write(it->second, cell, value);
+    Write(*chunk, cell, value);
     Release(uint16_t(old & ~kHidden));
     return true;
 }
 
 bool VoxelGrid::SetVisible(const Vector3Int& cell, bool visible) {
-    auto it = chunks_.find(Key(ChunkOf(cell)));
-    if (it == chunks_.end()) return false;
-    const uint16_t old = it->second.cells[LocalIndex(cell, it->second.coord)];
+    Chunk* chunk = LookUp(ChunkOf(cell));
+    if (!chunk) return false;
+    const uint16_t old = chunk->cells[LocalIndex(cell, chunk->coord)];
     if (old == 0) return false;
-    return Write(it->second, cell, uint16_t(visible ? (old & ~kHidden) : (old | kHidden)));
+    return Write(*chunk, cell, uint16_t(visible ? (old & ~kHidden) : (old | kHidden)));
 }
 
 bool VoxelGrid::Write(Chunk& chunk, const Vector3Int& cell, uint16_t value) {
@@ -159,8 +169,7 @@ bool VoxelGrid::Write(Chunk& chunk, const Vector3Int& cell, uint16_t value) {
                 // Along one axis only for a new look: faces of the same cell change, not its corners.
                 if (reach == 1 && std::abs(dx) + std::abs(dy) + std::abs(dz) != 1) continue;
                 if (dx == 0 && dy == 0 && dz == 0) continue;
-                const Vector3Int other = chunkCoord + Vector3Int(dx, dy, dz);
-                if (chunks_.count(Key(other))) MarkDirty(other);
+                if (Chunk* other = LookUp(chunkCoord + Vector3Int(dx, dy, dz))) MarkDirty(*other);
             }
     return true;
 }
@@ -171,10 +180,9 @@ void VoxelGrid::MarkDirty(Chunk& chunk) {
     dirtyChunks_.push_back(Key(chunk.coord));
 }
 
-void VoxelGrid::MarkDirty(const Vector3Int& chunkCoord) { MarkDirty(chunks_.at(Key(chunkCoord))); }
-
 void VoxelGrid::Clear() {
     chunks_.clear();
+    lookUps_.fill({});
     dirtyChunks_.clear();
     palette_.assign(1, PaletteEntry{});
     paletteByHash_.clear();

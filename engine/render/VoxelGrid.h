@@ -14,6 +14,7 @@
 // The render scene feeds it from MeshRenderers flagged `voxel`; terrain code may also fill a
 // grid of its own directly and hand its chunks to the renderer.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -54,6 +55,10 @@ public:
         int direction;
         bool operator==(const Face&) const = default;
     };
+
+    VoxelGrid() = default;
+    VoxelGrid(const VoxelGrid&) = delete;  // its look-up cache points into its own chunks
+    VoxelGrid& operator=(const VoxelGrid&) = delete;
 
     // Position of cell (0, 0, 0) in the grid's space.
     Vector3 origin;
@@ -102,9 +107,11 @@ private:
     static bool FaceVisible(const Cells& cells, const Vector3Int& cell, int direction);
     template <class Cells>
     static void FaceShades(const Cells& cells, const Vector3Int& cell, int direction, int (&ao)[4]);
+    // The chunk at `chunkCoord`, or null, through a small cache of recent answers (cells set
+    // one after another mostly share their chunk and neighbours).
+    Chunk* LookUp(const Vector3Int& chunkCoord);
     bool Write(Chunk& chunk, const Vector3Int& cell, uint16_t value);
     void MarkDirty(Chunk& chunk);
-    void MarkDirty(const Vector3Int& chunkCoord);
     uint16_t Acquire(const Material& material);
     void Release(uint16_t id);
     bool Mergeable(uint16_t id) const;
@@ -116,6 +123,11 @@ private:
     std::unordered_multimap<size_t, uint16_t> paletteByHash_;
     std::vector<uint16_t> freeIds_;
     uint16_t lastAcquired_ = 0;  // tried first: neighbouring cells mostly share a look
+    struct LookUpSlot {
+        uint64_t key = ~uint64_t{0};  // no chunk's key
+        Chunk* chunk = nullptr;       // null: no such chunk
+    };
+    std::array<LookUpSlot, 8> lookUps_{};  // emptied when chunks are made or cleared
 };
 
 }  // namespace engine
