@@ -139,6 +139,7 @@ bool ScanText(Scanner& s, std::string_view name, bool empty, std::string& out) {
     if (!empty && !s.TextThenEnd(name, text)) return false;
     if (text.find('\r') != std::string_view::npos) return false;
     if (!text.empty() && TrimXmlSpace(text).empty()) return false;
+    if (ForbiddenCharacter(text)) return false;  // the document reader names it
     out = text;
     return true;
 }
@@ -170,8 +171,10 @@ bool TakeAny(Scanner& s, const auto& literals) {
 
 }  // namespace
 
+// Every byte the scan takes is one of its literals, XML whitespace, a tag name's letter or
+// digit, or part of a value that reads as a number (plain ASCII), except the text of
+// levelEnvironmentPrefab, which is checked for characters XML does not allow.
 std::optional<TerrainData> ScanWriterLayout(std::string_view text) {
-    if (ForbiddenCharacter(text)) return std::nullopt;
     Scanner s(text);
     s.Take(kBom);
     if (TakeAny(s, kDeclarations)) s.SkipSpace();
