@@ -191,15 +191,20 @@ void VoxelGrid::Clear() {
 
 // The cells of one chunk and of the three cells around it, copied once for the chunk's build:
 // its faces, their shades and the neighbours' face keys reach at most three cells out, and
-// reading them here spares a chunk lookup per question.
+// reading them here by index spares a chunk lookup per question.
 class VoxelGrid::Window {
 public:
     static constexpr int kReach = 3;
     static constexpr int kX = kChunkX + 2 * kReach, kY = kChunkY + 2 * kReach, kZ = kChunkZ + 2 * kReach;
+    // Index steps along x, y and z, and toward each direction (+X, -X, +Y, -Y, +Z, -Z).
+    static constexpr ptrdiff_t kAxisStep[3] = {1, ptrdiff_t(kX) * kZ, kX};
+    static constexpr ptrdiff_t kStep[6] = {kAxisStep[0],  -kAxisStep[0], kAxisStep[1],
+                                           -kAxisStep[1], kAxisStep[2],  -kAxisStep[2]};
 
     Window(const VoxelGrid& grid, const Vector3Int& chunkCoord)
         : first_(chunkCoord.x * kChunkX - kReach, chunkCoord.y * kChunkY - kReach, chunkCoord.z * kChunkZ - kReach),
-          cells_(size_t(kX) * kY * kZ, 0) {
+          cells_(size_t(kX) * kY * kZ, 0),
+          solid_(cells_.size(), 0) {
         for (int cx = -1; cx <= 1; ++cx)
             for (int cy = -1; cy <= 1; ++cy)
                 for (int cz = -1; cz <= 1; ++cz) {
@@ -218,22 +223,45 @@ public:
                         for (int z = low.z; z < high.z; ++z) {
                             const Vector3Int from = first_ + Vector3Int(low.x, y, z);
                             std::copy_n(&chunk->cells[LocalIndex(from, coord)], high.x - low.x,
-                                        &cells_[Index(Vector3Int(low.x, y, z))]);
+                                        &cells_[WindowIndex(Vector3Int(low.x, y, z))]);
                         }
                 }
+        for (size_t i = 0; i < cells_.size(); ++i) solid_[i] = cells_[i] != 0 && !(cells_[i] & kHidden);
     }
 
-    uint16_t Raw(const Vector3Int& cell) const { return cells_[Index(cell - first_)]; }
-    bool Solid(const Vector3Int& cell) const {
-        const uint16_t v = Raw(cell);
-        return v != 0 && !(v & kHidden);
+    size_t IndexOf(const Vector3Int& cell) const { return WindowIndex(cell - first_); }
+    uint16_t Raw(size_t i) const { return cells_[i]; }
+    bool Solid(size_t i) const { return solid_[i] != 0; }
+    bool Solid(const Vector3Int& cell) const { return Solid(IndexOf(cell)); }
+
+    // As FaceVisible and FaceShades below, for the cell at index `i`.
+    bool FaceVisibleAt(size_t i, int direction) const {
+        const size_t next = i + size_t(kStep[direction]);
+        if (solid_[next]) return false;
+        for (ptrdiff_t step : kStep)
+            if (!solid_[next + size_t(step)]) return true;
+        return false;  // a closed one-cell hole
+    }
+    // Occlusion of a visible face's corners (0 darkest .. 3 open), in the mesher's corner order.
+    void FaceShadesAt(size_t i, int direction, int (&ao)[4]) const {
+        const int axis = direction / 2;
+        const ptrdiff_t u = kAxisStep[(axis + 1) % 3], w = kAxisStep[(axis + 2) % 3];
+        const size_t front = i + size_t(kStep[direction]);
+        static constexpr int kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            const ptrdiff_t su = kCorners[k][0] * u, sw = kCorners[k][1] * w;
+            const bool side1 = solid_[front + size_t(su)], side2 = solid_[front + size_t(sw)];
+            const bool corner = solid_[front + size_t(su + sw)];
+            ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
+        }
     }
 
 private:
-    static size_t Index(const Vector3Int& p) { return (size_t(p.y) * kZ + size_t(p.z)) * kX + size_t(p.x); }
+    static size_t WindowIndex(const Vector3Int& p) { return (size_t(p.y) * kZ + size_t(p.z)) * kX + size_t(p.x); }
 
     Vector3Int first_;  // the grid cell at the window's (0, 0, 0)
     std::vector<uint16_t> cells_;
+    std::vector<uint8_t> solid_;  // visible cells
 };
 
 template <class Cells>
@@ -287,23 +315,6 @@ bool VoxelGrid::Mergeable(uint16_t id) const {
            scale.y == std::round(scale.y);
 }
 
-// Occlusion of a visible face's corners (0 darkest .. 3 open), in the mesher's corner order.
-template <class Cells>
-void VoxelGrid::FaceShades(const Cells& cells, const Vector3Int& cell, int direction, int (&ao)[4]) {
-    const int axis = direction / 2;
-    Vector3Int u, w;
-    u[(axis + 1) % 3] = 1;
-    w[(axis + 2) % 3] = 1;
-    const Vector3Int front = cell + kDirections[direction];
-    static constexpr int kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int k = 0; k < 4; ++k) {
-        const int su = kCorners[k][0], sw = kCorners[k][1];
-        const bool side1 = cells.Solid(front + u * su), side2 = cells.Solid(front + w * sw);
-        const bool corner = cells.Solid(front + u * su + w * sw);
-        ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
-    }
-}
-
 void VoxelGrid::Build(Chunk& chunk) {
     chunk.dirty = false;
     ++chunk.buildCount;
@@ -320,11 +331,11 @@ void VoxelGrid::Build(Chunk& chunk) {
     };
     // How the chunk holding `cell` meshes its face toward `direction` (see VoxelChunkMesher).
     auto faceKey = [&](const Vector3Int& local, int direction) {
-        const Vector3Int cell = firstCell + local;
-        if (!window.Solid(cell) || !FaceVisible(window, cell, direction)) return VoxelChunkMesher::kNoFace;
-        const uint16_t id = window.Raw(cell);
+        const size_t i = window.IndexOf(firstCell + local);
+        if (!window.Solid(i) || !window.FaceVisibleAt(i, direction)) return VoxelChunkMesher::kNoFace;
+        const uint16_t id = window.Raw(i);
         int ao[4];
-        FaceShades(window, cell, direction, ao);
+        window.FaceShadesAt(i, direction, ao);
         if (!isMergeable(id) || ao[0] != ao[1] || ao[0] != ao[2] || ao[0] != ao[3])
             return VoxelChunkMesher::kSingleFace;
         return VoxelChunkMesher::MergeKey(id, ao[0]);
@@ -333,19 +344,23 @@ void VoxelGrid::Build(Chunk& chunk) {
                             {[&](const Vector3Int& local) { return window.Solid(firstCell + local); }, faceKey});
 
     for (int y = 0; y < kChunkY; ++y)
-        for (int z = 0; z < kChunkZ; ++z)
+        for (int z = 0; z < kChunkZ; ++z) {
+            const uint16_t* row = &chunk.cells[(size_t(y) * kChunkZ + size_t(z)) * kChunkX];
+            const size_t rowInWindow = window.IndexOf(firstCell + Vector3Int(0, y, z));
             for (int x = 0; x < kChunkX; ++x) {
-                const Vector3Int cell = firstCell + Vector3Int(x, y, z);
-                const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
+                const uint16_t v = row[x];
                 if (v == 0 || (v & kHidden)) continue;
-                const bool merges = isMergeable(v);
+                const size_t i = rowInWindow + size_t(x);
+                bool merges = false, looked = false;
                 for (int d = 0; d < 6; ++d) {
-                    if (!FaceVisible(window, cell, d)) continue;
+                    if (!window.FaceVisibleAt(i, d)) continue;
+                    if (!looked) merges = isMergeable(v), looked = true;
                     int ao[4];
-                    FaceShades(window, cell, d, ao);
+                    window.FaceShadesAt(i, d, ao);
                     mesher.Add({x, y, z}, d, v, ao, merges);
                 }
             }
+        }
 
     Vector3 mn = Vector3::PositiveInfinity(), mx = Vector3::NegativeInfinity();
     std::map<uint16_t, VoxelChunkMesher::Part> built = mesher.Finish(origin, firstCell, mn, mx);

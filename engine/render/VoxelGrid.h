@@ -102,11 +102,10 @@ private:
         const uint16_t v = Raw(cell);
         return v != 0 && !(v & kHidden);
     }
-    // Face rules over any reader of cells with Solid(cell): the grid itself or a Window.
+    // Whether a cell's face toward `direction` shows, over any reader of cells with
+    // Solid(cell): the grid itself, or a Window (whose builds use its own indexed twin).
     template <class Cells>
     static bool FaceVisible(const Cells& cells, const Vector3Int& cell, int direction);
-    template <class Cells>
-    static void FaceShades(const Cells& cells, const Vector3Int& cell, int direction, int (&ao)[4]);
     // The chunk at `chunkCoord`, or null, through a small cache of recent answers (cells set
     // one after another mostly share their chunk and neighbours).
     Chunk* LookUp(const Vector3Int& chunkCoord);
