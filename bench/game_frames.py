@@ -9,8 +9,9 @@ between them, so that a before and an after are measured side by side on the sam
         [--level DigBigBlock] [--runs 3] [--cores 0,1] [--window]
 
 With a fixed frame length (0.02 s) the game's sequence runs on the same frames every time:
-the load is the slowest of the first 150 frames, the arrival the 115 frames after it, and the
-steady frames everything from 200 frames after the load to the end. cpu_s, the process's CPU
+the load is the slowest of frames 1 to 149 (frame 0 is the game's own start, reported as
+first_ms), the arrival the 115 frames after it, and the steady frames everything from 200
+frames after the load to the end. cpu_s, the process's CPU
 time, is the steadier figure on a busy machine (with LP_NUM_THREADS=0 software GL draws on the
 main thread, so it counts the drawing's work alone).
 """
@@ -44,11 +45,11 @@ def run_once(binary, level, frames, cores, window):
         cpu = sum(float(m) for m in re.findall(r"(?:User|System) time \(seconds\): ([\d.]+)", done.stderr))
         ms = [float(line) for line in open(times_path)]
         draws = re.search(r"draw_calls=(\d+)", done.stdout)
-    load = max(range(min(150, len(ms))), key=lambda i: ms[i])
+    load = max(range(1, min(150, len(ms))), key=lambda i: ms[i])
     steady = ms[load + 200:]
     if len(steady) < 50:
         sys.exit(f"too few frames after the load ({len(ms)} in all): raise --frames")
-    return {"load_ms": ms[load], "arrival_max_ms": max(ms[load + 1:load + 116]),
+    return {"first_ms": ms[0], "load_ms": ms[load], "arrival_max_ms": max(ms[load + 1:load + 116]),
             "steady_median_ms": statistics.median(steady), "draw_calls": int(draws.group(1)) if draws else 0,
             "peak_mb": int(peak.group(1)) / 1024 if peak else 0.0, "cpu_s": cpu}
 
@@ -66,7 +67,7 @@ def main():
     for _ in range(args.runs):
         for binary in args.binaries:
             results[binary].append(run_once(binary, args.level, args.frames, args.cores, args.window))
-    keys = ["load_ms", "arrival_max_ms", "steady_median_ms", "draw_calls", "peak_mb", "cpu_s"]
+    keys = ["first_ms", "load_ms", "arrival_max_ms", "steady_median_ms", "draw_calls", "peak_mb", "cpu_s"]
     where = (", cores " + args.cores if args.cores else "") + (", in an X window" if args.window else "")
     print(f"level {args.level}, {args.runs} runs{where}: medians (all runs)")
     for binary, runs in results.items():

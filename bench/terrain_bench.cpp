@@ -161,9 +161,9 @@ void BM_TerrainBuildFromFile(benchmark::State& state) {
         auto scene = std::make_unique<TerrainScene>();
         state.ResumeTiming();
         scene->generator->LoadTerrainFile("Level64");
-        benchmark::DoNotOptimize(scene->generator->cubes.data());
+        benchmark::DoNotOptimize(scene->generator->playVoxelCount());
         state.PauseTiming();
-        if (scene->generator->cubes.size() != size_t(kSide) * kSide * kDepth + 1) state.SkipWithError("not built");
+        if (scene->generator->playVoxelCount() != kSide * kSide * kDepth) state.SkipWithError("not built");
         scene.reset();
         state.ResumeTiming();
     }
@@ -304,7 +304,7 @@ struct CutScene {
     }
     int DugVoxels() const {
         int dug = 0;
-        for (const Ref<TerrainVoxel>& v : generator->cubes) dug += v && v->isDug ? 1 : 0;
+        for (int n = 0; n < generator->playVoxelCount(); ++n) dug += generator->IsPlayVoxelDug(n) ? 1 : 0;
         return dug;
     }
 

@@ -63,7 +63,6 @@ public:
 private:
     friend class HttpRequest;
 
-    bool EnsureStarted();
     bool Start(HttpRequest& request);
     void Complete(HttpRequest& request, int curlResult);
     void Deliver(const std::vector<std::shared_ptr<HttpRequest>>& finished);
@@ -73,8 +72,7 @@ private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* request);
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* request);
 
-    void* multi_ = nullptr;  // the curl multi handle; null until the first request, or if curl could not start
-    bool startFailed_ = false;
+    void* multi_ = nullptr;  // the curl multi handle; null if curl could not start
     std::uint64_t nextId_ = 1;
     std::vector<std::shared_ptr<HttpRequest>> pending_;
     std::vector<std::shared_ptr<HttpRequest>> running_;
