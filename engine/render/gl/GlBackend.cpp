@@ -75,7 +75,7 @@ GLuint MakeAlphaTexture(int width, int height, const std::vector<uint8_t>& alpha
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     if (mipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        UploadMipLevels(image.width(), image.height(), GL_R8, GL_RED, 1, alpha.data());
+        UploadMipLevels(width, height, GL_R8, GL_RED, 1, alpha.data());
     }
     return id;
 }
