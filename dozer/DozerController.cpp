@@ -111,6 +111,11 @@ void DozerController::Move(float rightAccel, float leftAccel, float footbrake, f
 }
 
 void DozerController::PlaceWheelMeshes() {
+    // The meshes share a parent: its world-to-local matrix and inverse rotation are worked out
+    // once, not once a wheel, and applied as SetPositionAndRotation would apply them.
+    const Transform* parent = nullptr;
+    Matrix4x4 toParent;
+    Quaternion parentRotationInverse;
     const size_t count = std::min(m_WheelColliders.size(), m_WheelMeshes.size());
     for (size_t i = 0; i < count; ++i) {
         WheelCollider* wheel = m_WheelColliders[i].Get();
@@ -119,7 +124,19 @@ void DozerController::PlaceWheelMeshes() {
         Vector3 position;
         Quaternion rotation;
         wheel->GetWorldPose(position, rotation);
-        mesh->transform()->SetPositionAndRotation(position, rotation);
+        Transform* placed = mesh->transform();
+        const Transform* meshParent = placed->parent();
+        if (!meshParent) {
+            placed->SetPositionAndRotation(position, rotation);
+            continue;
+        }
+        if (meshParent != parent) {
+            parent = meshParent;
+            toParent = parent->worldToLocalMatrix();
+            parentRotationInverse = parent->rotation().Inverse();
+        }
+        placed->SetLocalPosition(toParent.MultiplyPoint3x4(position));
+        placed->SetLocalRotation(parentRotationInverse * rotation);
     }
 }
 

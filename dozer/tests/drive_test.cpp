@@ -147,6 +147,24 @@ TEST_F(DozerDriveTest, PositiveTurnTurnsClockwiseSeenFromAboveOnTheSpot) {
     EXPECT_LT(Heading(dozer->transform()) - start, turned);  // and back the other way
 }
 
+TEST_F(DozerDriveTest, WheelMeshesFollowTheirWheelsWhileItDrivesAndTurns) {
+    Ground();
+    ASSERT_TRUE(SpawnDozer());
+    controls->canDrive = true;
+    SetStick(0.6f, 1.0f);
+    StepPhysicsSeconds(1.5);
+    // Each mesh was placed at its wheel's pose before the last step; the body carried both
+    // since, so they differ by that step's suspension travel and spin only.
+    for (size_t i = 0; i < dozer->m_WheelMeshes.size(); ++i) {
+        Vector3 position;
+        Quaternion rotation;
+        dozer->m_WheelColliders[i]->GetWorldPose(position, rotation);
+        const Transform* mesh = dozer->m_WheelMeshes[i]->transform();
+        EXPECT_LT(Vector3::Distance(mesh->position(), position), 0.02f) << i;
+        EXPECT_LT(Vector3::Angle(mesh->right(), rotation * Vector3::Right()), 1.0f) << i;  // same axle
+    }
+}
+
 // Steering answers at once and evenly: held, a turn reaches its steady rate within half a
 // second and keeps it, on the spot, with the inner track held, and with the stick half over.
 struct SteerCase {

@@ -13,8 +13,13 @@ namespace {
 
 // Below this many jobs, waking the workers costs more than they save.
 constexpr size_t kMinParallelJobs = 4;
-// How long a worker watches for the next batch before it sleeps.
+// How long a worker watches for the next batch before it sleeps: long while batches follow
+// each other quickly (a headless run steps back to back), short once one came later than that
+// (a windowed game steps once a frame, and would pay for the watching every frame).
 constexpr auto kWatch = std::chrono::microseconds(200);
+constexpr auto kShortWatch = std::chrono::microseconds(20);
+// Spins between looks at the clock while watching.
+constexpr unsigned kSpinsPerClockRead = 32;
 
 // The work word: batch number (bits 40-63, wrapping), job count (20-39), next job (0-19).
 constexpr int kCountShift = 20;
@@ -76,6 +81,10 @@ void ParallelJobs::Run(size_t count, const std::function<void(size_t)>& job) {
         for (size_t i = 0; i < count; ++i) job(i);
         return;
     }
+    // Whether the batches come quickly enough for the workers to watch for the next one.
+    const auto now = std::chrono::steady_clock::now();
+    quick_.store(now - lastRun_ < kWatch);
+    lastRun_ = now;
     uint64_t batch = 0;
     {
         const std::lock_guard lock(mutex_);
@@ -104,8 +113,9 @@ void ParallelJobs::Drain(uint64_t batch) {
 void ParallelJobs::Work() {
     uint64_t seen = 0;
     for (;;) {
-        const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
-        for (unsigned spins = 0; BatchOf(work_.load()) == seen && std::chrono::steady_clock::now() < watchUntil;
+        const auto watchUntil = std::chrono::steady_clock::now() + (quick_.load() ? kWatch : kShortWatch);
+        for (unsigned spins = 1; BatchOf(work_.load()) == seen &&
+                                 (spins % kSpinsPerClockRead != 0 || std::chrono::steady_clock::now() < watchUntil);
              ++spins)
             Relax(spins);
         {

@@ -2,10 +2,12 @@
 // Runs a batch of independent jobs on a few worker threads and the calling thread, and
 // returns once all are done. Jobs are handed out in any order to whichever thread is free,
 // so a job must write only its own result: then the outcome never depends on the timing.
-// Batches come in quick succession (every physics step), so a worker that has finished
-// one watches for the next for a short while before it sleeps.
+// Batches come in quick succession in a headless run (every physics step), so a worker that has
+// finished one watches for the next for a while before it sleeps; once batches come slower
+// (a windowed game's one step a frame) it watches only briefly.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +45,10 @@ private:
     std::atomic<const std::function<void(size_t)>*> job_{nullptr};
     std::atomic<size_t> pending_{0};  // jobs of the batch not finished yet
     std::atomic<unsigned> sleeping_{0};
-    bool stop_ = false;  // under the mutex
+    // Whether this batch came soon after the last: then workers watch long for the next.
+    std::atomic<bool> quick_{true};
+    std::chrono::steady_clock::time_point lastRun_;  // the calling thread's
+    bool stop_ = false;                              // under the mutex
 };
 
 }  // namespace engine::physics_detail

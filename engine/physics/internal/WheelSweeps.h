@@ -7,6 +7,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/internal/SweepCandidates.h"
+
 namespace engine {
 class Rigidbody;
 }
@@ -40,8 +42,7 @@ public:
     void Run(const WorldImpl& world);
 
 private:
-    std::vector<const btCollisionObject*> candidates_;  // every sweep's, one after another
-    std::vector<size_t> firstCandidate_;                // where each sweep's begin, and the end
+    std::vector<TraversalStack> stacks_;  // each sweep's broadphase walk
 };
 
 }  // namespace engine::physics_detail

@@ -1,13 +1,12 @@
 #include "engine/platform/http/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/platform/http/CurlLibrary.h"
 #include "engine/platform/http/TextureDecoder.h"
 
 namespace engine {
@@ -17,16 +16,7 @@ namespace {
 constexpr std::size_t kMaxBodyBytes = 64u << 20;
 constexpr long kMaxRedirects = 5;
 
-bool StartCurl() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] {
-        const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-        ok = result == CURLE_OK;
-        if (!ok) Log::Error("HTTP: libcurl did not start: {}", curl_easy_strerror(result));
-    });
-    return ok;
-}
+using http_detail::Curl;
 
 CURLM* Multi(void* multi) { return static_cast<CURLM*>(multi); }
 CURL* Easy(void* easy) { return static_cast<CURL*>(easy); }
@@ -47,15 +37,13 @@ std::string LoggableUrl(std::string_view url) {
     return std::string(url);
 }
 
-HttpClient::HttpClient() {
-    if (StartCurl()) multi_ = curl_multi_init();
-    if (!multi_) Log::Error("HTTP: no curl multi handle; every request will fail");
-}
+// libcurl is loaded when the first request starts (http/CurlLibrary.h).
+HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
     for (auto* list : {&pending_, &running_}) {
         for (auto& request : *list) {
-            if (request->easy_ && multi_) curl_multi_remove_handle(Multi(multi_), Easy(request->easy_));
+            if (request->easy_ && multi_) Curl()->multi_remove_handle(Multi(multi_), Easy(request->easy_));
             request->ReleaseTransfer();
             request->state_ = HttpRequestState::Abandoned;
             request->onComplete_ = nullptr;
@@ -63,7 +51,7 @@ HttpClient::~HttpClient() {
         }
         list->clear();
     }
-    if (multi_) curl_multi_cleanup(Multi(multi_));
+    if (multi_) Curl()->multi_cleanup(Multi(multi_));
 }
 
 HttpClient* HttpClient::Get() { return Engine::HasCurrent() ? Engine::Current().GetSubsystem<HttpClient>() : nullptr; }
@@ -114,21 +102,25 @@ bool HttpClient::Start(HttpRequest& request) {
         Log::Warn("HTTP {} {} failed: {}", ToString(request.method_), LoggableUrl(request.url_), request.error_);
         return false;
     };
-    if (!multi_) return fail("the HTTP client is not available");
+    if (!multi_) {
+        if (const http_detail::CurlApi* curl = Curl()) multi_ = curl->multi_init();
+        if (!multi_) return fail("the HTTP client is not available");
+    }
+    const http_detail::CurlApi& curl = *Curl();
     for (const auto& [name, value] : request.requestHeaders_) {
         if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos) {
             return fail("a request header has an empty or malformed name, or a line break");
         }
     }
 
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl.easy_init();
     if (!easy) return fail("curl could not create a transfer");
     request.easy_ = easy;
     request.errorBuffer_.assign(CURL_ERROR_SIZE, '\0');
 
     CURLcode rc = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
-        if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
+        if (rc == CURLE_OK) rc = curl.easy_setopt(easy, option, value);
     };
     set(CURLOPT_ERRORBUFFER, request.errorBuffer_.data());
     set(CURLOPT_PRIVATE, static_cast<void*>(&request));
@@ -168,15 +160,15 @@ bool HttpClient::Start(HttpRequest& request) {
             line += ';';
         else
             line.append(": ").append(value);
-        curl_slist* grown = curl_slist_append(request.headerList_, line.c_str());
+        curl_slist* grown = curl.slist_append(request.headerList_, line.c_str());
         if (!grown) return fail("out of memory for request headers");
         request.headerList_ = grown;
     }
     if (request.headerList_) set(CURLOPT_HTTPHEADER, request.headerList_);
-    if (rc != CURLE_OK) return fail(std::string("curl refused an option: ") + curl_easy_strerror(rc));
+    if (rc != CURLE_OK) return fail(std::string("curl refused an option: ") + curl.easy_strerror(rc));
 
-    const CURLMcode added = curl_multi_add_handle(Multi(multi_), easy);
-    if (added != CURLM_OK) return fail(std::string("curl refused the transfer: ") + curl_multi_strerror(added));
+    const CURLMcode added = curl.multi_add_handle(Multi(multi_), easy);
+    if (added != CURLM_OK) return fail(std::string("curl refused the transfer: ") + curl.multi_strerror(added));
     request.state_ = HttpRequestState::Running;
     return true;
 }
@@ -195,13 +187,14 @@ void HttpClient::BeginFrame() {
     }
 
     if (!running_.empty()) {
+        const http_detail::CurlApi& curl = *Curl();
         // Does whatever can be done now and returns: curl never waits here.
         int stillRunning = 0;
-        const CURLMcode performed = curl_multi_perform(Multi(multi_), &stillRunning);
-        if (performed != CURLM_OK) Log::Error("HTTP: curl_multi_perform failed: {}", curl_multi_strerror(performed));
+        const CURLMcode performed = curl.multi_perform(Multi(multi_), &stillRunning);
+        if (performed != CURLM_OK) Log::Error("HTTP: curl_multi_perform failed: {}", curl.multi_strerror(performed));
 
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &queued)) {
+        while (CURLMsg* message = curl.multi_info_read(Multi(multi_), &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
             CURL* easy = message->easy_handle;
             const CURLcode result = message->data.result;
@@ -219,9 +212,10 @@ void HttpClient::BeginFrame() {
 }
 
 void HttpClient::Complete(HttpRequest& request, int curlResult) {
+    const http_detail::CurlApi& curl = *Curl();
     CURL* easy = Easy(request.easy_);
     long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     request.statusCode_ = code > 0 ? int(code) : -1;
 
     const auto result = CURLcode(curlResult);
@@ -232,12 +226,12 @@ void HttpClient::Complete(HttpRequest& request, int curlResult) {
     } else {
         request.state_ = HttpRequestState::Failed;
         const char* detail = request.errorBuffer_.c_str();
-        request.error_ = *detail ? detail : (result == CURLE_OK ? "no answer" : curl_easy_strerror(result));
+        request.error_ = *detail ? detail : (result == CURLE_OK ? "no answer" : curl.easy_strerror(result));
         Log::Warn("HTTP {} {} failed: {} (request #{})", ToString(request.method_), LoggableUrl(request.url_),
                   request.error_, request.id_);
     }
 
-    curl_multi_remove_handle(Multi(multi_), easy);
+    curl.multi_remove_handle(Multi(multi_), easy);
     request.ReleaseTransfer();
     request.client_ = nullptr;
 }
@@ -272,7 +266,7 @@ std::shared_ptr<HttpRequest> HttpClient::Forget(HttpRequest& request) {
         list->erase(it);
     }
     if (request.easy_ && multi_ && request.state_ == HttpRequestState::Running) {
-        curl_multi_remove_handle(Multi(multi_), Easy(request.easy_));
+        Curl()->multi_remove_handle(Multi(multi_), Easy(request.easy_));
     }
     return kept;
 }

@@ -1,8 +1,7 @@
 #include "engine/platform/http/HttpRequest.h"
 
-#include <curl/curl.h>
-
 #include "engine/core/Log.h"
+#include "engine/platform/http/CurlLibrary.h"
 #include "engine/platform/http/HttpClient.h"
 
 namespace engine {
@@ -52,11 +51,11 @@ HttpRequest::~HttpRequest() { ReleaseTransfer(); }
 
 void HttpRequest::ReleaseTransfer() {
     if (easy_) {
-        curl_easy_cleanup(static_cast<CURL*>(easy_));
+        http_detail::Curl()->easy_cleanup(static_cast<CURL*>(easy_));
         easy_ = nullptr;
     }
     if (headerList_) {
-        curl_slist_free_all(headerList_);
+        http_detail::Curl()->slist_free_all(headerList_);
         headerList_ = nullptr;
     }
 }

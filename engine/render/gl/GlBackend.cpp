@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MipChain.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -34,6 +35,17 @@ const void* BufferOffset(size_t bytes) {
 constexpr int kShadowMapSize = ShadowInfo::kMapSize;
 constexpr GLsizei kVertexStride = 12 * sizeof(float);
 
+// Uploads the levels below the bound texture's first, halved on the CPU (MipChain.h).
+void UploadMipLevels(int width, int height, GLint internalFormat, GLenum format, int channels, const void* texels) {
+    const std::vector<MipLevel> levels = MipLevelsBelow(width, height, channels, static_cast<const uint8_t*>(texels));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, GLint(i + 1), internalFormat, levels[i].width, levels[i].height, 0, format,
+                     GL_UNSIGNED_BYTE, levels[i].texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size()));
+}
+
 // Mipmapped textures sample the nearest level, bilinearly: blending two levels doubles the
 // texture work of every pixel in a software rasteriser and does not show on the game's
 // noisy ground textures.
@@ -46,7 +58,7 @@ GLuint MakeTexture(int width, int height, const void* rgba, bool mipmaps, bool r
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps && rgba) UploadMipLevels(width, height, GL_RGBA8, GL_RGBA, 4, rgba);
     return id;
 }
 
@@ -66,7 +78,7 @@ GLuint MakeAlphaTexture(const Texture2D& image, bool mipmaps, bool repeat) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     if (mipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadMipLevels(image.width(), image.height(), GL_R8, GL_RED, 1, alpha.data());
     }
     return id;
 }
