@@ -54,6 +54,17 @@ bool PackAtlas(AtlasPixels& source, int width, int height, std::vector<unsigned 
     return packed;
 }
 
+// The atlas's coverage: the bake's the first time (let go of here), baked again after that.
+std::vector<unsigned char> TakeCoverage(AtlasPixels& source) {
+    std::vector<unsigned char> coverage;
+    coverage.swap(source.coverage);
+    if (coverage.empty()) {
+        std::vector<stbtt_packedchar> places(source.codepoints.size());
+        PackAtlas(source, source.width, source.height, coverage, places.data());
+    }
+    return coverage;
+}
+
 }  // namespace
 
 std::u32string DecodeUtf8(std::string_view text) {
@@ -204,16 +215,12 @@ const BakedFont& Font::Baked(float pixelHeight) {
     // time (then let go), baked again for any later upload (another window).
     const int width = pixels->width, height = pixels->height;
     baked.atlas_ = Texture::CreateOnDemand(width, height, [pixels] {
-        std::vector<unsigned char> coverage;
-        coverage.swap(pixels->coverage);
-        if (coverage.empty()) {
-            std::vector<stbtt_packedchar> places(pixels->codepoints.size());
-            PackAtlas(*pixels, pixels->width, pixels->height, coverage, places.data());
-        }
+        const std::vector<unsigned char> coverage = TakeCoverage(*pixels);
         std::vector<uint8_t> rgba(coverage.size() * 4, 255);
         for (size_t i = 0; i < coverage.size(); ++i) rgba[i * 4 + 3] = coverage[i];
         return Texture2D(pixels->width, pixels->height, std::move(rgba), "Font atlas");
     });
+    baked.atlas_->alphaSource = [pixels] { return TakeCoverage(*pixels); };
     baked.atlas_->SetFilterMode(FilterMode::Bilinear);
     baked.atlas_->SetWrapMode(TextureWrapMode::Clamp);
     baked.atlas_->alphaOnly = true;

@@ -39,8 +39,10 @@ public:
     // window) calls RestorePixels. Without `pixelSource` both do nothing.
     std::function<Texture2D()> pixelSource;
     // White everywhere, only the alpha varies (a font atlas): a backend may keep one byte a
-    // texel and read it back as white with that alpha.
+    // texel and read it back as white with that alpha. With `alphaSource` it can have those
+    // bytes (row by row, as `image` would hold them) without making the picture.
     bool alphaOnly = false;
+    std::function<std::vector<uint8_t>()> alphaSource;
     bool pixelsReleased() const { return pixelsReleased_; }
     void ReleasePixels() const;
     void RestorePixels() const;

@@ -64,13 +64,10 @@ GLuint MakeTexture(int width, int height, const void* rgba, bool mipmaps, bool r
 
 // A white picture whose alpha alone varies, kept as one byte a texel (a quarter of the memory)
 // and sampled as white with that alpha.
-GLuint MakeAlphaTexture(const Texture2D& image, bool mipmaps, bool repeat) {
-    const std::vector<uint8_t>& rgba = image.pixels();
-    std::vector<uint8_t> alpha(rgba.size() / 4);
-    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[i * 4 + 3];
+GLuint MakeAlphaTexture(int width, int height, const std::vector<uint8_t>& alpha, bool mipmaps, bool repeat) {
     const GLuint id = MakeTexture(1, 1, nullptr, false, repeat);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width(), image.height(), 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
@@ -78,9 +75,17 @@ GLuint MakeAlphaTexture(const Texture2D& image, bool mipmaps, bool repeat) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     if (mipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        UploadMipLevels(image.width(), image.height(), GL_R8, GL_RED, 1, alpha.data());
+        UploadMipLevels(width, height, GL_R8, GL_RED, 1, alpha.data());
     }
     return id;
+}
+
+// The alpha of every texel of a picture.
+std::vector<uint8_t> AlphaOf(const Texture2D& image) {
+    const std::vector<uint8_t>& rgba = image.pixels();
+    std::vector<uint8_t> alpha(rgba.size() / 4);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[i * 4 + 3];
+    return alpha;
 }
 
 // Rows read from GL run bottom-up; pictures run top-down.
@@ -287,14 +292,22 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
     if (texture->image.empty() && !texture->pixelsReleased()) return whiteTexture_;
     GpuTexture& gpu = textures_[texture->resourceId()];
     if (gpu.version == texture->version()) return gpu.id;
-    texture->RestorePixels();  // let go after an upload, maybe by another backend
-    if (texture->image.empty()) return whiteTexture_;
+    // An alpha-only picture that has been let go of is uploaded from its alpha alone, never
+    // made whole again.
+    std::vector<uint8_t> alpha;
+    if (texture->alphaOnly && texture->alphaSource && texture->pixelsReleased())
+        alpha = texture->alphaSource();
+    else
+        texture->RestorePixels();  // let go after an upload, maybe by another backend
+    const int width = texture->width(), height = texture->height();
+    if (texture->alphaOnly && alpha.empty()) alpha = AlphaOf(texture->image);
+    if (texture->alphaOnly ? alpha.size() != size_t(width) * size_t(height) || alpha.empty() : texture->image.empty())
+        return whiteTexture_;
     if (gpu.id) glDeleteTextures(1, &gpu.id);
     const bool mipmaps = texture->filterMode() == FilterMode::Trilinear;
     const bool repeat = texture->wrapMode() == TextureWrapMode::Repeat;
-    gpu.id = texture->alphaOnly ? MakeAlphaTexture(texture->image, mipmaps, repeat)
-                                : MakeTexture(texture->image.width(), texture->image.height(),
-                                              texture->image.pixels().data(), mipmaps, repeat);
+    gpu.id = texture->alphaOnly ? MakeAlphaTexture(width, height, alpha, mipmaps, repeat)
+                                : MakeTexture(width, height, texture->image.pixels().data(), mipmaps, repeat);
     if (texture->filterMode() == FilterMode::Point) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

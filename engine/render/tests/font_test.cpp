@@ -125,4 +125,10 @@ TEST_F(FontLayout, AnAtlasHoldsNoPixelsUntilUploadedAndIsMadeAgainTheSame) {
     size_t covered = 0;
     for (size_t i = 3; i < rgba.size(); i += 4) covered += rgba[i] > 0 ? 1 : 0;
     EXPECT_GT(covered, rgba.size() / 4 / 20) << "the glyphs are drawn into the atlas";
+    // A backend may take the alpha alone: the same bytes as the picture's alpha.
+    ASSERT_TRUE(atlas.alphaSource);
+    const std::vector<uint8_t> alpha = atlas.alphaSource();
+    ASSERT_EQ(alpha.size(), rgba.size() / 4);
+    for (size_t i = 0; i < alpha.size(); ++i)
+        if (alpha[i] != rgba[i * 4 + 3]) FAIL() << "texel " << i << " differs";
 }
