@@ -120,6 +120,7 @@ void CubeTerrainGenerator::DestroyGrid() {
     waker_.reset();
     blueprint_.reset();
     field_.reset();
+    objectPlayVoxels_ = 0;
     for (auto* list : {&cubes, &targetCubes_}) {
         for (const Ref<TerrainVoxel>& voxel : *list)
             if (voxel) engine::Destroy(voxel->gameObject());
@@ -207,6 +208,7 @@ void CubeTerrainGenerator::GenerateGrid() {
         } else {
             bool missingVoxel = false;
             cubes = VoxelGridBuilder::LayVoxels(data, *blueprint, origin, playLooks, nullptr, missingVoxel);
+            objectPlayVoxels_ = int(cubes.size());
             if (missingVoxel) Log::Error("CubeTerrainGenerator: the voxel template carries no TerrainVoxel");
         }
         targetWanted_ = true;  // made when first needed
@@ -337,10 +339,7 @@ void CubeTerrainGenerator::FixedUpdate() {
     waker_->Step(reach_, Time::fixedDeltaTime());
 }
 
-int CubeTerrainGenerator::playVoxelCount() const {
-    if (field_) return field_->size();
-    return int(std::min(cubes.size(), size_t(std::max<int64_t>(terrainData.VoxelCount(), 0))));
-}
+int CubeTerrainGenerator::playVoxelCount() const { return field_ ? field_->size() : objectPlayVoxels_; }
 
 bool CubeTerrainGenerator::IsPlayVoxelDug(int index) const {
     if (waker_) return waker_->FlagsOf(index) & VoxelField::kDug;

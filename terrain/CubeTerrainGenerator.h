@@ -102,4 +102,5 @@ private:
     std::unique_ptr<VoxelBlueprint> blueprint_;
     std::unique_ptr<VoxelWaker> waker_;
     std::vector<engine::BodyReach> reach_;  // kept for its memory
+    int objectPlayVoxels_ = 0;              // play voxels laid as objects (the first entries of `cubes`)
 };

@@ -3,6 +3,7 @@
 // creation, enabling and destruction; only behaviours (see Behaviour.h) are dispatched
 // per frame and per physics step.
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -117,6 +118,12 @@ constexpr unsigned OverriddenFrameCallbacks() {
 // One address per type, the same in every translation unit (component and subsystem keys).
 template <class T>
 inline constexpr char kTypeKey = 0;
+
+// A key's bit in an object's summary of the declared keys of its components, so that looking
+// for a component the object lacks seldom needs to look at its components (keys may share a bit).
+inline uint64_t KeyBit(const void* key) {
+    return key ? uint64_t(1) << ((reinterpret_cast<uintptr_t>(key) * uint64_t(0x9E3779B97F4A7C15)) >> 58) : 0;
+}
 
 // A final type that declared itself: an object is a T exactly when its declared key is T's.
 template <class T>

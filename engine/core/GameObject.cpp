@@ -21,6 +21,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    componentKeyBits_ |= component_detail::KeyBit(raw->DeclaredTypeKey());
     if (!transform_)
         if (auto* transform = ComponentAs<Transform>(raw)) transform_ = transform;
     if (raw->IsBehaviour()) Engine::Current().RegisterBehaviour(static_cast<Behaviour*>(raw));

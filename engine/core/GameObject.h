@@ -92,6 +92,15 @@ private:
     int parkedBehaviours_ = 0;  // behaviours waiting in the engine's parked list for Start
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    // The KeyBits of its components' declared keys; those of removed ones may stay set.
+    uint64_t componentKeyBits_ = 0;
+    template <class T>
+    bool MayHold() const {
+        if constexpr (component_detail::ExactlyKeyed<T>)
+            return (componentKeyBits_ & component_detail::KeyBit(&component_detail::kTypeKey<T>)) != 0;
+        else
+            return true;
+    }
 };
 
 // Lets the scene loader fill objects before their lifecycle starts.
@@ -118,6 +127,7 @@ T* GameObject::AddComponent() {
 
 template <class T>
 T* GameObject::GetComponent() const {
+    if (!MayHold<T>()) return nullptr;
     for (const auto& component : components_) {
         if (component->destroyed_) continue;
         if (T* typed = ComponentAs<T>(component.get())) return typed;
@@ -128,6 +138,7 @@ T* GameObject::GetComponent() const {
 template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> result;
+    if (!MayHold<T>()) return result;
     for (const auto& component : components_) {
         if (component->destroyed_) continue;
         if (T* typed = ComponentAs<T>(component.get())) result.push_back(typed);

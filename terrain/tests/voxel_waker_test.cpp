@@ -189,4 +189,31 @@ TEST_F(VoxelWakerTest, AFastBodyWakesFartherAheadAndAwakeVoxelsCollide) {
     EXPECT_TRUE(voxel->fieldBacked);
 }
 
+// F1's editing view switches the play grid off: voxels still wake and sleep under it, and work
+// once it is back.
+TEST_F(VoxelWakerTest, VoxelsWokenWhileTheGridIsOffWorkWhenItIsBack) {
+    Rigidbody* body = Body({5.0f, 1.2f, 5.0f});
+    Step(2);
+    generator->editingMode = true;  // as F1 does: the target grid shown, the play grid off
+    Step();
+    ASSERT_FALSE(origin->gameObject()->activeSelf());
+    body->transform()->SetPosition({15.0f, 1.2f, 15.0f});
+    Step(2);
+    EXPECT_EQ(generator->PlayVoxel(Index(5, 0, 5)), nullptr) << "the old place slept";
+    ASSERT_NE(generator->PlayVoxel(Index(15, 0, 15)), nullptr);
+    EXPECT_FALSE(generator->PlayVoxel(Index(15, 0, 15))->gameObject()->activeInHierarchy());
+    auto shown = Physics::Raycast({15.0f, 0.9f, 15.0f}, Vector3::Down(), 2.0f);
+    EXPECT_TRUE(!shown || shown->collider->transform()->parent() != origin) << "no play colliders while off";
+
+    generator->editingMode = false;
+    Step();
+    auto hit = Physics::Raycast({15.0f, 0.9f, 15.0f}, Vector3::Down(), 2.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider->gameObject(), generator->PlayVoxel(Index(15, 0, 15))->gameObject());
+    auto* renderer = generator->PlayVoxel(Index(15, 0, 15))->GetComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(renderer->enabled() && renderer->voxel());
+    EXPECT_EQ(Cells()->MaterialAt({15, 0, 15}), nullptr) << "its renderer holds the cell";
+}
+
 }  // namespace
