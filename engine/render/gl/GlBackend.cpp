@@ -289,7 +289,7 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
         GpuTarget* target = TargetFor(static_cast<const RenderTexture&>(*texture));
         return target ? target->color : whiteTexture_;
     }
-    if (texture->image.empty() && !texture->pixelsReleased()) return whiteTexture_;
+    if (!texture->pixelsReleased() && texture->image().empty()) return whiteTexture_;
     GpuTexture& gpu = textures_[texture->resourceId()];
     if (gpu.version == texture->version()) return gpu.id;
     // An alpha-only picture that has been let go of is uploaded from its alpha alone, never
@@ -300,14 +300,14 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
     else
         texture->RestorePixels();  // let go after an upload, maybe by another backend
     const int width = texture->width(), height = texture->height();
-    if (texture->alphaOnly && alpha.empty()) alpha = AlphaOf(texture->image);
-    if (texture->alphaOnly ? alpha.size() != size_t(width) * size_t(height) || alpha.empty() : texture->image.empty())
+    if (texture->alphaOnly && alpha.empty()) alpha = AlphaOf(texture->image());
+    if (texture->alphaOnly ? alpha.size() != size_t(width) * size_t(height) || alpha.empty() : texture->image().empty())
         return whiteTexture_;
     if (gpu.id) glDeleteTextures(1, &gpu.id);
     const bool mipmaps = texture->filterMode() == FilterMode::Trilinear;
     const bool repeat = texture->wrapMode() == TextureWrapMode::Repeat;
     gpu.id = texture->alphaOnly ? MakeAlphaTexture(width, height, alpha, mipmaps, repeat)
-                                : MakeTexture(width, height, texture->image.pixels().data(), mipmaps, repeat);
+                                : MakeTexture(width, height, texture->image().pixels().data(), mipmaps, repeat);
     if (texture->filterMode() == FilterMode::Point) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

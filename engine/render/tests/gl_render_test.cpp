@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -207,6 +209,31 @@ TEST_F(GlRender, TexturesTintsSpritesAndParticlesReachThePicture) {
     const Color32 o = changed.GetPixel(int(right.x), 720 - int(right.y));
     EXPECT_GT(o.r, 200);
     EXPECT_LT(o.b, 60);
+}
+
+// A picture file's texture lives on the GPU alone once drawn, and reads back the same.
+TEST_F(GlRender, AFileTextureIsLetGoOfOnceUploadedAndStillReads) {
+    MakeCamera({0, 0, -6}, {0, 0, 0});
+    const Texture2D green(4, 4, Color32(20, 200, 40));
+    const auto file = std::filesystem::temp_directory_path() / "tessvale_gl_file_texture.png";
+    std::string error;
+    ASSERT_TRUE(WritePng(green, file.string(), error)) << error;
+    auto bytes = ReadTextFile(file, &error);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(bytes) << error;
+    auto texture = Texture::Decode(std::move(*bytes), "Green.png", error);
+    ASSERT_TRUE(texture) << error;
+    auto unlit = Material::Create(ShaderKind::Unlit);
+    unlit->SetMainTexture(texture);
+    GameObject* quad = GameObject::Create("Quad");
+    quad->transform()->SetLocalScale({2, 2, 1});
+    quad->AddComponent<MeshFilter>()->meshName = "Quad";
+    quad->AddComponent<MeshRenderer>()->SetSharedMaterial(unlit);
+    const Texture2D image = Frame();
+    const Color32 c = image.GetPixel(640, 360);
+    EXPECT_LT(Distance(c, Color32(20, 200, 40)), 12) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_TRUE(texture->pixelsReleased());
+    EXPECT_EQ(texture->image().pixels(), green.pixels());
 }
 
 TEST_F(GlRender, TerrainLayersBlendByTheirWeights) {
