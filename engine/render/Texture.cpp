@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/platform/http/TextureDecoder.h"
 #include "engine/render/RenderSystem.h"
 
@@ -19,6 +20,7 @@ std::shared_ptr<Texture> Texture::Decode(std::string bytes, const std::string& f
     texture->pixelSource = [source, file] {
         std::string problem;
         auto again = DecodeTexture(*source, file, &problem);
+        if (!again) Log::Error("Picture {} could not be decoded again: {}", file, problem);
         return again ? std::move(*again) : Texture2D{};
     };
     texture->ReleasePixels();
