@@ -8,8 +8,10 @@
 #include "game/GameController.h"
 #include "terrain/CollisionPainter.h"
 #include "terrain/CubePlow.h"
+#include "terrain/CubeTerrainGenerator.h"
 #include "terrain/SimpleTerrainVoxel.h"
 #include "terrain/TerrainVoxel.h"
+#include "terrain/VoxelWaker.h"
 
 using namespace engine;
 
@@ -25,8 +27,16 @@ void HashGameState(StateHash& hash) {
     for (CubePlow* plow : GameObject::FindObjectsOfType<CubePlow>(true)) hash.Add(plow->dirtInBlade);
     for (CollisionPainter* painter : GameObject::FindObjectsOfType<CollisionPainter>(true))
         hash.Add(painter->dirtInBlade);
-    // Voxels in the order the engine holds them (the order they were made in).
+    // Voxels in the order the engine holds them (the order they were made in); those of a
+    // plain-data grid by the grid, in index order, whether they have an object or not.
+    for (CubeTerrainGenerator* block : GameObject::FindObjectsOfType<CubeTerrainGenerator>(true)) {
+        const VoxelWaker* field = block->playField();
+        if (!field) continue;
+        if (block->terrainOriginPoint) hash.Add(block->terrainOriginPoint->position());
+        for (int n = 0; n < block->playVoxelCount(); ++n) hash.Add(int(field->FlagsOf(n)));
+    }
     for (TerrainVoxel* voxel : GameObject::FindObjectsOfType<TerrainVoxel>(true)) {
+        if (voxel->fieldBacked) continue;
         hash.Add(voxel->myIndex);
         hash.Add(voxel->isDug);
         hash.Add(voxel->gameObject()->activeSelf());

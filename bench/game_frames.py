@@ -9,8 +9,10 @@ between them, so that a before and an after are measured side by side on the sam
         [--level DigBigBlock] [--runs 3] [--cores 0,1] [--window]
 
 With a fixed frame length (0.02 s) the game's sequence runs on the same frames every time:
-the load is the slowest of the first 150 frames, the arrival the 115 frames after it, and the
-steady frames everything from 200 frames after the load to the end. cpu_s, the process's CPU
+the load frame is found once per binary in a short headless run, where it is by far the
+slowest of frames 1 to 149 (frame 0 is the game's own start, reported as first_ms); drawn, a
+fast load can hide among the arrival's frames. The arrival is the 115 frames after the load,
+and the steady frames everything from 200 frames after the load to the end. cpu_s, the process's CPU
 time, is the steadier figure on a busy machine (with LP_NUM_THREADS=0 software GL draws on the
 main thread, so it counts the drawing's work alone).
 """
@@ -24,12 +26,27 @@ import sys
 import tempfile
 
 
-def run_once(binary, level, frames, cores, window):
+def game_command(binary, level, frames, scratch, times_path):
+    return [binary, "--level", level, "--autoplay", "--frame-dt", "0.02", "--frames", str(frames), "--stats",
+            "--frame-times", times_path, "--log-level", "warn", "--data-dir", os.path.join(scratch, "data")]
+
+
+def load_frame(binary, level):
+    """The index of the level's load frame: the slowest of frames 1 to 149 of a headless run."""
     with tempfile.TemporaryDirectory() as scratch:
         times_path = os.path.join(scratch, "frames.txt")
-        command = ["/usr/bin/time", "-v", binary, "--level", level, "--autoplay", "--frame-dt", "0.02",
-                   "--frames", str(frames), "--stats", "--frame-times", times_path, "--log-level", "warn",
-                   "--data-dir", os.path.join(scratch, "data")]
+        done = subprocess.run(game_command(binary, level, 150, scratch, times_path) + ["--headless"],
+                              env=dict(os.environ, XDG_RUNTIME_DIR=scratch), capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.exit(f"{binary} failed headless ({done.returncode}):\n{done.stderr[-2000:]}")
+        ms = [float(line) for line in open(times_path)]
+    return max(range(1, min(150, len(ms))), key=lambda i: ms[i])
+
+
+def run_once(binary, level, frames, cores, window, load):
+    with tempfile.TemporaryDirectory() as scratch:
+        times_path = os.path.join(scratch, "frames.txt")
+        command = ["/usr/bin/time", "-v"] + game_command(binary, level, frames, scratch, times_path)
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", XDG_RUNTIME_DIR=scratch)
         if window:
             # A real X window on a virtual display: the swap copies each frame to the window.
@@ -44,11 +61,10 @@ def run_once(binary, level, frames, cores, window):
         cpu = sum(float(m) for m in re.findall(r"(?:User|System) time \(seconds\): ([\d.]+)", done.stderr))
         ms = [float(line) for line in open(times_path)]
         draws = re.search(r"draw_calls=(\d+)", done.stdout)
-    load = max(range(min(150, len(ms))), key=lambda i: ms[i])
     steady = ms[load + 200:]
     if len(steady) < 50:
         sys.exit(f"too few frames after the load ({len(ms)} in all): raise --frames")
-    return {"load_ms": ms[load], "arrival_max_ms": max(ms[load + 1:load + 116]),
+    return {"first_ms": ms[0], "load_ms": ms[load], "arrival_max_ms": max(ms[load + 1:load + 116]),
             "steady_median_ms": statistics.median(steady), "draw_calls": int(draws.group(1)) if draws else 0,
             "peak_mb": int(peak.group(1)) / 1024 if peak else 0.0, "cpu_s": cpu}
 
@@ -63,10 +79,11 @@ def main():
     parser.add_argument("--window", action="store_true", help="draw to an X window under xvfb-run")
     args = parser.parse_args()
     results = {b: [] for b in args.binaries}
+    loads = {b: load_frame(b, args.level) for b in args.binaries}
     for _ in range(args.runs):
         for binary in args.binaries:
-            results[binary].append(run_once(binary, args.level, args.frames, args.cores, args.window))
-    keys = ["load_ms", "arrival_max_ms", "steady_median_ms", "draw_calls", "peak_mb", "cpu_s"]
+            results[binary].append(run_once(binary, args.level, args.frames, args.cores, args.window, loads[binary]))
+    keys = ["first_ms", "load_ms", "arrival_max_ms", "steady_median_ms", "draw_calls", "peak_mb", "cpu_s"]
     where = (", cores " + args.cores if args.cores else "") + (", in an X window" if args.window else "")
     print(f"level {args.level}, {args.runs} runs{where}: medians (all runs)")
     for binary, runs in results.items():
@@ -74,7 +91,7 @@ def main():
         for key in keys:
             values = [r[key] for r in runs]
             cells.append(f"{key}={statistics.median(values):.1f} ({' '.join(f'{v:.1f}' for v in values)})")
-        print(f"{binary}\n    " + "\n    ".join(cells))
+        print(f"{binary} (load frame {loads[binary]})\n    " + "\n    ".join(cells))
 
 
 if __name__ == "__main__":

@@ -6,8 +6,9 @@
 // through the chunk meshes, with a soft-shadowing sun, fog and a follow camera behind the
 // "Dozer" template, which drives down the middle with its blade down, cutting the top layer
 // (it stands on layer 1, as in the BigBlock dig level). Counters: median and p95 frame, draw
-// calls and triangles of the last frame, voxels cut per frame, chunk rebuilds per frame. It
-// fails when no GL context can be made or the measured frames cut nothing.
+// calls and triangles of the last frame, voxels cut per frame, chunk rebuilds per frame, and the
+// most voxels that had objects at once (the rest are plain data). It fails when no GL context
+// can be made or the measured frames cut nothing.
 //
 // BM_TerrainCutStep: one physics step (target under 2 ms) of the "Dozer" template driving
 // forward with its blade down through a 64 x 64 x 8 grid of 0.4 m cubes, cutting as it goes.
@@ -60,6 +61,7 @@
 #include "terrain/CubePlow.h"
 #include "terrain/CubeTerrainGenerator.h"
 #include "terrain/TerrainFile.h"
+#include "terrain/VoxelWaker.h"
 
 namespace {
 
@@ -161,9 +163,9 @@ void BM_TerrainBuildFromFile(benchmark::State& state) {
         auto scene = std::make_unique<TerrainScene>();
         state.ResumeTiming();
         scene->generator->LoadTerrainFile("Level64");
-        benchmark::DoNotOptimize(scene->generator->cubes.data());
+        benchmark::DoNotOptimize(scene->generator->playVoxelCount());
         state.PauseTiming();
-        if (scene->generator->cubes.size() != size_t(kSide) * kSide * kDepth + 1) state.SkipWithError("not built");
+        if (scene->generator->playVoxelCount() != kSide * kSide * kDepth) state.SkipWithError("not built");
         scene.reset();
         state.ResumeTiming();
     }
@@ -304,7 +306,7 @@ struct CutScene {
     }
     int DugVoxels() const {
         int dug = 0;
-        for (const Ref<TerrainVoxel>& v : generator->cubes) dug += v && v->isDug ? 1 : 0;
+        for (int n = 0; n < generator->playVoxelCount(); ++n) dug += generator->IsPlayVoxelDug(n) ? 1 : 0;
         return dug;
     }
 
@@ -424,7 +426,7 @@ void BM_TerrainFrame(benchmark::State& state) {
     std::vector<double> frameMs;
     frameMs.reserve(kDrawnFrames);
     const int dugBefore = scene.DugVoxels();
-    int rebuilt = 0;
+    int rebuilt = 0, mostAwake = 0;
     // TESSVALE_BENCH_SCREENSHOT=FILE keeps a picture of the last frame, to see what was drawn.
     const char* screenshot = std::getenv("TESSVALE_BENCH_SCREENSHOT");
     for ([[maybe_unused]] auto _ : state) {
@@ -433,6 +435,8 @@ void BM_TerrainFrame(benchmark::State& state) {
         scene.Frame();
         frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         rebuilt += scene.render->scene().counters().chunksRebuilt;
+        if (const VoxelWaker* field = scene.generator->playField())
+            mostAwake = std::max(mostAwake, field->awakeCount());
     }
     if (screenshot) {
         std::string error;
@@ -450,6 +454,7 @@ void BM_TerrainFrame(benchmark::State& state) {
     state.counters["triangles"] = scene.render->lastFrameStats().triangles;
     state.counters["cut_per_frame"] = double(cut) / double(frameMs.size());
     state.counters["rebuilds_per_frame"] = double(rebuilt) / double(frameMs.size());
+    state.counters["most_awake_voxels"] = mostAwake;  // voxels with objects, of the 32,768
 }
 BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond)->Iterations(kDrawnFrames);
 

@@ -7,6 +7,9 @@
 // and the triangles and cell faces of the whole block's meshes.
 //
 // BM_VoxelBlockBuild: building the whole block's meshes from scratch, as at a level's load.
+//
+// BM_VoxelBlockFill: setting the whole block's 32,768 cells into an empty grid, as the first
+// sync of a level's voxels does (the meshing not included).
 
 #include <benchmark/benchmark.h>
 
@@ -78,5 +81,19 @@ void BM_VoxelBlockBuild(benchmark::State& state) {
     state.counters["triangles"] = Triangles(grid);
 }
 BENCHMARK(BM_VoxelBlockBuild)->Unit(benchmark::kMillisecond);
+
+void BM_VoxelBlockFill(benchmark::State& state) {
+    auto top = Material::Create(ShaderKind::Lit, Color(0.55f, 0.4f, 0.25f));
+    auto below = Material::Create(ShaderKind::Lit, Color(0.45f, 0.3f, 0.2f));
+    VoxelGrid grid;
+    for ([[maybe_unused]] auto _ : state) {
+        state.PauseTiming();
+        grid.Clear();
+        state.ResumeTiming();
+        FillBlock(grid, *top, *below);
+    }
+    state.counters["chunks"] = double(grid.chunks().size());
+}
+BENCHMARK(BM_VoxelBlockFill)->Unit(benchmark::kMillisecond);
 
 }  // namespace

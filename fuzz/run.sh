@@ -21,8 +21,11 @@ for target in "${targets[@]}"; do
   work="build/fuzz/corpus-work/$target"
   mkdir -p "$work"
   echo "== $target: ${seconds} s"
+  # A target's dictionary of tokens, where it has one, steers mutations toward its format.
+  dictionary=()
+  if [ -f "fuzz/dictionaries/$target.dict" ]; then dictionary=(-dict="fuzz/dictionaries/$target.dict"); fi
   # -timeout: an input taking longer is a hang; -rss_limit_mb: memory beyond is a failure.
-  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dictionary[@]}" \
       -artifact_prefix="build/fuzz/artifacts/$target-" "$work" "fuzz/corpus/$target" \
       >"build/fuzz/$target.log" 2>&1; then
     echo "!! $target failed; see build/fuzz/$target.log and build/fuzz/artifacts/"

@@ -3,11 +3,15 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SingleInstance.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/VoxelCells.h"
 #include "terrain/TerrainFile.h"
 #include "terrain/VoxelBlueprint.h"
+#include "terrain/VoxelField.h"
 #include "terrain/VoxelGridBuilder.h"
+#include "terrain/VoxelWaker.h"
 
 using namespace engine;
 
@@ -66,6 +70,9 @@ void CubeTerrainGenerator::OnDestroy() {
     if (registered_ && instance.Get() == this) instance = nullptr;
 }
 
+CubeTerrainGenerator::CubeTerrainGenerator() = default;
+CubeTerrainGenerator::~CubeTerrainGenerator() = default;
+
 std::filesystem::path CubeTerrainGenerator::TerrainFilePath(const std::string& name) {
     return std::filesystem::path(Application::streamingAssetsPath()) / (name + ".xml");
 }
@@ -104,6 +111,16 @@ bool CubeTerrainGenerator::LoadTerrainFile(const std::string& name) {
 }
 
 void CubeTerrainGenerator::DestroyGrid() {
+    if (waker_) {
+        for (int n = 0; n < field_->size(); ++n)
+            if (TerrainVoxel* voxel = waker_->Awake(n)) engine::Destroy(voxel->gameObject());
+        if (terrainOriginPoint)
+            if (auto* cells = terrainOriginPoint->gameObject()->GetComponent<VoxelCells>()) cells->SetBox({}, {});
+    }
+    waker_.reset();
+    blueprint_.reset();
+    field_.reset();
+    objectPlayVoxels_ = 0;
     for (auto* list : {&cubes, &targetCubes_}) {
         for (const Ref<TerrainVoxel>& voxel : *list)
             if (voxel) engine::Destroy(voxel->gameObject());
@@ -177,16 +194,26 @@ void CubeTerrainGenerator::GenerateGrid() {
     targetRoot->SetActive(false);
 
     const size_t count = size_t(data.VoxelCount());
-    VoxelBlueprint blueprint;
-    if (count > 0 && blueprint.Prepare(*voxelTemplate)) {
-        const auto base = VoxelGridBuilder::BaseMaterial(blueprint);
-        const auto playLooks =
+    // Large grids of 1 m voxels are plain data, with objects only near bodies.
+    auto unit = [](float size) { return std::abs(size - 1.0f) < 1e-4f; };
+    const bool plain = int64_t(count) > kMaxObjectVoxels && unit(data.CellWidth()) && unit(data.CellLength()) &&
+                       unit(data.CellDepth());
+    auto blueprint = std::make_unique<VoxelBlueprint>();
+    if (count > 0 && blueprint->Prepare(*voxelTemplate, plain ? transform() : nullptr)) {
+        const auto base = VoxelGridBuilder::BaseMaterial(*blueprint);
+        auto playLooks =
             VoxelGridBuilder::LayerLooks(base, layerTextures, D, "CubeTerrainGenerator", "layerTextures", false);
-        bool missingVoxel = false;
-        cubes = VoxelGridBuilder::LayVoxels(data, blueprint, origin, playLooks, nullptr, missingVoxel);
-        if (missingVoxel) Log::Error("CubeTerrainGenerator: the voxel template carries no TerrainVoxel");
+        if (plain && blueprint->prototype()->GetComponent<TerrainVoxel>()) {
+            BuildPlayField(std::move(blueprint), origin, std::move(playLooks));
+        } else {
+            bool missingVoxel = false;
+            cubes = VoxelGridBuilder::LayVoxels(data, *blueprint, origin, playLooks, nullptr, missingVoxel);
+            objectPlayVoxels_ = int(cubes.size());
+            if (missingVoxel) Log::Error("CubeTerrainGenerator: the voxel template carries no TerrainVoxel");
+        }
         targetWanted_ = true;  // made when first needed
     }
+    blueprint.reset();
 
     if (std::shared_ptr<Prefab> bedrockTemplate = bedrockObjectPrefab.shared()) {
         if (GameObject* bedrock = VoxelGridBuilder::PlaceBedrock(data, *bedrockTemplate, origin)) {
@@ -199,10 +226,17 @@ void CubeTerrainGenerator::GenerateGrid() {
         Log::Warn("CubeTerrainGenerator: no bedrockObjectPrefab set; no bedrock placed");
     }
 
-    if (!terrainData.cubes) terrainData.cubes.emplace(cubes.size(), true);
+    // Every play voxel and the bedrock present (the bedrock alone is in `cubes` for a plain grid).
+    if (!terrainData.cubes) terrainData.cubes.emplace((field_ ? count : 0) + cubes.size(), true);
     if (!terrainData.targetState) terrainData.targetState.emplace(targetWanted_ ? count : 0, true);
     // The bedrock's flag is the last entry, where a save puts it; a record without one keeps it.
-    ApplyFlags(cubes, *terrainData.cubes, count, "cubes");
+    if (field_) {
+        std::vector<bool> bedrockFlag;
+        if (terrainData.cubes->size() > count) bedrockFlag.push_back((*terrainData.cubes)[count]);
+        ApplyFlags(cubes, bedrockFlag, 0, "cubes");
+    } else {
+        ApplyFlags(cubes, *terrainData.cubes, count, "cubes");
+    }
 
     if (!terrainData.looseDirtObjectPositions) terrainData.looseDirtObjectPositions.emplace();
     VoxelGridBuilder::PlacePiles(terrainData.looseDirtObjectPositions, looseDirtOjbectPrefab, "CubeTerrainGenerator");
@@ -224,16 +258,15 @@ Routine CubeTerrainGenerator::loadEnvironment(std::string environmentName) {
 
 bool CubeTerrainGenerator::SaveCurrentTerrainAsset() {
     if (terrainOriginPoint) terrainData.originPoint = terrainOriginPoint->position();
-    auto capture = [](const std::vector<Ref<TerrainVoxel>>& voxels) {
-        std::vector<bool> flags;
-        flags.reserve(voxels.size());
+    auto capture = [](const std::vector<Ref<TerrainVoxel>>& voxels, std::vector<bool> flags = {}) {
+        flags.reserve(flags.size() + voxels.size());
         for (const Ref<TerrainVoxel>& ref : voxels) {
             const TerrainVoxel* voxel = ref.Get();
             flags.push_back(voxel && !voxel->gameObject()->IsDestroyed() && !voxel->isDug);
         }
         return flags;
     };
-    terrainData.cubes = capture(cubes);
+    terrainData.cubes = capture(cubes, CapturePlayFlags());
     // A target grid not made yet is as its flags say.
     if (!targetWanted_ || !targetCubes_.empty()) terrainData.targetState = capture(targetCubes_);
     std::vector<Vector3> piles;
@@ -259,4 +292,65 @@ void CubeTerrainGenerator::Update() {
     if (editingMode) TargetCubes();
     if (terrainOriginPoint) terrainOriginPoint->gameObject()->SetActive(!editingMode);
     if (editorTerrainOriginPoint) editorTerrainOriginPoint->gameObject()->SetActive(editingMode);
+}
+
+void CubeTerrainGenerator::BuildPlayField(std::unique_ptr<VoxelBlueprint> blueprint, Transform* origin,
+                                          std::vector<std::shared_ptr<Material>> looks) {
+    const TerrainData& data = terrainData;
+    const int W = data.VoxelsWide(), L = data.VoxelsLong(), D = data.VoxelsDeep();
+    auto* prototype = blueprint->prototype()->GetComponent<TerrainVoxel>();
+    prototype->fieldBacked = true;  // the hidden template instance is no voxel of the grid
+    // As a voxel made from the template, then shown (ApplyFlags), then dug where the file says.
+    uint8_t flags = VoxelField::FlagsOf(*prototype);
+    flags = flags & VoxelField::kDug ? uint8_t(flags & ~VoxelField::kVisible) : uint8_t(flags | VoxelField::kVisible);
+    field_ = std::make_unique<VoxelField>();
+    field_->Reset(W, D, L, flags);
+    const size_t count = size_t(field_->size());
+    if (data.cubes) {
+        if (data.cubes->size() < count)
+            Log::Warn(
+                "CubeTerrainGenerator: terrain 'cubes' has {} entries, the grid needs {}; the missing voxels are "
+                "present",
+                data.cubes->size(), count);
+        for (size_t n = 0; n < count && n < data.cubes->size(); ++n)
+            if (!(*data.cubes)[n]) field_->SetFlags(int(n), VoxelField::Dug(flags));
+    }
+    GameObject* holder = origin->gameObject();
+    auto* cells = holder->GetComponent<VoxelCells>();
+    if (!cells) cells = holder->AddComponent<VoxelCells>();
+    cells->SetBox({0, 1 - D, 0}, {L, D, W});
+    looks.resize(size_t(D));
+    blueprint_ = std::move(blueprint);
+    waker_ = std::make_unique<VoxelWaker>(VoxelWaker::Grid{field_.get(), blueprint_.get(), origin, cells, looks});
+    waker_->ShowDormant();
+}
+
+std::vector<bool> CubeTerrainGenerator::CapturePlayFlags() const {
+    std::vector<bool> flags;
+    if (!waker_) return flags;
+    flags.reserve(size_t(field_->size()) + 1);
+    for (int n = 0; n < field_->size(); ++n) flags.push_back(!(waker_->FlagsOf(n) & VoxelField::kDug));
+    return flags;
+}
+
+void CubeTerrainGenerator::FixedUpdate() {
+    if (!waker_) return;
+    GatherBodyReach(reach_);
+    waker_->Step(reach_, Time::fixedDeltaTime());
+}
+
+int CubeTerrainGenerator::playVoxelCount() const { return field_ ? field_->size() : objectPlayVoxels_; }
+
+bool CubeTerrainGenerator::IsPlayVoxelDug(int index) const {
+    if (waker_) return waker_->FlagsOf(index) & VoxelField::kDug;
+    const TerrainVoxel* voxel = cubes[size_t(index)].Get();
+    return !voxel || voxel->gameObject()->IsDestroyed() || voxel->isDug;
+}
+
+TerrainVoxel* CubeTerrainGenerator::PlayVoxel(int index) const {
+    return waker_ ? waker_->Awake(index) : cubes[size_t(index)].Get();
+}
+
+TerrainVoxel* CubeTerrainGenerator::WakePlayVoxel(int index) {
+    return waker_ ? waker_->Wake(index) : cubes[size_t(index)].Get();
 }

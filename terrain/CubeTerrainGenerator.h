@@ -5,23 +5,32 @@
 // back to a terrain file for level makers.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Reflect.h"
+#include "engine/physics/BodyReach.h"
 #include "engine/render/Texture.h"
 #include "terrain/TerrainData.h"
 #include "terrain/TerrainVoxel.h"
+
+class VoxelBlueprint;
+class VoxelField;
+class VoxelWaker;
 
 class CubeTerrainGenerator final : public engine::Behaviour {
     TESSVALE_COMPONENT(CubeTerrainGenerator)
 
 public:
     static engine::Ref<CubeTerrainGenerator> instance;
-    // Builds larger than this are refused (2 objects per voxel are made in one frame).
+    // Builds larger than this are refused.
     static constexpr int64_t kMaxVoxels = 1 << 20;
+    // A play grid of 1 m voxels larger than this keeps them as plain data, with objects only
+    // near bodies (VoxelWaker); smaller ones (and other cell sizes) are all objects.
+    static constexpr int64_t kMaxObjectVoxels = 4096;
 
     engine::AssetRef<engine::Prefab> terrainObjectPrefab;
     engine::AssetRef<engine::Prefab> bedrockObjectPrefab;
@@ -32,7 +41,9 @@ public:
     int mapWidth = 0, mapLength = 0, mapDepth = 0;
     float widthResolution = 0.0f, lengthResolution = 0.0f, depthResolution = 0.0f;
     float widthScale = 0.0f, lengthScale = 0.0f, depthScale = 0.0f;
-    std::vector<engine::Ref<TerrainVoxel>> cubes;  // play voxels by index, then the bedrock
+    // Play voxels by index, then the bedrock; only the bedrock when the play voxels are plain
+    // data (see playField()). The accessors below serve both.
+    std::vector<engine::Ref<TerrainVoxel>> cubes;
     std::vector<engine::AssetRef<engine::Texture>> layerTextures;
     std::vector<engine::AssetRef<engine::Texture>> editorLayerTextures;
     std::string filename;                // written by a save
@@ -46,7 +57,21 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void FixedUpdate() override;
     void OnDestroy() override;
+    CubeTerrainGenerator();
+    ~CubeTerrainGenerator() override;
+
+    // The play voxels, kept as objects or as plain data.
+    int playVoxelCount() const;
+    // Whether play voxel `index` is dug (a voxel object destroyed by others counts as dug).
+    bool IsPlayVoxelDug(int index) const;
+    // The play voxel's object; null while it is plain data.
+    TerrainVoxel* PlayVoxel(int index) const;
+    // Makes the play voxel's object if it is plain data (it sleeps again once no body is near).
+    TerrainVoxel* WakePlayVoxel(int index);
+    // The plain-data play grid, or null when the play voxels are all objects.
+    const VoxelWaker* playField() const { return waker_.get(); }
 
     // Reads streaming assets/<name>.xml into terrainData and builds it. On a bad file logs the
     // reader's error and changes nothing.
@@ -65,7 +90,17 @@ public:
 private:
     void DestroyGrid();
     void BuildTargetGrid();
+    // Fills the plain-data play grid from the file's flags and draws it.
+    void BuildPlayField(std::unique_ptr<VoxelBlueprint> blueprint, engine::Transform* origin,
+                        std::vector<std::shared_ptr<engine::Material>> looks);
+    std::vector<bool> CapturePlayFlags() const;
     bool registered_ = false;
     bool targetWanted_ = false;  // the loaded terrain has a target grid, made or not yet
     std::vector<engine::Ref<TerrainVoxel>> targetCubes_;
+    // The plain-data play grid: its state, the template its objects are made from, the waker.
+    std::unique_ptr<VoxelField> field_;
+    std::unique_ptr<VoxelBlueprint> blueprint_;
+    std::unique_ptr<VoxelWaker> waker_;
+    std::vector<engine::BodyReach> reach_;  // kept for its memory
+    int objectPlayVoxels_ = 0;              // play voxels laid as objects (the first entries of `cubes`)
 };

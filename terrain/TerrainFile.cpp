@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "engine/core/AtomicFile.h"
+#include "terrain/TerrainFileValues.h"
 
 namespace TerrainFile {
 namespace {
@@ -118,60 +119,23 @@ std::optional<std::string> ForbiddenCharacterIn(const pugi::xml_document& doc) {
 
 // ---- reading ----
 
-std::string_view Trim(std::string_view s) {
-    constexpr std::string_view ws = " \t\r\n";
-    const size_t first = s.find_first_not_of(ws);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(ws) - first + 1);
-}
-
 // Field readers: false with `error` set when the text is not a value of the type.
 bool ReadInt(const pugi::xml_node& node, const char* name, int32_t& out, std::string& error) {
-    std::string_view text = Trim(node.text().get());
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-        error = fmt::format("element <{}>: '{}' is not a 32-bit integer", name, node.text().get());
-        return false;
-    }
-    return true;
+    if (ParseIntText(node.text().get(), out)) return true;
+    error = fmt::format("element <{}>: '{}' is not a 32-bit integer", name, node.text().get());
+    return false;
 }
 
 bool ReadFloat(const pugi::xml_node& node, const char* name, float& out, std::string& error) {
-    std::string_view text = Trim(node.text().get());
-    if (text == "INF") {
-        out = INFINITY;
-        return true;
-    }
-    if (text == "-INF") {
-        out = -INFINITY;
-        return true;
-    }
-    if (text == "NaN") {
-        out = NAN;
-        return true;
-    }
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const bool letters = text.find_first_of("iInN") != std::string_view::npos;  // no "inf"/"nan" spellings
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    if (text.empty() || letters || ec != std::errc() || end != text.data() + text.size()) {
-        error = fmt::format("element <{}>: '{}' is not a number", name, node.text().get());
-        return false;
-    }
-    return true;
+    if (ParseFloatText(node.text().get(), out)) return true;
+    error = fmt::format("element <{}>: '{}' is not a number", name, node.text().get());
+    return false;
 }
 
 bool ReadBool(const pugi::xml_node& node, const char* name, bool& out, std::string& error) {
-    const std::string_view text = Trim(node.text().get());
-    if (text == "true" || text == "1") {
-        out = true;
-    } else if (text == "false" || text == "0") {
-        out = false;
-    } else {
-        error = fmt::format("element <{}>: '{}' is not true or false", name, node.text().get());
-        return false;
-    }
-    return true;
+    if (ParseBoolText(node.text().get(), out)) return true;
+    error = fmt::format("element <{}>: '{}' is not true or false", name, node.text().get());
+    return false;
 }
 
 bool ReadVector(const pugi::xml_node& node, const char* name, engine::Vector3& out, std::string& error) {
@@ -259,6 +223,11 @@ void AppendVectorBody(std::string& out, const engine::Vector3& v, std::string_vi
 }  // namespace
 
 std::optional<TerrainData> Parse(std::string_view text, std::string& error) {
+    if (auto scanned = ScanWriterLayout(text)) return scanned;
+    return ParseDocument(text, error);
+}
+
+std::optional<TerrainData> ParseDocument(std::string_view text, std::string& error) {
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
     if (!parsed) {

@@ -20,6 +20,13 @@ namespace TerrainFile {
 // refuses it: more than one root element, or a character outside XML's set (U+0001, U+FFFE,
 // a lone surrogate, bytes that are not UTF-8), written raw or as a character reference.
 std::optional<TerrainData> Parse(std::string_view text, std::string& error);
+// The two readers behind Parse, which give the same record for any text both take. The scan
+// reads the writer's own layout directly (a level file of 65,000 elements in about a
+// millisecond) and declines, giving nullopt, any text it does not take: another writer's
+// markup, a value that does not read, anything the document reader might refuse. The document
+// reader takes any layout as an XML document and gives the errors.
+std::optional<TerrainData> ScanWriterLayout(std::string_view text);
+std::optional<TerrainData> ParseDocument(std::string_view text, std::string& error);
 // The file's bytes for `data`.
 std::string Serialize(const TerrainData& data);
 

@@ -28,6 +28,9 @@ public:
     bool visibleOverride = false;
     // Drawn under the override although dug: a target view showing a voxel the target wants back.
     bool targetGhost = false;
+    // Woken from a VoxelField, which holds its state for saves and the state hash (not a field
+    // of the template).
+    bool fieldBacked = false;
 
     void Reflect(engine::FieldVisitor& v) override;
     void Awake() override;

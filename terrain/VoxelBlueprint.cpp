@@ -110,12 +110,16 @@ private:
 }  // namespace
 
 VoxelBlueprint::~VoxelBlueprint() {
-    if (holder_ && Engine::HasCurrent()) DestroyImmediate(holder_);
+    // Not while its parent's tree is being destroyed: the holder goes with it.
+    if (GameObject* holder = holderAlive_.Get(); holder && !holder->IsDestroyed() && Engine::HasCurrent())
+        DestroyImmediate(holder);
 }
 
-bool VoxelBlueprint::Prepare(const Prefab& prefab) {
+bool VoxelBlueprint::Prepare(const Prefab& prefab, Transform* holderParent) {
     holder_ = GameObject::Create("VoxelBlueprint");
+    holderAlive_ = holder_;
     holder_->SetActive(false);  // the prototype never wakes: no physics, no drawing
+    if (holderParent) holder_->transform()->SetParent(holderParent, false);
     prototype_ = Instantiate(prefab, holder_->transform());
     if (!prototype_) return false;
     name_ = prototype_->name();
@@ -142,7 +146,7 @@ bool VoxelBlueprint::Prepare(const Prefab& prefab) {
 }
 
 GameObject* VoxelBlueprint::Make(Transform* parent, const Vector3& localPosition, const Vector3& localScale) const {
-    if (!prototype_) return nullptr;
+    if (!prototype_ || !holderAlive_) return nullptr;
     if (!inCode_) {
         GameObject* copy = Instantiate(prototype_, parent);
         if (!copy) return nullptr;

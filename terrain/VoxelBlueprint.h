@@ -21,8 +21,9 @@ public:
     VoxelBlueprint(const VoxelBlueprint&) = delete;
     VoxelBlueprint& operator=(const VoxelBlueprint&) = delete;
 
-    // Reads the template; false when it could not be instantiated (the engine logged why).
-    bool Prepare(const engine::Prefab& prefab);
+    // Reads the template; false when it could not be instantiated (the engine logged why). The
+    // hidden instance is kept under `holderParent` (null: at the root), and goes with it.
+    bool Prepare(const engine::Prefab& prefab, engine::Transform* holderParent = nullptr);
     // A new copy under `parent` with the given local placement.
     engine::GameObject* Make(engine::Transform* parent, const engine::Vector3& localPosition,
                              const engine::Vector3& localScale) const;
@@ -46,7 +47,8 @@ private:
         bool enabled = true;
         std::vector<Value> values;
     };
-    engine::GameObject* holder_ = nullptr;  // inactive parent of the prototype
+    engine::GameObject* holder_ = nullptr;         // inactive parent of the prototype
+    engine::Ref<engine::GameObject> holderAlive_;  // none once the holder went with its parent
     engine::GameObject* prototype_ = nullptr;
     bool inCode_ = false;
     std::string name_, tag_;

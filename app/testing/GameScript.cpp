@@ -7,6 +7,7 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/testing/EngineFixture.h"
 #include "game/GameController.h"
+#include "terrain/CubeTerrainGenerator.h"
 
 using namespace engine;
 
@@ -72,6 +73,10 @@ GameRun RunGame(const GameRunOptions& options) {
     }
     run.frames = engine.time().frameCount;
     run.stateHash = host.StateHashNow();
+    if (const CubeTerrainGenerator* block = CubeTerrainGenerator::instance.Get()) {
+        run.cubeVoxelsDug = 0;
+        for (int n = 0; n < block->playVoxelCount(); ++n) run.cubeVoxelsDug += block->IsPlayVoxelDug(n) ? 1 : 0;
+    }
     run.levelHashes = helpers.levelLog->hashes;
     run.passed = engine.quitRequested() || options.stopAfterLevels > 0;
     if (InputRecorder* recorder = host.recorder()) {

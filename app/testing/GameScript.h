@@ -41,6 +41,7 @@ struct GameRun {
     std::vector<std::string> levelHashes;  // after each level
     std::vector<std::string> levelNames;
     std::vector<int> levelGrades, levelDamages;
+    int cubeVoxelsDug = -1;  // dug play voxels of the level's cube block at the end (-1: no block)
 };
 
 GameRun RunGame(const GameRunOptions& options);

@@ -42,4 +42,19 @@ quit
     EXPECT_TRUE(run.levelGrades.empty()) << "the level never reached its end";
 }
 
+// The big dig block keeps its voxels as plain data with objects only near the dozer: the bot
+// still cuts into it, and two runs with one seed cut the same voxels to the same state.
+TEST(DigBigBlock, TheBotDigsAndTwoRunsAgree) {
+    GameRunOptions options;
+    options.level = "DigBigBlock";
+    options.autoplay = true;
+    options.maxFrames = 900;
+    const GameRun first = RunGame(options);
+    const GameRun second = RunGame(options);
+    ASSERT_EQ(first.frames, 900u) << first.message;
+    EXPECT_GT(first.cubeVoxelsDug, 0);
+    EXPECT_EQ(second.cubeVoxelsDug, first.cubeVoxelsDug);
+    EXPECT_EQ(second.stateHash, first.stateHash);
+}
+
 }  // namespace

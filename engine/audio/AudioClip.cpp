@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +21,9 @@ uint16_t Read16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]
 
 }  // namespace
 
-bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency,
+int16_t ToPcm16(float sample) { return int16_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)); }
+
+bool DecodeWav(const std::string& bytes, std::vector<int16_t>& samples, int& channels, int& frequency,
                std::string& error) {
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
         error = "not a WAV file";
@@ -59,14 +62,16 @@ bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& chann
             samples.resize(count);
             for (size_t i = 0; i < count; ++i) {
                 const size_t p = body + i * width;
+                if (bits == 16) {
+                    samples[i] = int16_t(Read16(bytes, p));  // as the file holds it
+                    continue;
+                }
                 float v = 0.0f;
                 if (ieee) {
                     uint32_t raw = Read32(bytes, p);
                     std::memcpy(&v, &raw, 4);
                 } else if (bits == 8) {
                     v = (float(uint8_t(bytes[p])) - 128.0f) / 128.0f;
-                } else if (bits == 16) {
-                    v = float(int16_t(Read16(bytes, p))) / 32768.0f;
                 } else if (bits == 24) {
                     int32_t s = int32_t(uint32_t(uint8_t(bytes[p])) << 8 | uint32_t(uint8_t(bytes[p + 1])) << 16 |
                                         uint32_t(uint8_t(bytes[p + 2])) << 24) >>
@@ -75,7 +80,7 @@ bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& chann
                 } else {
                     v = float(int32_t(Read32(bytes, p))) / 2147483648.0f;
                 }
-                samples[i] = v;
+                samples[i] = ToPcm16(v);
             }
             return true;
         }
@@ -85,7 +90,7 @@ bool DecodeWav(const std::string& bytes, std::vector<float>& samples, int& chann
     return false;
 }
 
-bool DecodeOgg(const std::string& bytes, std::vector<float>& samples, int& channels, int& frequency,
+bool DecodeOgg(const std::string& bytes, std::vector<int16_t>& samples, int& channels, int& frequency,
                std::string& error) {
     int vorbisError = 0;
     stb_vorbis* vorbis = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
@@ -97,10 +102,15 @@ bool DecodeOgg(const std::string& bytes, std::vector<float>& samples, int& chann
     const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
     channels = info.channels;
     frequency = int(info.sample_rate);
-    const unsigned frames = stb_vorbis_stream_length_in_samples(vorbis);
-    samples.resize(size_t(frames) * size_t(channels));
-    const int read = stb_vorbis_get_samples_float_interleaved(vorbis, channels, samples.data(), int(samples.size()));
-    samples.resize(size_t(read) * size_t(channels));
+    samples.clear();
+    samples.reserve(size_t(stb_vorbis_stream_length_in_samples(vorbis)) * size_t(std::max(channels, 0)));
+    // Decoded as floats a block at a time and rounded to 16 bits, never the whole sound as floats.
+    std::vector<float> block(size_t(4096) * size_t(std::max(channels, 1)));
+    for (;;) {
+        const int frames = stb_vorbis_get_samples_float_interleaved(vorbis, channels, block.data(), int(block.size()));
+        if (frames <= 0) break;
+        for (size_t i = 0; i < size_t(frames) * size_t(channels); ++i) samples.push_back(ToPcm16(block[i]));
+    }
     stb_vorbis_close(vorbis);
     return true;
 }
@@ -108,7 +118,7 @@ bool DecodeOgg(const std::string& bytes, std::vector<float>& samples, int& chann
 // The bytes by value, as every asset decoder takes them (Resources.h): callers move them in.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::shared_ptr<AudioClip> AudioClip::Decode(std::string bytes, const std::string& file, std::string& error) {
-    std::vector<float> samples;
+    std::vector<int16_t> samples;
     int channels = 0, frequency = 0;
     const bool isOgg = bytes.size() >= 4 && bytes.compare(0, 4, "OggS") == 0;
     if (!(isOgg ? DecodeOgg(bytes, samples, channels, frequency, error)
@@ -117,7 +127,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string bytes, const std::strin
     return Create(std::filesystem::path(file).stem().string(), std::move(samples), channels, frequency);
 }
 
-std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float> samples, int channels,
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<int16_t> samples, int channels,
                                              int frequency) {
     auto clip = std::make_shared<AudioClip>();
     clip->name_ = std::move(name);
@@ -127,9 +137,16 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, const std::vector<float>& samples, int channels,
+                                             int frequency) {
+    std::vector<int16_t> pcm(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm.begin(), ToPcm16);
+    return Create(std::move(name), std::move(pcm), channels, frequency);
+}
+
 std::shared_ptr<AudioClip> AudioClip::CreateSilent(std::string name, float seconds, int frequency) {
     const auto frames = size_t(std::lround(std::max(0.0f, seconds) * float(frequency)));
-    return Create(std::move(name), std::vector<float>(frames, 0.0f), 1, frequency);
+    return Create(std::move(name), std::vector<int16_t>(frames, 0), 1, frequency);
 }
 
 }  // namespace engine

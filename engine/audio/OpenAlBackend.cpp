@@ -24,30 +24,26 @@ void ToAl(const Vector3& v, ALfloat out[3]) {
     out[2] = -v.z;
 }
 
-std::vector<int16_t> ToPcm16(const AudioClip& clip, bool mono) {
+// The clip as one or two channels: positional sounds need one (a downmix), and more than two
+// channels are not played as such (the first two are). Empty when the clip plays as it is.
+std::vector<int16_t> Remixed(const AudioClip& clip, bool mono) {
     const int channels = clip.channels();
     const auto& samples = clip.samples();
     const size_t frames = clip.frameCount();
-    auto pcm = [](float s) { return int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f)); };
     std::vector<int16_t> out;
-    if (mono || channels > 2) {
-        // Positional sounds need one channel; more than two channels are not played as such.
-        const int outChannels = mono ? 1 : 2;
-        out.resize(frames * size_t(outChannels));
-        for (size_t f = 0; f < frames; ++f) {
-            const float* frame = &samples[f * size_t(channels)];
-            if (outChannels == 1) {
-                float sum = 0.0f;
-                for (int c = 0; c < channels; ++c) sum += frame[c];
-                out[f] = pcm(sum / float(channels));
-            } else {
-                out[2 * f] = pcm(frame[0]);
-                out[2 * f + 1] = pcm(frame[1]);
-            }
+    if (!mono && channels <= 2) return out;
+    const int outChannels = mono ? 1 : 2;
+    out.resize(frames * size_t(outChannels));
+    for (size_t f = 0; f < frames; ++f) {
+        const int16_t* frame = &samples[f * size_t(channels)];
+        if (outChannels == 1) {
+            int sum = 0;
+            for (int c = 0; c < channels; ++c) sum += frame[c];
+            out[f] = int16_t(std::lround(double(sum) / double(channels)));
+        } else {
+            out[2 * f] = frame[0];
+            out[2 * f + 1] = frame[1];
         }
-    } else {
-        out.resize(samples.size());
-        for (size_t i = 0; i < samples.size(); ++i) out[i] = pcm(samples[i]);
     }
     return out;
 }
@@ -269,7 +265,8 @@ private:
         }
         ALuint& buffer = mono ? entry.mono : entry.native;
         if (buffer) return buffer;
-        const std::vector<int16_t> pcm = ToPcm16(*clip, mono);
+        const std::vector<int16_t> remixed = Remixed(*clip, mono);
+        const std::vector<int16_t>& pcm = remixed.empty() ? clip->samples() : remixed;
         const bool stereo = !mono && clip->channels() >= 2;
         alGetError();
         alGenBuffers(1, &buffer);

@@ -27,6 +27,44 @@ std::vector<int> AtlasCodepoints() {
 
 const stbtt_fontinfo* Info(const void* p) { return static_cast<const stbtt_fontinfo*>(p); }
 
+// What an atlas is baked from, kept so that its picture can be made again.
+struct AtlasPixels {
+    std::shared_ptr<const std::string> fontBytes;
+    std::vector<int> codepoints;
+    int px = 0, width = 1, height = 1;
+    std::vector<unsigned char> coverage;  // the bake's, until the first picture is made
+};
+
+// Renders the glyphs' coverage (one byte a texel) into a width x height atlas and fills in
+// their places; false when they do not fit. The same inputs give the same bytes.
+bool PackAtlas(AtlasPixels& source, int width, int height, std::vector<unsigned char>& coverage,
+               stbtt_packedchar* places) {
+    coverage.assign(size_t(width) * size_t(height), 0);
+    if (source.codepoints.empty()) return true;
+    stbtt_pack_context context;
+    if (!stbtt_PackBegin(&context, coverage.data(), width, height, 0, 1, nullptr)) return false;
+    stbtt_pack_range range{};
+    range.font_size = float(source.px);
+    range.array_of_unicode_codepoints = source.codepoints.data();
+    range.num_chars = int(source.codepoints.size());
+    range.chardata_for_range = places;
+    const auto* data = reinterpret_cast<const unsigned char*>(source.fontBytes->data());
+    const bool packed = stbtt_PackFontRanges(&context, data, 0, &range, 1) != 0;
+    stbtt_PackEnd(&context);
+    return packed;
+}
+
+// The atlas's coverage: the bake's the first time (let go of here), baked again after that.
+std::vector<unsigned char> TakeCoverage(AtlasPixels& source) {
+    std::vector<unsigned char> coverage;
+    coverage.swap(source.coverage);
+    if (coverage.empty()) {
+        std::vector<stbtt_packedchar> places(source.codepoints.size());
+        PackAtlas(source, source.width, source.height, coverage, places.data());
+    }
+    return coverage;
+}
+
 }  // namespace
 
 std::u32string DecodeUtf8(std::string_view text) {
@@ -92,11 +130,11 @@ std::shared_ptr<Font> Font::Load(const std::string& fileName, const std::filesys
     auto bytes = ReadTextFile(file, &error);
     if (!bytes) return nullptr;
     std::shared_ptr<Font> font(new Font());
-    font->bytes_ = std::move(*bytes);
+    font->bytes_ = std::make_shared<const std::string>(std::move(*bytes));
     font->name_ = file.string();
     font->info_ = std::make_unique<unsigned char[]>(sizeof(stbtt_fontinfo));
     auto* info = reinterpret_cast<stbtt_fontinfo*>(font->info_.get());
-    const auto* data = reinterpret_cast<const unsigned char*>(font->bytes_.data());
+    const auto* data = reinterpret_cast<const unsigned char*>(font->bytes_->data());
     if (!stbtt_InitFont(info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
         error = file.string() + " is not a font stb_truetype can read";
         return nullptr;
@@ -138,9 +176,8 @@ const BakedFont& Font::Baked(float pixelHeight) {
     baked.packed_.resize(sizeof(stbtt_packedchar) * codepoints.size());
     auto* chars = reinterpret_cast<stbtt_packedchar*>(baked.packed_.data());
 
-    // The smallest atlas the glyphs fit in, w x w/2 or w x w (its pixels are held twice: the
-    // coverage here, RGBA on the GPU): candidates from the glyphs' own boxes and some slack
-    // for the packing, then larger ones while the packer finds no room.
+    // The smallest atlas the glyphs fit in, w x w/2 or w x w: candidates from the glyphs' own
+    // boxes and some slack for the packing, then larger ones while the packer finds no room.
     const float scale = baked.scale_;
     double glyphArea = 0.0;
     int widest = 0;
@@ -154,46 +191,38 @@ const BakedFont& Font::Baked(float pixelHeight) {
     for (int w = 64; w <= 4096; w *= 2)
         for (int h : {w / 2, w})
             if (double(w) * double(h) >= glyphArea * 1.15 && w > widest) sizes.emplace_back(w, h);
-    std::vector<unsigned char> alpha;
+    auto pixels = std::make_shared<AtlasPixels>();
+    pixels->fontBytes = bytes_;
+    pixels->px = px;
+    pixels->codepoints = std::move(codepoints);
     bool packed = false;
-    int width = 1, height = 1;
     for (const auto& [w, h] : sizes) {
-        alpha.assign(size_t(w) * size_t(h), 0);
-        stbtt_pack_context context;
-        if (!stbtt_PackBegin(&context, alpha.data(), w, h, 0, 1, nullptr)) break;
-        stbtt_pack_range range{};
-        range.font_size = float(px);
-        range.array_of_unicode_codepoints = codepoints.data();
-        range.num_chars = int(codepoints.size());
-        range.chardata_for_range = chars;
-        packed =
-            stbtt_PackFontRanges(&context, reinterpret_cast<const unsigned char*>(bytes_.data()), 0, &range, 1) != 0;
-        stbtt_PackEnd(&context);
-        if (packed) {
-            width = w, height = h;
+        if (PackAtlas(*pixels, w, h, pixels->coverage, chars)) {
+            pixels->width = w, pixels->height = h;
+            packed = true;
             break;
         }
     }
     if (!packed) {
         Log::Error("Font {} could not be baked at {} px", name_, px);
-        codepoints.clear();
-        width = height = 1;
-        alpha.assign(1, 0);
+        pixels->codepoints.clear();
+        pixels->coverage.assign(1, 0);
     }
-    for (size_t i = 0; i < codepoints.size(); ++i) baked.indices_[uint32_t(codepoints[i])] = int(i);
-    Log::Debug("Font {} baked at {} px into a {} x {} atlas", name_, px, width, height);
+    for (size_t i = 0; i < pixels->codepoints.size(); ++i) baked.indices_[uint32_t(pixels->codepoints[i])] = int(i);
+    Log::Debug("Font {} baked at {} px into a {} x {} atlas", name_, px, pixels->width, pixels->height);
     // White glyphs whose alpha is the coverage, so one shader tints pictures and text alike.
-    // Only the coverage is kept; the picture is made from it for each upload.
-    auto coverage = std::make_shared<const std::vector<unsigned char>>(std::move(alpha));
-    auto picture = [coverage, width, height] {
-        std::vector<uint8_t> rgba(coverage->size() * 4, 255);
-        for (size_t i = 0; i < coverage->size(); ++i) rgba[i * 4 + 3] = (*coverage)[i];
-        return Texture2D(width, height, std::move(rgba), "Font atlas");
-    };
-    baked.atlas_ = Texture::Create(picture());
+    // The picture is made when a backend uploads the atlas: from the bake's coverage the first
+    // time (then let go), baked again for any later upload (another window).
+    const int width = pixels->width, height = pixels->height;
+    baked.atlas_ = Texture::CreateOnDemand(width, height, [pixels] {
+        const std::vector<unsigned char> coverage = TakeCoverage(*pixels);
+        std::vector<uint8_t> rgba(coverage.size() * 4, 255);
+        for (size_t i = 0; i < coverage.size(); ++i) rgba[i * 4 + 3] = coverage[i];
+        return Texture2D(pixels->width, pixels->height, std::move(rgba), "Font atlas");
+    });
+    baked.atlas_->alphaSource = [pixels] { return TakeCoverage(*pixels); };
     baked.atlas_->SetFilterMode(FilterMode::Bilinear);
     baked.atlas_->SetWrapMode(TextureWrapMode::Clamp);
-    baked.atlas_->pixelSource = std::move(picture);
     baked.atlas_->alphaOnly = true;
     return baked;
 }

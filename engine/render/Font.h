@@ -91,8 +91,8 @@ public:
 
 private:
     Font() = default;
-    std::string bytes_;
-    std::unique_ptr<unsigned char[]> info_;  // stbtt_fontinfo
+    std::shared_ptr<const std::string> bytes_;  // shared with the atlases, which may be baked again
+    std::unique_ptr<unsigned char[]> info_;     // stbtt_fontinfo
     std::map<int, std::unique_ptr<BakedFont>> sizes_;
     std::string name_;
 };

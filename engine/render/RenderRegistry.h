@@ -14,6 +14,7 @@ class MeshRenderer;
 class ParticleSystem;
 class SpriteRenderer;
 class Terrain;
+class VoxelCells;
 
 // O(1) add and remove (a voxel field enables and disables thousands of renderers).
 template <class T>
@@ -71,6 +72,8 @@ struct RenderRegistry {
     ComponentList<SpriteRenderer> sprites;
     ComponentList<ParticleSystem> particleSystems;
     ComponentList<Terrain> terrains;
+    // Cells drawn in a voxel grid without an object each (see VoxelCells).
+    ComponentList<VoxelCells> voxelCells;
 };
 
 }  // namespace engine

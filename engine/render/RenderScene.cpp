@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
@@ -14,6 +15,7 @@
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Terrain.h"
+#include "engine/render/VoxelCells.h"
 
 namespace engine {
 
@@ -148,6 +150,8 @@ RenderScene::~RenderScene() {
             registry.drawnAlone.Add(r);
             registry.voxelChanges.Add(r);
         }
+    for (VoxelCells* cells : registry.voxelCells.items())
+        if (cells->attachment.scene == this) cells->attachment = {};
 }
 
 const VoxelGrid* RenderScene::VoxelsIn(const Transform* parent) const {
@@ -163,7 +167,7 @@ void RenderScene::ReleaseVoxel(MeshRenderer& renderer) {
     auto it = space.owners.find(key);
     if (it != space.owners.end() && it->second == &renderer) {
         space.owners.erase(it);
-        space.grid.ClearCell(state.cell);
+        if (!ShowPlainCell(space, state.cell)) space.grid.ClearCell(state.cell);
     }
     state.inGrid = false;
     state.space = nullptr;
@@ -176,7 +180,8 @@ void RenderScene::SyncVoxels() {
     // Only renderers that changed or wait for a cell are looked at; a change to a material that
     // draws voxel cells (rare) or a scene's first frame looks at all of them.
     const uint64_t materialChanges = Material::watchedChanges();
-    if (!synced_ || materialChanges != seenMaterialChanges_) {
+    const bool all = !synced_ || materialChanges != seenMaterialChanges_;
+    if (all) {
         synced_ = true;
         seenMaterialChanges_ = materialChanges;
         for (MeshRenderer* r : registry.meshRenderers.items()) {
@@ -195,11 +200,89 @@ void RenderScene::SyncVoxels() {
                 registry.voxelChanges.Remove(r);  // the last one takes its place
         }
     }
+    // After the renderers: a cell a renderer has just taken is not emptied and refilled.
+    SyncCells(all);
     // Spaces whose voxels have all gone (their parent may be gone too) are dropped.
-    std::erase_if(voxelSpaces_, [](const auto& entry) { return entry.second->owners.empty(); });
-    int inGrid = 0;
-    for (const auto& [parent, space] : voxelSpaces_) inGrid += int(space->owners.size());
+    std::erase_if(voxelSpaces_, [](const auto& entry) { return entry.second->owners.empty() && !entry.second->plain; });
+    int inGrid = 0, plainCells = 0;
+    for (const auto& [parent, space] : voxelSpaces_) {
+        inGrid += int(space->owners.size());
+        if (space->plain) plainCells += space->plain->cellCount();
+    }
     counters_.voxelsInGrid = inGrid;
+    counters_.plainCellsInGrid = plainCells;
+}
+
+bool RenderScene::ShowPlainCell(VoxelSpace& space, const Vector3Int& cell) {
+    const Material* look = space.plain ? space.plain->MaterialAt(cell) : nullptr;
+    if (!look) return false;
+    space.grid.SetCell(cell, look, space.plain->VisibleAt(cell));
+    return true;
+}
+
+void RenderScene::AttachCells(VoxelCells& cells) {
+    std::unique_ptr<VoxelSpace>& slot = voxelSpaces_[cells.transform()];
+    if (!slot) {
+        slot = std::make_unique<VoxelSpace>();
+        slot->parent = cells.transform();
+    }
+    VoxelSpace& space = *slot;
+    if (!space.originSet) {
+        space.grid.origin = Vector3::Zero();
+        space.originSet = true;
+    }
+    const Vector3 o = space.grid.origin;
+    if (space.plain || std::abs(o.x) > 0.01f || std::abs(o.y) > 0.01f || std::abs(o.z) > 0.01f) {
+        // Shown by nobody; looked at again only when switched off and on.
+        cells.attachment = {this, nullptr};
+        Log::Error("VoxelCells on '{}': its space already has {}; its cells are not drawn", cells.name(),
+                   space.plain ? "other cells" : "voxels off whole-metre cells");
+        return;
+    }
+    space.plain = &cells;
+    cells.attachment = {this, &space};
+}
+
+void RenderScene::ReleaseCells(VoxelCells& cells) {
+    VoxelSpace* space = cells.attachment.space;
+    const bool mine = cells.attachment.scene == this;
+    if (!mine) return;
+    cells.attachment = {};
+    if (!space || space->plain != &cells) return;
+    for (uint32_t n = 0; n < cells.boxCellCount(); ++n) {
+        if (!cells.MaterialAt(n)) continue;
+        const Vector3Int cell = cells.CellAt(n);
+        if (!space->owners.contains(CellKey(cell))) space->grid.ClearCell(cell);
+    }
+    space->plain = nullptr;
+}
+
+void RenderScene::SyncCells(bool all) {
+    for (VoxelCells* cells : RenderRegistry::Get().voxelCells.items()) {
+        if (cells->attachment.scene && cells->attachment.scene != this) continue;  // another scene's
+        bool every = all;
+        if (!cells->attachment.scene) {
+            AttachCells(*cells);
+            every = true;
+        }
+        VoxelSpace* space = cells->attachment.space;
+        cells->TakeChanges(cellChanges_);
+        if (!space) continue;
+        auto apply = [&](uint32_t n) {
+            const Vector3Int cell = cells->CellAt(n);
+            if (space->owners.contains(CellKey(cell))) return;  // a renderer holds it
+            if (const Material* look = cells->MaterialAt(n))
+                space->grid.SetCell(cell, look, cells->VisibleAt(n));
+            else
+                space->grid.ClearCell(cell);
+        };
+        if (every) {
+            for (uint32_t n = 0; n < cells->boxCellCount(); ++n)
+                if (cells->MaterialAt(n)) apply(n);
+        } else {
+            for (uint32_t n : cellChanges_) apply(n);
+        }
+    }
 }
 
 bool RenderScene::SyncVoxel(MeshRenderer& renderer) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/RenderFrame.h"
 #include "engine/render/VoxelGrid.h"
@@ -15,6 +16,7 @@ namespace engine {
 class MeshRenderer;
 class Texture;
 class Transform;
+class VoxelCells;
 
 // The voxel grid of one parent's space: cells are placements relative to that parent, and the
 // chunks are drawn with its matrix, so a moving parent moves its chunks without a rebuild.
@@ -23,6 +25,8 @@ struct VoxelSpace {
     VoxelGrid grid;
     bool originSet = false;
     std::unordered_map<uint64_t, MeshRenderer*> owners;  // by cell
+    // The object-less cells of this space, shown where no renderer holds the cell (or none).
+    VoxelCells* plain = nullptr;
 };
 
 class RenderScene {
@@ -35,6 +39,8 @@ public:
     const VoxelGrid* VoxelsIn(const Transform* parent) const;
     // Takes a voxel renderer's cell out of its grid (it was switched off or destroyed).
     void ReleaseVoxel(MeshRenderer& renderer);
+    // Takes a VoxelCells' cells out of its grid (it was switched off, destroyed or refilled).
+    void ReleaseCells(VoxelCells& cells);
 
     void BuildFrame(RenderFrame& frame);
 
@@ -44,6 +50,7 @@ public:
         int voxelsInGrid = 0;
         int chunksRebuilt = 0;
         int chunksDrawn = 0;
+        int plainCellsInGrid = 0;  // VoxelCells' cells shown (not held by a renderer)
     };
     const Counters& counters() const { return counters_; }
 
@@ -51,6 +58,10 @@ private:
     void SyncVoxels();
     // Brings one renderer's cell up to date; true when it must be looked at again next frame.
     bool SyncVoxel(MeshRenderer& renderer);
+    void SyncCells(bool all);
+    void AttachCells(VoxelCells& cells);
+    // Shows a cell as its space's VoxelCells sets it; false when they set nothing there.
+    bool ShowPlainCell(VoxelSpace& space, const Vector3Int& cell);
     void GatherPass(const Camera& camera, RenderFrame& frame, CameraPass& pass);
     void GatherShadows(const Camera& camera, RenderFrame& frame, CameraPass& pass);
     const Material* SpriteMaterial(Texture* texture);
@@ -62,8 +73,9 @@ private:
     std::unordered_map<const Transform*, std::unique_ptr<VoxelSpace>> voxelSpaces_;
     std::unordered_map<const Texture*, std::shared_ptr<Material>> spriteMaterials_;
     Counters counters_;
-    bool synced_ = false;               // the first frame looks at every renderer
-    uint64_t seenMaterialChanges_ = 0;  // Material::watchedChanges() when last synced
+    bool synced_ = false;                // the first frame looks at every renderer
+    uint64_t seenMaterialChanges_ = 0;   // Material::watchedChanges() when last synced
+    std::vector<uint32_t> cellChanges_;  // kept for its memory
 };
 
 }  // namespace engine

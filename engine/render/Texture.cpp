@@ -21,6 +21,15 @@ std::shared_ptr<Texture> Texture::Create(Texture2D picture) {
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::CreateOnDemand(int width, int height, std::function<Texture2D()> source) {
+    auto texture = std::make_shared<Texture>();
+    texture->pixelSource = std::move(source);
+    texture->releasedWidth_ = width;
+    texture->releasedHeight_ = height;
+    texture->pixelsReleased_ = texture->pixelSource != nullptr;
+    return texture;
+}
+
 std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, std::string name) {
     auto texture = std::make_shared<RenderTexture>();
     texture->width_ = std::clamp(width, 1, 8192);

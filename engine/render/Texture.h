@@ -21,6 +21,9 @@ public:
     static constexpr const char* kExtension = ".png";
     static std::shared_ptr<Texture> Decode(std::string bytes, const std::string& file, std::string& error);
     static std::shared_ptr<Texture> Create(Texture2D image);
+    // A picture of a known size made only when a backend asks for it (see pixelSource): it
+    // starts released, so a texture never drawn never holds pixels.
+    static std::shared_ptr<Texture> CreateOnDemand(int width, int height, std::function<Texture2D()> source);
 
     virtual int width() const { return pixelsReleased_ ? releasedWidth_ : image.width(); }
     virtual int height() const { return pixelsReleased_ ? releasedHeight_ : image.height(); }
@@ -36,8 +39,10 @@ public:
     // window) calls RestorePixels. Without `pixelSource` both do nothing.
     std::function<Texture2D()> pixelSource;
     // White everywhere, only the alpha varies (a font atlas): a backend may keep one byte a
-    // texel and read it back as white with that alpha.
+    // texel and read it back as white with that alpha. With `alphaSource` it can have those
+    // bytes (row by row, as `image` would hold them) without making the picture.
     bool alphaOnly = false;
+    std::function<std::vector<uint8_t>()> alphaSource;
     bool pixelsReleased() const { return pixelsReleased_; }
     void ReleasePixels() const;
     void RestorePixels() const;

@@ -113,6 +113,8 @@ void VoxelChunkMesher::MarkCorners(const Rect& r) {
 bool VoxelChunkMesher::NeedsVertex(const Rect& r, const Vector3Int& p, int edgeAxis) const {
     if (corners_[LatticeIndex(p)]) return true;
     const int a = r.direction / 2, across = 3 - a - edgeAxis;
+    // Away from the chunk's sides every cell touching p is this chunk's, whose corners are marked.
+    if (p[a] >= 1 && p[a] < size_[a] && p[across] >= 1 && p[across] < size_[across]) return false;
     const bool positive = r.direction % 2 == 0;
     const int front = positive ? p[a] : p[a] - 1, back = positive ? p[a] - 1 : p[a];
     for (int side = 0; side < 2; ++side)

@@ -52,12 +52,17 @@ const VoxelGrid::Chunk* VoxelGrid::FindChunk(const Vector3Int& chunkCoord) const
 }
 
 uint16_t VoxelGrid::Acquire(const Material& material) {
+    if (PaletteEntry& last = palette_[lastAcquired_]; last.look && last.look->SameLook(material)) {
+        ++last.refs;
+        return lastAcquired_;
+    }
     const size_t hash = material.LookHash();
     auto [first, last] = paletteByHash_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
         PaletteEntry& entry = palette_[it->second];
         if (entry.look->SameLook(material)) {
             ++entry.refs;
+            lastAcquired_ = it->second;
             return it->second;
         }
     }
@@ -76,6 +81,7 @@ uint16_t VoxelGrid::Acquire(const Material& material) {
     material.mainTexture();  // resolve a texture named by path before taking the snapshot
     palette_[id] = PaletteEntry{material.Clone(), hash, 1};
     paletteByHash_.emplace(hash, id);
+    lastAcquired_ = id;
     return id;
 }
 
@@ -93,81 +99,177 @@ void VoxelGrid::Release(uint16_t id) {
     freeIds_.push_back(id);
 }
 
+VoxelGrid::Chunk* VoxelGrid::LookUp(const Vector3Int& chunkCoord) {
+    const uint64_t key = Key(chunkCoord);
+    LookUpSlot& slot = lookUps_[(key ^ (key >> 21) ^ (key >> 42)) % lookUps_.size()];
+    if (slot.key != key) {
+        auto it = chunks_.find(key);
+        slot = {key, it == chunks_.end() ? nullptr : &it->second};
+    }
+    return slot.chunk;
+}
+
 bool VoxelGrid::SetCell(const Vector3Int& cell, const Material* material, bool visible) {
     const uint16_t id = material ? Acquire(*material) : 0;
     const uint16_t value = id == 0 ? 0 : uint16_t(id | (visible ? 0 : kHidden));
-    const uint16_t old = Raw(cell);
+    const Vector3Int chunkCoord = ChunkOf(cell);
+    Chunk* chunk = LookUp(chunkCoord);
+    if (!chunk) {
+        if (value == 0) return false;  // empty already
+        chunk = &chunks_.try_emplace(Key(chunkCoord)).first->second;
+        lookUps_.fill({});  // their answers of "no such chunk" may be out of date
+        chunk->coord = chunkCoord;
+        chunk->cells.assign(size_t(kChunkX) * kChunkY * kChunkZ, 0);
+        dirtyChunks_.push_back(Key(chunkCoord));  // new chunks start dirty
+    }
+    const uint16_t old = chunk->cells[LocalIndex(cell, chunkCoord)];
     if (old == value) {
         Release(id);
         return false;
     }
-    Write(cell, value);
+    Write(*chunk, cell, value);
     Release(uint16_t(old & ~kHidden));
     return true;
 }
 
 bool VoxelGrid::SetVisible(const Vector3Int& cell, bool visible) {
-    const uint16_t old = Raw(cell);
+    Chunk* chunk = LookUp(ChunkOf(cell));
+    if (!chunk) return false;
+    const uint16_t old = chunk->cells[LocalIndex(cell, chunk->coord)];
     if (old == 0) return false;
-    return Write(cell, uint16_t(visible ? (old & ~kHidden) : (old | kHidden)));
+    return Write(*chunk, cell, uint16_t(visible ? (old & ~kHidden) : (old | kHidden)));
 }
 
-bool VoxelGrid::Write(const Vector3Int& cell, uint16_t value) {
-    const Vector3Int chunkCoord = ChunkOf(cell);
-    auto [it, inserted] = chunks_.try_emplace(Key(chunkCoord));
-    Chunk& chunk = it->second;
-    if (inserted) {
-        chunk.coord = chunkCoord;
-        chunk.cells.assign(size_t(kChunkX) * kChunkY * kChunkZ, 0);
-        dirtyChunks_.push_back(Key(chunkCoord));  // new chunks start dirty
-    }
+bool VoxelGrid::Write(Chunk& chunk, const Vector3Int& cell, uint16_t value) {
+    const Vector3Int& chunkCoord = chunk.coord;
     uint16_t& slot = chunk.cells[LocalIndex(cell, chunkCoord)];
     if (slot == value) return false;
     const bool wasSolid = slot != 0 && !(slot & kHidden);
     const bool isSolid = value != 0 && !(value & kHidden);
     chunk.occupied += (value != 0) - (slot != 0);
     slot = value;
-    MarkDirty(chunkCoord);
-    if (wasSolid != isSolid) {
-        // Faces up to two cells away depend on this one (the closed-hole test looks two
-        // steps out), so chunks within that reach are rebuilt too.
-        for (int dx = -2; dx <= 2; dx += 2)
-            for (int dy = -2; dy <= 2; dy += 2)
-                for (int dz = -2; dz <= 2; dz += 2) {
-                    const Vector3Int other = ChunkOf(cell + Vector3Int(dx, dy, dz));
-                    if (!(other == chunkCoord) && chunks_.count(Key(other))) MarkDirty(other);
-                }
-    } else {
-        // A new look on the chunk's border moves where its border strips end, which the
-        // chunks beside it mesh their own edges to.
-        for (const Vector3Int& d : kDirections) {
-            const Vector3Int other = ChunkOf(cell + d);
-            if (!(other == chunkCoord) && chunks_.count(Key(other))) MarkDirty(other);
-        }
+    MarkDirty(chunk);
+    const Vector3Int local(cell.x - chunkCoord.x * kChunkX, cell.y - chunkCoord.y * kChunkY,
+                           cell.z - chunkCoord.z * kChunkZ);
+    const Vector3Int size(kChunkX, kChunkY, kChunkZ);
+    // Faces up to `reach` cells away depend on this one: two when its solidity changes (the
+    // closed-hole test looks two steps out), otherwise one (a new look on the chunk's border
+    // moves where its border strips end, which the chunks beside it mesh their own edges to).
+    // Only the chunks within that reach of the cell are rebuilt too.
+    const int reach = wasSolid != isSolid ? 2 : 1;
+    Vector3Int low, high;  // chunk offsets within reach, per axis
+    for (int a = 0; a < 3; ++a) {
+        low[a] = local[a] - reach < 0 ? -1 : 0;
+        high[a] = local[a] + reach >= size[a] ? 1 : 0;
     }
+    if (low == Vector3Int() && high == Vector3Int()) return true;  // well inside its chunk
+    for (int dx = low.x; dx <= high.x; ++dx)
+        for (int dy = low.y; dy <= high.y; ++dy)
+            for (int dz = low.z; dz <= high.z; ++dz) {
+                // Along one axis only for a new look: faces of the same cell change, not its corners.
+                if (reach == 1 && std::abs(dx) + std::abs(dy) + std::abs(dz) != 1) continue;
+                if (dx == 0 && dy == 0 && dz == 0) continue;
+                if (Chunk* other = LookUp(chunkCoord + Vector3Int(dx, dy, dz))) MarkDirty(*other);
+            }
     return true;
 }
 
-void VoxelGrid::MarkDirty(const Vector3Int& chunkCoord) {
-    Chunk& chunk = chunks_.at(Key(chunkCoord));
+void VoxelGrid::MarkDirty(Chunk& chunk) {
     if (chunk.dirty) return;  // already queued
     chunk.dirty = true;
-    dirtyChunks_.push_back(Key(chunkCoord));
+    dirtyChunks_.push_back(Key(chunk.coord));
 }
 
 void VoxelGrid::Clear() {
     chunks_.clear();
+    lookUps_.fill({});
     dirtyChunks_.clear();
     palette_.assign(1, PaletteEntry{});
     paletteByHash_.clear();
     freeIds_.clear();
 }
 
-bool VoxelGrid::FaceVisible(const Vector3Int& cell, int direction) const {
+// The cells of one chunk and of the three cells around it, copied once for the chunk's build:
+// its faces, their shades and the neighbours' face keys reach at most three cells out, and
+// reading them here by index spares a chunk lookup per question.
+class VoxelGrid::Window {
+public:
+    static constexpr int kReach = 3;
+    static constexpr int kX = kChunkX + 2 * kReach, kY = kChunkY + 2 * kReach, kZ = kChunkZ + 2 * kReach;
+    // Index steps along x, y and z, and toward each direction (+X, -X, +Y, -Y, +Z, -Z).
+    static constexpr ptrdiff_t kAxisStep[3] = {1, ptrdiff_t(kX) * kZ, kX};
+    static constexpr ptrdiff_t kStep[6] = {kAxisStep[0],  -kAxisStep[0], kAxisStep[1],
+                                           -kAxisStep[1], kAxisStep[2],  -kAxisStep[2]};
+
+    Window(const VoxelGrid& grid, const Vector3Int& chunkCoord)
+        : first_(chunkCoord.x * kChunkX - kReach, chunkCoord.y * kChunkY - kReach, chunkCoord.z * kChunkZ - kReach),
+          cells_(size_t(kX) * kY * kZ, 0),
+          solid_(cells_.size(), 0) {
+        for (int cx = -1; cx <= 1; ++cx)
+            for (int cy = -1; cy <= 1; ++cy)
+                for (int cz = -1; cz <= 1; ++cz) {
+                    const Vector3Int coord = chunkCoord + Vector3Int(cx, cy, cz);
+                    const Chunk* chunk = grid.FindChunk(coord);
+                    if (!chunk || chunk->occupied == 0) continue;
+                    // The part of that chunk inside the window, in window coordinates.
+                    const Vector3Int size(kChunkX, kChunkY, kChunkZ), extent(kX, kY, kZ);
+                    Vector3Int low, high;
+                    for (int a = 0; a < 3; ++a) {
+                        const int start = coord[a] * size[a] - first_[a];
+                        low[a] = std::max(start, 0);
+                        high[a] = std::min(start + size[a], extent[a]);
+                    }
+                    for (int y = low.y; y < high.y; ++y)
+                        for (int z = low.z; z < high.z; ++z) {
+                            const Vector3Int from = first_ + Vector3Int(low.x, y, z);
+                            std::copy_n(&chunk->cells[LocalIndex(from, coord)], high.x - low.x,
+                                        &cells_[WindowIndex(Vector3Int(low.x, y, z))]);
+                        }
+                }
+        for (size_t i = 0; i < cells_.size(); ++i) solid_[i] = cells_[i] != 0 && !(cells_[i] & kHidden);
+    }
+
+    size_t IndexOf(const Vector3Int& cell) const { return WindowIndex(cell - first_); }
+    uint16_t Raw(size_t i) const { return cells_[i]; }
+    bool Solid(size_t i) const { return solid_[i] != 0; }
+    bool Solid(const Vector3Int& cell) const { return Solid(IndexOf(cell)); }
+
+    // As FaceVisible and FaceShades below, for the cell at index `i`.
+    bool FaceVisibleAt(size_t i, int direction) const {
+        const size_t next = i + size_t(kStep[direction]);
+        if (solid_[next]) return false;
+        for (ptrdiff_t step : kStep)
+            if (!solid_[next + size_t(step)]) return true;
+        return false;  // a closed one-cell hole
+    }
+    // Occlusion of a visible face's corners (0 darkest .. 3 open), in the mesher's corner order.
+    void FaceShadesAt(size_t i, int direction, int (&ao)[4]) const {
+        const int axis = direction / 2;
+        const ptrdiff_t u = kAxisStep[(axis + 1) % 3], w = kAxisStep[(axis + 2) % 3];
+        const size_t front = i + size_t(kStep[direction]);
+        static constexpr int kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int k = 0; k < 4; ++k) {
+            const ptrdiff_t su = kCorners[k][0] * u, sw = kCorners[k][1] * w;
+            const bool side1 = solid_[front + size_t(su)], side2 = solid_[front + size_t(sw)];
+            const bool corner = solid_[front + size_t(su + sw)];
+            ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
+        }
+    }
+
+private:
+    static size_t WindowIndex(const Vector3Int& p) { return (size_t(p.y) * kZ + size_t(p.z)) * kX + size_t(p.x); }
+
+    Vector3Int first_;  // the grid cell at the window's (0, 0, 0)
+    std::vector<uint16_t> cells_;
+    std::vector<uint8_t> solid_;  // visible cells
+};
+
+template <class Cells>
+bool VoxelGrid::FaceVisible(const Cells& cells, const Vector3Int& cell, int direction) {
     const Vector3Int next = cell + kDirections[direction];
-    if (Solid(next)) return false;
+    if (cells.Solid(next)) return false;
     for (const Vector3Int& d : kDirections)
-        if (!Solid(next + d)) return true;
+        if (!cells.Solid(next + d)) return true;
     return false;  // a closed one-cell hole
 }
 
@@ -183,7 +285,7 @@ std::vector<VoxelGrid::Face> VoxelGrid::ComputeFaces() const {
                     const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
                     if (v == 0 || (v & kHidden)) continue;
                     for (int d = 0; d < 6; ++d)
-                        if (FaceVisible(cell, d)) faces.push_back({cell, d});
+                        if (FaceVisible(*this, cell, d)) faces.push_back({cell, d});
                 }
     }
     return faces;
@@ -213,57 +315,52 @@ bool VoxelGrid::Mergeable(uint16_t id) const {
            scale.y == std::round(scale.y);
 }
 
-// Occlusion of a visible face's corners (0 darkest .. 3 open), in the mesher's corner order.
-void VoxelGrid::FaceShades(const Vector3Int& cell, int direction, int (&ao)[4]) const {
-    const int axis = direction / 2;
-    Vector3Int u, w;
-    u[(axis + 1) % 3] = 1;
-    w[(axis + 2) % 3] = 1;
-    const Vector3Int front = cell + kDirections[direction];
-    static constexpr int kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int k = 0; k < 4; ++k) {
-        const int su = kCorners[k][0], sw = kCorners[k][1];
-        const bool side1 = Solid(front + u * su), side2 = Solid(front + w * sw);
-        const bool corner = Solid(front + u * su + w * sw);
-        ao[k] = side1 && side2 ? 0 : 3 - int(side1) - int(side2) - int(corner);
-    }
-}
-
-// How the chunk holding `cell` meshes its face toward `direction` (see VoxelChunkMesher).
-uint32_t VoxelGrid::FaceKey(const Vector3Int& cell, int direction) const {
-    if (!Solid(cell) || !FaceVisible(cell, direction)) return VoxelChunkMesher::kNoFace;
-    const uint16_t id = Raw(cell);
-    int ao[4];
-    FaceShades(cell, direction, ao);
-    if (!Mergeable(id) || ao[0] != ao[1] || ao[0] != ao[2] || ao[0] != ao[3]) return VoxelChunkMesher::kSingleFace;
-    return VoxelChunkMesher::MergeKey(id, ao[0]);
-}
-
 void VoxelGrid::Build(Chunk& chunk) {
     chunk.dirty = false;
     ++chunk.buildCount;
     chunk.parts.clear();
     chunk.mesh.reset();
+    chunk.bounds = Bounds();
+    if (chunk.occupied == 0) return;
     const Vector3Int firstCell(chunk.coord.x * kChunkX, chunk.coord.y * kChunkY, chunk.coord.z * kChunkZ);
-    VoxelChunkMesher mesher({kChunkX, kChunkY, kChunkZ},
-                            {[&](const Vector3Int& local) { return Solid(firstCell + local); },
-                             [&](const Vector3Int& local, int d) { return FaceKey(firstCell + local, d); }});
+    const Window window(*this, chunk.coord);
     std::vector<int8_t> mergeable(palette_.size(), -1);  // by palette id, once known
+    auto isMergeable = [&](uint16_t id) {
+        if (mergeable[id] < 0) mergeable[id] = Mergeable(id) ? 1 : 0;
+        return mergeable[id] == 1;
+    };
+    // How the chunk holding `cell` meshes its face toward `direction` (see VoxelChunkMesher).
+    auto faceKey = [&](const Vector3Int& local, int direction) {
+        const size_t i = window.IndexOf(firstCell + local);
+        if (!window.Solid(i) || !window.FaceVisibleAt(i, direction)) return VoxelChunkMesher::kNoFace;
+        const uint16_t id = window.Raw(i);
+        int ao[4];
+        window.FaceShadesAt(i, direction, ao);
+        if (!isMergeable(id) || ao[0] != ao[1] || ao[0] != ao[2] || ao[0] != ao[3])
+            return VoxelChunkMesher::kSingleFace;
+        return VoxelChunkMesher::MergeKey(id, ao[0]);
+    };
+    VoxelChunkMesher mesher({kChunkX, kChunkY, kChunkZ},
+                            {[&](const Vector3Int& local) { return window.Solid(firstCell + local); }, faceKey});
 
-    for (int y = 0; y < kChunkY && chunk.occupied > 0; ++y)
-        for (int z = 0; z < kChunkZ; ++z)
+    for (int y = 0; y < kChunkY; ++y)
+        for (int z = 0; z < kChunkZ; ++z) {
+            const uint16_t* row = &chunk.cells[(size_t(y) * kChunkZ + size_t(z)) * kChunkX];
+            const size_t rowInWindow = window.IndexOf(firstCell + Vector3Int(0, y, z));
             for (int x = 0; x < kChunkX; ++x) {
-                const Vector3Int cell = firstCell + Vector3Int(x, y, z);
-                const uint16_t v = chunk.cells[LocalIndex(cell, chunk.coord)];
+                const uint16_t v = row[x];
                 if (v == 0 || (v & kHidden)) continue;
-                if (mergeable[v] < 0) mergeable[v] = Mergeable(v) ? 1 : 0;
+                const size_t i = rowInWindow + size_t(x);
+                bool merges = false, looked = false;
                 for (int d = 0; d < 6; ++d) {
-                    if (!FaceVisible(cell, d)) continue;
+                    if (!window.FaceVisibleAt(i, d)) continue;
+                    if (!looked) merges = isMergeable(v), looked = true;
                     int ao[4];
-                    FaceShades(cell, d, ao);
-                    mesher.Add({x, y, z}, d, v, ao, mergeable[v] == 1);
+                    window.FaceShadesAt(i, d, ao);
+                    mesher.Add({x, y, z}, d, v, ao, merges);
                 }
             }
+        }
 
     Vector3 mn = Vector3::PositiveInfinity(), mx = Vector3::NegativeInfinity();
     std::map<uint16_t, VoxelChunkMesher::Part> built = mesher.Finish(origin, firstCell, mn, mx);

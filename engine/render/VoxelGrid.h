@@ -14,6 +14,7 @@
 // The render scene feeds it from MeshRenderers flagged `voxel`; terrain code may also fill a
 // grid of its own directly and hand its chunks to the renderer.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -55,6 +56,10 @@ public:
         bool operator==(const Face&) const = default;
     };
 
+    VoxelGrid() = default;
+    VoxelGrid(const VoxelGrid&) = delete;  // its look-up cache points into its own chunks
+    VoxelGrid& operator=(const VoxelGrid&) = delete;
+
     // Position of cell (0, 0, 0) in the grid's space.
     Vector3 origin;
 
@@ -90,19 +95,25 @@ private:
         int refs = 0;
     };
 
+    class Window;  // a chunk's cells and those around it, copied for its build
+
     uint16_t Raw(const Vector3Int& cell) const;
     bool Solid(const Vector3Int& cell) const {
         const uint16_t v = Raw(cell);
         return v != 0 && !(v & kHidden);
     }
-    bool FaceVisible(const Vector3Int& cell, int direction) const;
-    bool Write(const Vector3Int& cell, uint16_t value);
-    void MarkDirty(const Vector3Int& chunkCoord);
+    // Whether a cell's face toward `direction` shows, over any reader of cells with
+    // Solid(cell): the grid itself, or a Window (whose builds use its own indexed twin).
+    template <class Cells>
+    static bool FaceVisible(const Cells& cells, const Vector3Int& cell, int direction);
+    // The chunk at `chunkCoord`, or null, through a small cache of recent answers (cells set
+    // one after another mostly share their chunk and neighbours).
+    Chunk* LookUp(const Vector3Int& chunkCoord);
+    bool Write(Chunk& chunk, const Vector3Int& cell, uint16_t value);
+    void MarkDirty(Chunk& chunk);
     uint16_t Acquire(const Material& material);
     void Release(uint16_t id);
     bool Mergeable(uint16_t id) const;
-    void FaceShades(const Vector3Int& cell, int direction, int (&ao)[4]) const;
-    uint32_t FaceKey(const Vector3Int& cell, int direction) const;
     void Build(Chunk& chunk);
 
     std::unordered_map<uint64_t, Chunk> chunks_;
@@ -110,6 +121,12 @@ private:
     std::vector<PaletteEntry> palette_{PaletteEntry{}};
     std::unordered_multimap<size_t, uint16_t> paletteByHash_;
     std::vector<uint16_t> freeIds_;
+    uint16_t lastAcquired_ = 0;  // tried first: neighbouring cells mostly share a look
+    struct LookUpSlot {
+        uint64_t key = ~uint64_t{0};  // no chunk's key
+        Chunk* chunk = nullptr;       // null: no such chunk
+    };
+    std::array<LookUpSlot, 8> lookUps_{};  // emptied when chunks are made or cleared
 };
 
 }  // namespace engine

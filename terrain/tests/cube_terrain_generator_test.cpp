@@ -248,7 +248,9 @@ TEST_F(CubeTerrainGeneratorTest, ShortArraysLogAndLeaveTheMissingVoxelsPresent) 
     ASSERT_TRUE(generator->terrainLoaded);
     EXPECT_TRUE(log.Contains("terrain 'cubes' has 7 entries, the grid needs 12"))
         << ::testing::PrintToString(log.Lines());
-    for (size_t n = 0; n < generator->cubes.size(); ++n) EXPECT_EQ(generator->cubes[n]->isDug, n == 6) << n;
+    ASSERT_EQ(generator->playVoxelCount(), 12);
+    for (int n = 0; n < generator->playVoxelCount(); ++n) EXPECT_EQ(generator->IsPlayVoxelDug(n), n == 6) << n;
+    EXPECT_FALSE(generator->cubes.back()->isDug) << "the bedrock";
     for (const auto& voxel : generator->TargetCubes()) EXPECT_FALSE(voxel->isDug);
     EXPECT_TRUE(log.Contains("terrain 'targetState' has 0 entries, the grid needs 12"));
 }
@@ -285,11 +287,13 @@ TEST_F(CubeTerrainGeneratorTest, SavesWriteTheDugStateAndThePiles) {
     EXPECT_EQ(ReadTextFile(assets / "StreamingAssets/Saved.xml").value_or(""), DataFile("Sample_3x2x2.xml"))
         << "an untouched grid saves as it was read";
 
-    generator->cubes[0]->Dig();
+    generator->PlayVoxel(0)->Dig();
     generator->TargetCubes()[11]->Dig();
-    engine::Destroy(generator->cubes[1]->gameObject());
+    engine::Destroy(generator->PlayVoxel(1)->gameObject());
     headless->Step();
-    generator->cubes[6]->Fill();
+    generator->PlayVoxel(6)->Fill();
+    EXPECT_TRUE(generator->IsPlayVoxelDug(1)) << "a voxel gone counts as dug";
+    EXPECT_FALSE(generator->IsPlayVoxelDug(6));
     GameObject* spawned = GameObject::Create("Spawned pile");
     spawned->SetTag("looseDirt");
     spawned->transform()->SetPosition({5, 0, 5});

@@ -155,6 +155,83 @@ TEST(TerrainFileTest, BadFilesNameTheProblem) {
     EXPECT_NE(error.find("<mapWidth>"), std::string::npos) << error;
 }
 
+// Parse reads the writer's layout by a direct scan and anything else as an XML document;
+// whichever reads a text, the record or the error is the document reader's.
+TEST(TerrainFileTest, DirectScanReadsAsTheDocumentReader) {
+    const std::string sample = Sample("Sample_3x2x2.xml");
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = sample;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool scanned;
+    } cases[] = {
+        {"sample", sample, true},
+        {"empty save", Sample("Sample_empty_save.xml"), true},
+        {"CRLF", WithCrlf(sample), true},
+        {"no mark", sample.substr(3), true},
+        {"bare root", "<TerrainData><mapWidth>4</mapWidth><cubes/></TerrainData>\n", true},
+        {"spaces and sign around a value", replaced("<mapWidth>3<", "<mapWidth>\n +3 <"), true},
+        {"a repeated field: the last counts", replaced("<mapDepth>", "<mapDepth>9</mapDepth><mapDepth>"), true},
+        {"a repeated array",
+         replaced("<targetState>",
+                  "<targetState><boolean>true</boolean></targetState>"
+                  "<targetState>"),
+         true},
+        {"vector parts in another order", replaced("<x>2.2</x>", "<z>7</z><x>2.2</x>"), true},
+        {"empty vector",
+         replaced("<originPoint>",
+                  "<looseDirtObjectPositions><Vector3 /></looseDirtObjectPositions>"
+                  "<originPoint>"),
+         true},
+        // Declined: read as a document.
+        {"boolean as a digit", replaced("<boolean>false<", "<boolean>0<"), false},
+        {"boolean with spaces", replaced("<boolean>false<", "<boolean> false <"), false},
+        {"entity in the prefab", replaced(">Level_Park_Prototype<", ">Park &amp; Ride<"), false},
+        {"CDATA", replaced(">Level_Park_Prototype<", "><![CDATA[Park]]><"), false},
+        {"line end in the prefab", replaced(">Level_Park_Prototype<", ">Park\r\nRide<"), false},
+        {"spaces alone in the prefab", replaced(">Level_Park_Prototype<", ">  <"), false},
+        {"another encoding",
+         replaced(">Level_Park_Prototype<", ">caf\xC3\xA9<").replace(sample.find("utf-8"), 5, "ISO-8859-1"), false},
+        {"comment", replaced("<mapWidth>", "<!-- w --><mapWidth>"), false},
+        {"unknown element", replaced("<mapWidth>", "<note><mapWidth>1</mapWidth></note><mapWidth>"), false},
+        {"attribute", replaced("<mapWidth>", "<mapWidth unit=\"m\">"), false},
+        {"space in a tag", replaced("<mapWidth>", "<mapWidth >"), false},
+        {"bad boolean", replaced("<boolean>false<", "<boolean>yes<"), false},
+        {"two roots", sample + "<TerrainData />", false},
+        {"unclosed", sample.substr(0, sample.size() - 1), false},
+        {"mismatched end", replaced("</mapWidth>", "</mapLength>"), false},
+        {"control character", replaced(">Level_Park_Prototype<", ">E\x02nv<"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TerrainFile::ScanWriterLayout(c.text).has_value(), c.scanned);
+        std::string parseError, documentError;
+        const auto parsed = TerrainFile::Parse(c.text, parseError);
+        const auto document = TerrainFile::ParseDocument(c.text, documentError);
+        ASSERT_EQ(parsed.has_value(), document.has_value()) << parseError << documentError;
+        if (document) {
+            EXPECT_EQ(TerrainFile::Serialize(*parsed), TerrainFile::Serialize(*document));
+        } else {
+            EXPECT_EQ(parseError, documentError);
+        }
+    }
+
+    // A large grid of mixed values comes back in order.
+    TerrainData data;
+    std::mt19937 random(3);
+    data.cubes.emplace();
+    data.targetState.emplace();
+    for (int n = 0; n < 5000; ++n) data.cubes->push_back(random() % 3 == 0), data.targetState->push_back(n % 7 == 0);
+    const auto back = TerrainFile::ScanWriterLayout(TerrainFile::Serialize(data));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->cubes, data.cubes);
+    EXPECT_EQ(back->targetState, data.targetState);
+}
+
 TEST(TerrainFileTest, ForbiddenCharacterIsFoundAtAnyPlaceInALongText) {
     // Long runs of plain text are checked several bytes at a time; a bad byte anywhere in
     // or after such a run is still found, and what XML allows is not taken for one.

@@ -36,7 +36,8 @@ TEST_F(GameSoundsTest, EveryNamedSoundLoadsAndLoopsCleanly) {
         EXPECT_EQ(clip->channels(), 1) << "mono, so that it can be placed in the world";
         EXPECT_GT(clip->length(), 0.1f);
         EXPECT_LT(clip->length(), 10.0f);
-        const auto& s = clip->samples();
+        std::vector<float> s(clip->samples().size());
+        for (size_t i = 0; i < s.size(); ++i) s[i] = clip->Sample(i);
         float peak = 0.0f;
         std::vector<float> steps;
         for (size_t i = 0; i < s.size(); ++i) {

@@ -41,18 +41,21 @@ TEST(AudioClipDecode, WavEncodingsAndErrors) {
     std::string pcm16;
     Put16(pcm16, 0x4000);  // +0.5
     Put16(pcm16, 0xC000);  // -0.5
-    std::vector<float> samples;
+    Put16(pcm16, 0x7FFF);  // full scale, kept as the file has it
+    Put16(pcm16, 0x8000);
+    std::vector<int16_t> samples;
     int channels = 0, rate = 0;
     std::string error;
     ASSERT_TRUE(DecodeWav(MakeWav(2, 8000, 16, pcm16), samples, channels, rate, error)) << error;
     EXPECT_EQ(channels, 2);
     EXPECT_EQ(rate, 8000);
-    ASSERT_EQ(samples.size(), 2u);
-    EXPECT_FLOAT_EQ(samples[0], 0.5f);
-    EXPECT_FLOAT_EQ(samples[1], -0.5f);
+    EXPECT_EQ(samples, (std::vector<int16_t>{16384, -16384, 32767, -32768}));
 
+    // Other encodings are rounded to 16 bits: 8-bit 0xC0 is +0.5, 24-bit 0xC00000 is -0.5.
     ASSERT_TRUE(DecodeWav(MakeWav(1, 8000, 8, std::string(1, char(0xC0))), samples, channels, rate, error));
-    EXPECT_FLOAT_EQ(samples[0], 0.5f);
+    EXPECT_EQ(samples, (std::vector<int16_t>{16384}));
+    ASSERT_TRUE(DecodeWav(MakeWav(1, 8000, 24, std::string("\x00\x00\xC0", 3)), samples, channels, rate, error));
+    EXPECT_EQ(samples, (std::vector<int16_t>{-16384}));
 
     struct Bad {
         std::string bytes;

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MipChain.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -34,6 +35,17 @@ const void* BufferOffset(size_t bytes) {
 constexpr int kShadowMapSize = ShadowInfo::kMapSize;
 constexpr GLsizei kVertexStride = 12 * sizeof(float);
 
+// Uploads the levels below the bound texture's first, halved on the CPU (MipChain.h).
+void UploadMipLevels(int width, int height, GLint internalFormat, GLenum format, int channels, const void* texels) {
+    const std::vector<MipLevel> levels = MipLevelsBelow(width, height, channels, static_cast<const uint8_t*>(texels));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(GL_TEXTURE_2D, GLint(i + 1), internalFormat, levels[i].width, levels[i].height, 0, format,
+                     GL_UNSIGNED_BYTE, levels[i].texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size()));
+}
+
 // Mipmapped textures sample the nearest level, bilinearly: blending two levels doubles the
 // texture work of every pixel in a software rasteriser and does not show on the game's
 // noisy ground textures.
@@ -46,19 +58,16 @@ GLuint MakeTexture(int width, int height, const void* rgba, bool mipmaps, bool r
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps && rgba) UploadMipLevels(width, height, GL_RGBA8, GL_RGBA, 4, rgba);
     return id;
 }
 
 // A white picture whose alpha alone varies, kept as one byte a texel (a quarter of the memory)
 // and sampled as white with that alpha.
-GLuint MakeAlphaTexture(const Texture2D& image, bool mipmaps, bool repeat) {
-    const std::vector<uint8_t>& rgba = image.pixels();
-    std::vector<uint8_t> alpha(rgba.size() / 4);
-    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[i * 4 + 3];
+GLuint MakeAlphaTexture(int width, int height, const std::vector<uint8_t>& alpha, bool mipmaps, bool repeat) {
     const GLuint id = MakeTexture(1, 1, nullptr, false, repeat);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width(), image.height(), 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
@@ -66,9 +75,17 @@ GLuint MakeAlphaTexture(const Texture2D& image, bool mipmaps, bool repeat) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     if (mipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadMipLevels(width, height, GL_R8, GL_RED, 1, alpha.data());
     }
     return id;
+}
+
+// The alpha of every texel of a picture.
+std::vector<uint8_t> AlphaOf(const Texture2D& image) {
+    const std::vector<uint8_t>& rgba = image.pixels();
+    std::vector<uint8_t> alpha(rgba.size() / 4);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[i * 4 + 3];
+    return alpha;
 }
 
 // Rows read from GL run bottom-up; pictures run top-down.
@@ -275,14 +292,22 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
     if (texture->image.empty() && !texture->pixelsReleased()) return whiteTexture_;
     GpuTexture& gpu = textures_[texture->resourceId()];
     if (gpu.version == texture->version()) return gpu.id;
-    texture->RestorePixels();  // let go after an upload, maybe by another backend
-    if (texture->image.empty()) return whiteTexture_;
+    // An alpha-only picture that has been let go of is uploaded from its alpha alone, never
+    // made whole again.
+    std::vector<uint8_t> alpha;
+    if (texture->alphaOnly && texture->alphaSource && texture->pixelsReleased())
+        alpha = texture->alphaSource();
+    else
+        texture->RestorePixels();  // let go after an upload, maybe by another backend
+    const int width = texture->width(), height = texture->height();
+    if (texture->alphaOnly && alpha.empty()) alpha = AlphaOf(texture->image);
+    if (texture->alphaOnly ? alpha.size() != size_t(width) * size_t(height) || alpha.empty() : texture->image.empty())
+        return whiteTexture_;
     if (gpu.id) glDeleteTextures(1, &gpu.id);
     const bool mipmaps = texture->filterMode() == FilterMode::Trilinear;
     const bool repeat = texture->wrapMode() == TextureWrapMode::Repeat;
-    gpu.id = texture->alphaOnly ? MakeAlphaTexture(texture->image, mipmaps, repeat)
-                                : MakeTexture(texture->image.width(), texture->image.height(),
-                                              texture->image.pixels().data(), mipmaps, repeat);
+    gpu.id = texture->alphaOnly ? MakeAlphaTexture(width, height, alpha, mipmaps, repeat)
+                                : MakeTexture(width, height, texture->image.pixels().data(), mipmaps, repeat);
     if (texture->filterMode() == FilterMode::Point) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

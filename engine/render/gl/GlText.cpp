@@ -8,15 +8,15 @@ namespace {
 constexpr float kPixelHeight = 22.0f;
 }  // namespace
 
-bool GlText::Init(const std::filesystem::path& assetsRoot) {
-    std::string error;
-    font_ = Font::Load("DejaVuSansMono.ttf", assetsRoot, error);
-    if (!font_) Log::Warn("The statistics overlay is off: {}", error);
-    return font_ != nullptr;
-}
-
 void GlText::Append(UiDrawList& list, const std::string& text, int width, int height, float scale) {
-    if (!font_ || text.empty()) return;
+    if (text.empty()) return;
+    if (!tried_) {
+        tried_ = true;
+        std::string error;
+        font_ = Font::Load("DejaVuSansMono.ttf", assetsRoot_, error);
+        if (!font_) Log::Warn("The statistics overlay is off: {}", error);
+    }
+    if (!font_) return;
     const float margin = 8.0f * scale, px = kPixelHeight * scale;
     TextLayoutSettings settings;
     settings.rect = {margin, 0.0f, float(width) - margin, float(height) - margin};

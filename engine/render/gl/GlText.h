@@ -1,6 +1,7 @@
 #pragma once
 // The statistics line over the frame (F3) in DejaVu Sans Mono, laid out by the shared Font
-// code and drawn as interface quads. Without the font the overlay is skipped with one warning.
+// code and drawn as interface quads. The font is read when the line is first shown; without
+// it the overlay is skipped with one warning.
 
 #include <filesystem>
 #include <memory>
@@ -12,13 +13,15 @@ namespace engine::gl {
 
 class GlText {
 public:
-    // Returns false (and adds nothing later) when no font file is found.
-    bool Init(const std::filesystem::path& assetsRoot);
+    // Where the font is looked for when the line is first drawn.
+    void Init(const std::filesystem::path& assetsRoot) { assetsRoot_ = assetsRoot; }
     // Adds `text` on a dark panel at the top-left corner of a `width` × `height` pixel target.
     void Append(UiDrawList& list, const std::string& text, int width, int height, float scale);
 
 private:
+    std::filesystem::path assetsRoot_;
     std::shared_ptr<Font> font_;
+    bool tried_ = false;
 };
 
 }  // namespace engine::gl

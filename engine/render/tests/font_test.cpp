@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/render/Font.h"
+#include "engine/render/Texture.h"
 #include "engine/testing/EngineFixture.h"
 
 using namespace engine;
@@ -105,4 +106,29 @@ TEST_F(FontLayout, LargeTextsShareAFewAtlasesAndKeepTheirSize) {
     // Small texts keep an atlas of their own size.
     EXPECT_EQ(Font::BakedSizeFor(20.0f), 20);
     EXPECT_EQ(Font::BakedSizeFor(39.6f), 40);
+}
+
+TEST_F(FontLayout, AnAtlasHoldsNoPixelsUntilUploadedAndIsMadeAgainTheSame) {
+    const Texture& atlas = *font->Baked(20.0f).atlas();
+    EXPECT_TRUE(atlas.pixelsReleased()) << "a baked atlas nothing has drawn holds no picture";
+    EXPECT_TRUE(atlas.image.empty());
+    ASSERT_GT(atlas.width(), 1);
+    // The first picture comes from the bake itself, a later one from baking again: same pixels.
+    atlas.RestorePixels();
+    const Texture2D first = atlas.image;
+    atlas.ReleasePixels();
+    atlas.RestorePixels();
+    ASSERT_EQ(first.width(), atlas.width());
+    ASSERT_EQ(first.height(), atlas.height());
+    EXPECT_EQ(first.pixels(), atlas.image.pixels());
+    const auto& rgba = first.pixels();
+    size_t covered = 0;
+    for (size_t i = 3; i < rgba.size(); i += 4) covered += rgba[i] > 0 ? 1 : 0;
+    EXPECT_GT(covered, rgba.size() / 4 / 20) << "the glyphs are drawn into the atlas";
+    // A backend may take the alpha alone: the same bytes as the picture's alpha.
+    ASSERT_TRUE(atlas.alphaSource);
+    const std::vector<uint8_t> alpha = atlas.alphaSource();
+    ASSERT_EQ(alpha.size(), rgba.size() / 4);
+    for (size_t i = 0; i < alpha.size(); ++i)
+        if (alpha[i] != rgba[i * 4 + 3]) FAIL() << "texel " << i << " differs";
 }

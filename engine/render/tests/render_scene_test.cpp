@@ -15,6 +15,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Terrain.h"
 #include "engine/render/Texture.h"
+#include "engine/render/VoxelCells.h"
 #include "engine/render/VoxelGrid.h"
 #include "engine/testing/EngineFixture.h"
 
@@ -272,6 +273,84 @@ TEST_F(RenderSceneTest, EveryKindOfVoxelChangeReachesTheGrid) {
         }
     }
     EXPECT_TRUE(late->GetComponent<MeshRenderer>()->voxelState.inGrid);
+}
+
+// Cells without objects share a grid with voxel renderers: a renderer taking a cell wins, and
+// a cell handed either way is drawn in the same frame, without a rebuild when its look stays.
+TEST_F(RenderSceneTest, PlainCellsAndVoxelRenderersHandCellsOverWithoutAGap) {
+    GameObject* level = GameObject::Create("Level");
+    level->transform()->SetPosition({0.5f, 0.0f, 8.0f});
+    auto* cells = level->AddComponent<VoxelCells>();
+    cells->SetBox({0, -1, 0}, {4, 2, 1});
+    for (int x = 0; x < 4; ++x) cells->SetCell({x, 0, 0}, material);
+    const auto clay = Material::Create(ShaderKind::Lit, Color(0.8f, 0.3f, 0.2f));
+    scene.BuildFrame(frame);
+    ASSERT_NE(scene.VoxelsIn(level->transform()), nullptr);
+    EXPECT_EQ(scene.counters().plainCellsInGrid, 4);
+    EXPECT_EQ(scene.VoxelsIn(level->transform())->BuiltFaceCount(), 4 * 4 + 2);
+
+    MeshRenderer* woken = nullptr;
+    auto wake = [&](const std::shared_ptr<Material>& look) {
+        woken = Cube({}, true, look);
+        woken->transform()->SetParent(level->transform(), false);
+        woken->transform()->SetLocalPosition({1.0f, 0.0f, 0.0f});
+    };
+    const Vector3Int cell{1, 0, 0};
+    struct Edit {
+        const char* what;
+        std::function<void()> change;
+        const Material* look;  // what cell (1, 0, 0) shows after the frame (null: empty)
+        int renderers;         // cells held by renderers
+        bool rebuilt;          // the chunk was rebuilt
+    };
+    const std::vector<Edit> edits = {
+        {"a frame without changes", [] {}, material.get(), 0, false},
+        {"a voxel wakes on its cell",
+         [&] {
+             cells->ClearCell(cell);
+             wake(material);
+         },
+         material.get(), 1, false},
+        {"it sleeps again",
+         [&] {
+             cells->SetCell(cell, material);
+             DestroyImmediate(woken->gameObject());
+         },
+         material.get(), 0, false},
+        {"a renderer of another look takes the cell", [&] { wake(clay); }, clay.get(), 1, true},
+        {"it is switched off: the plain cell shows", [&] { woken->SetEnabled(false); }, material.get(), 0, true},
+        {"on again, then the plain cell is cleared under it",
+         [&] {
+             woken->SetEnabled(true);
+             cells->ClearCell(cell);
+         },
+         clay.get(), 1, true},
+        {"it goes: nothing is left", [&] { DestroyImmediate(woken->gameObject()); }, nullptr, 0, true},
+        {"a hidden plain cell", [&] { cells->SetCell(cell, material, false); }, material.get(), 0, true},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.change();
+        scene.BuildFrame(frame);
+        const VoxelGrid* grid = scene.VoxelsIn(level->transform());
+        ASSERT_NE(grid, nullptr);
+        const Material* shown = grid->GetMaterial(cell);
+        EXPECT_EQ(shown != nullptr, edit.look != nullptr);
+        if (shown && edit.look) EXPECT_TRUE(shown->SameLook(*edit.look));
+        EXPECT_EQ(scene.counters().voxelsInGrid, edit.renderers);
+        EXPECT_EQ(scene.counters().chunksRebuilt > 0, edit.rebuilt);
+    }
+    EXPECT_FALSE(scene.VoxelsIn(level->transform())->IsVisible(cell));
+
+    // Switched off with their object, the cells leave the grid; back on, they return.
+    level->SetActive(false);
+    scene.BuildFrame(frame);
+    EXPECT_EQ(scene.VoxelsIn(level->transform()), nullptr);
+    level->SetActive(true);
+    scene.BuildFrame(frame);
+    ASSERT_NE(scene.VoxelsIn(level->transform()), nullptr);
+    EXPECT_EQ(scene.VoxelsIn(level->transform())->BuiltFaceCount(), 4 * 3 + 2 * 2);  // three apart: 1 hidden
+    EXPECT_EQ(scene.counters().plainCellsInGrid, 4);
 }
 
 TEST_F(RenderSceneTest, SceneFilesCreateRenderComponentsWithMaterialsAndTextures) {

@@ -368,6 +368,15 @@ TEST(VoxelGrid, FacesAcrossChunkBordersAreCulledAndFollowChanges) {
     grid.ClearCell(right);
     EXPECT_EQ(grid.RebuildDirty(), 2);
     EXPECT_EQ(grid.BuiltFaceCount(), 6);
+    // A chunk asked for before it is made is found once made: a second cell joins the first.
+    const Vector3Int far{3 * VoxelGrid::kChunkX, 0, 0};
+    grid.ClearCell(far);
+    EXPECT_FALSE(grid.SetVisible(far, true));
+    grid.SetCell(far, dirt.get());
+    grid.SetCell(far + Vector3Int(1, 0, 0), dirt.get());
+    EXPECT_TRUE(grid.HasCell(far));
+    grid.RebuildDirty();
+    EXPECT_EQ(grid.BuiltFaceCount(), 6 + 10);
     // Negative coordinates land in their own chunks.
     EXPECT_EQ(VoxelGrid::ChunkOf({-1, -1, -1}), Vector3Int(-1, -1, -1));
     EXPECT_EQ(VoxelGrid::ChunkOf({-VoxelGrid::kChunkX, 0, 0}), Vector3Int(-1, 0, 0));
