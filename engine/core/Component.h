@@ -77,6 +77,9 @@ public:
     // The per-frame callbacks this behaviour's type overrides; the engine calls only those.
     // Declared by TESSVALE_COMPONENT; anything it cannot tell gets every callback.
     virtual unsigned FrameCallbacks() const { return kAllFrameCallbacks; }
+    // Whether this component's type overrides any contact callback; the physics layer calls
+    // only those that do. Declared by TESSVALE_COMPONENT; anything it cannot tell hears them.
+    virtual bool HearsContacts() const { return true; }
     // A key unique to the type that declared itself with TESSVALE_COMPONENT nearest to this
     // object's own type (null without one); lets lookups of a final type skip dynamic_cast.
     virtual const void* DeclaredTypeKey() const { return nullptr; }
@@ -115,6 +118,21 @@ constexpr unsigned OverriddenFrameCallbacks() {
 }
 #undef TESSVALE_INHERITS_DEFAULT
 
+// Whether T's contact callback `name` is exactly Component's default.
+#define TESSVALE_KEEPS_CONTACT_DEFAULT(name, Argument) \
+    requires { requires std::is_same_v<decltype(&T::name), void (Component::*)(Argument)>; }
+
+template <class T>
+constexpr bool OverridesContactCallbacks() {
+    return !(TESSVALE_KEEPS_CONTACT_DEFAULT(OnCollisionEnter, const Collision&) &&
+             TESSVALE_KEEPS_CONTACT_DEFAULT(OnCollisionStay, const Collision&) &&
+             TESSVALE_KEEPS_CONTACT_DEFAULT(OnCollisionExit, const Collision&) &&
+             TESSVALE_KEEPS_CONTACT_DEFAULT(OnTriggerEnter, Collider*) &&
+             TESSVALE_KEEPS_CONTACT_DEFAULT(OnTriggerStay, Collider*) &&
+             TESSVALE_KEEPS_CONTACT_DEFAULT(OnTriggerExit, Collider*));
+}
+#undef TESSVALE_KEEPS_CONTACT_DEFAULT
+
 // One address per type, the same in every translation unit (component and subsystem keys).
 template <class T>
 inline constexpr char kTypeKey = 0;
@@ -144,15 +162,18 @@ T* ComponentAs(Component* component) {
 
 // Declares the type name a component is registered under, and which per-frame callbacks
 // the type overrides. A subclass that does not declare itself gets every callback.
-#define TESSVALE_COMPONENT(Type)                                                                            \
-public:                                                                                                     \
-    using DeclaredComponentType = Type;                                                                     \
-    static constexpr const char* kTypeName = #Type;                                                         \
-    const void* DeclaredTypeKey() const override { return &::engine::component_detail::kTypeKey<Type>; }    \
-    const char* TypeName() const override { return kTypeName; }                                             \
-    unsigned FrameCallbacks() const override {                                                              \
-        return typeid(*this) == typeid(Type) ? ::engine::component_detail::OverriddenFrameCallbacks<Type>() \
-                                             : ::engine::kAllFrameCallbacks;                                \
+#define TESSVALE_COMPONENT(Type)                                                                               \
+public:                                                                                                        \
+    using DeclaredComponentType = Type;                                                                        \
+    static constexpr const char* kTypeName = #Type;                                                            \
+    const void* DeclaredTypeKey() const override { return &::engine::component_detail::kTypeKey<Type>; }       \
+    const char* TypeName() const override { return kTypeName; }                                                \
+    unsigned FrameCallbacks() const override {                                                                 \
+        return typeid(*this) == typeid(Type) ? ::engine::component_detail::OverriddenFrameCallbacks<Type>()    \
+                                             : ::engine::kAllFrameCallbacks;                                   \
+    }                                                                                                          \
+    bool HearsContacts() const override {                                                                      \
+        return typeid(*this) != typeid(Type) || ::engine::component_detail::OverridesContactCallbacks<Type>(); \
     }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
-// Looking a component up by its type: an object's summary of the keys it holds only ever
-// skips objects that hold no such component, however many types share its bits.
+// What a component's type tells about itself: an object's summary of the keys it holds only
+// ever skips objects that hold no such component, however many types share its bits; and
+// contacts go only to types that override a contact callback, or that cannot tell.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -51,6 +52,38 @@ TEST_F(LookupTest, ARemovedComponentIsGoneAndOneAddedAgainIsFound) {
     auto* again = object->AddComponent<Tagged<1>>();
     EXPECT_EQ(object->GetComponent<Tagged<1>>(), again);
     EXPECT_EQ(GameObject::Create("empty")->GetComponent<Tagged<2>>(), nullptr);
+}
+
+class Deaf final : public Component {
+    TESSVALE_COMPONENT(Deaf)
+};
+
+class Listener : public Component {
+    TESSVALE_COMPONENT(Listener)
+public:
+    void OnTriggerStay(Collider*) override {}
+};
+
+class DeclaredListener final : public Listener {
+    TESSVALE_COMPONENT(DeclaredListener)
+};
+
+class BumpListener final : public Component {
+    TESSVALE_COMPONENT(BumpListener)
+public:
+    void OnCollisionEnter(const Collision&) override {}
+};
+
+class Undeclared final : public Listener {};
+
+TEST_F(LookupTest, OnlyTypesThatOverrideAContactCallbackOrCannotTellHearContacts) {
+    GameObject* object = GameObject::Create("holder");
+    EXPECT_FALSE(object->AddComponent<Deaf>()->HearsContacts());
+    EXPECT_TRUE(object->AddComponent<Listener>()->HearsContacts());
+    EXPECT_TRUE(object->AddComponent<DeclaredListener>()->HearsContacts()) << "overridden in a base";
+    EXPECT_TRUE(object->AddComponent<BumpListener>()->HearsContacts());
+    EXPECT_TRUE(object->AddComponent<Undeclared>()->HearsContacts()) << "a subclass that did not declare itself";
+    EXPECT_FALSE(object->transform()->HearsContacts());
 }
 
 }  // namespace

@@ -97,16 +97,18 @@ bool Receives(const GameObject* object) {
     return true;
 }
 
-// Calls `call` on every live, enabled component of the object (re-checked after each call,
-// since a callback may destroy the object or add components).
+// Calls `call` on every live, enabled component of the object whose type hears contacts
+// (re-checked after each call, since a callback may destroy the object or add components).
 template <class F>
 void ForEachReceiver(const Ref<GameObject>& objectRef, F&& call) {
-    for (size_t i = 0;; ++i) {
-        GameObject* object = objectRef.Get();
-        if (!Receives(object) || i >= object->components().size()) return;
+    GameObject* object = objectRef.Get();
+    if (!Receives(object)) return;
+    for (size_t i = 0; i < object->components().size(); ++i) {
         Component* component = object->components()[i].get();
-        if (component->IsDestroyed() || !component->enabled()) continue;
+        if (component->IsDestroyed() || !component->enabled() || !component->HearsContacts()) continue;
         call(component);
+        object = objectRef.Get();
+        if (!Receives(object)) return;
     }
 }
 
