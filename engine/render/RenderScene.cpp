@@ -64,7 +64,8 @@ void Batch(std::vector<Item>& items, RenderFrame& frame, std::vector<DrawBatch>&
                         items[i].material,
                         items[i].doubleSided,
                         uint32_t(frame.instances.size()),
-                        0};
+                        0,
+                        items[i].mesh->HasFlatFaces()};
         size_t j = i;
         for (; j < items.size() && items[j].mesh == batch.mesh && items[j].subMesh == batch.subMesh &&
                items[j].material == batch.material;
@@ -433,7 +434,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     });
     for (const ChunkDraw& draw : chunkDraws)
         for (const auto& part : draw.chunk->parts)
-            pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1});
+            pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1,
+                                   draw.chunk->mesh->HasFlatFaces()});
     Batch(opaque, frame, pass.opaque);
     // Transparent draws back to front, one instance each.
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
