@@ -662,14 +662,18 @@ void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, 
 
 void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, const std::vector<DrawBatch>& batches,
                             bool blended) {
+    const int variant = LitVariantFor(frame, pass);
+    // Local lights light a face unevenly: those passes draw every face with the full program.
+    const bool flatAllowed = !blended && frame.localLights.empty();
     for (const DrawBatch& batch : batches) {
         if (!batch.mesh) continue;
         const Material* m = batch.material;
         const bool unlit = m && m->shader() == ShaderKind::Unlit;
-        Program& p = unlit ? programs_.unlit : programs_.Lit(LitVariantFor(frame, pass));
+        const bool flat = flatAllowed && batch.flatFaces && !batch.doubleSided;
+        Program& p = unlit ? programs_.unlit : flat ? programs_.Flat(variant) : programs_.Lit(variant);
         if (!p.valid()) continue;
         p.Use();
-        const uint32_t bit = unlit ? 2u : 1u;
+        const uint32_t bit = unlit ? 2u : flat ? 4u : 1u;
         if (!(programsReady_ & bit)) {
             ApplyFrameUniforms(p, frame, pass);
             programsReady_ |= bit;
@@ -689,6 +693,7 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, co
         else
             glEnable(GL_CULL_FACE);
         DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
+        if (flat && !unlit) ++stats_.flatDraws;
     }
     glEnable(GL_CULL_FACE);
 }
