@@ -12,7 +12,11 @@ With a fixed frame length (0.02 s) the game's sequence runs on the same frames e
 the load frame is found once per binary in a short headless run, where it is by far the
 slowest of frames 1 to 149 (frame 0 is the game's own start, reported as first_ms); drawn, a
 fast load can hide among the arrival's frames. The arrival is the 115 frames after the load,
-and the steady frames everything from 200 frames after the load to the end. cpu_s, the process's CPU
+and the steady frames everything from 200 frames after the load to the end. Beside the
+arrival's worst frame stand its median and the worst of the first 115 steady frames: on a
+shared or two-core machine a frame is now and then delayed whatever it draws, so a worst of
+115 is compared with a worst of 115, and arrival_ratio (worst arrival over the steady median)
+is the figure a smooth arrival keeps under 1.5. cpu_s, the process's CPU
 time, is the steadier figure on a busy machine (with LP_NUM_THREADS=0 software GL draws on the
 main thread, so it counts the drawing's work alone).
 """
@@ -64,8 +68,11 @@ def run_once(binary, level, frames, cores, window, load):
     steady = ms[load + 200:]
     if len(steady) < 50:
         sys.exit(f"too few frames after the load ({len(ms)} in all): raise --frames")
-    return {"first_ms": ms[0], "load_ms": ms[load], "arrival_max_ms": max(ms[load + 1:load + 116]),
-            "steady_median_ms": statistics.median(steady), "draw_calls": int(draws.group(1)) if draws else 0,
+    arrival = ms[load + 1:load + 116]
+    steady_median = statistics.median(steady)
+    return {"first_ms": ms[0], "load_ms": ms[load], "arrival_max_ms": max(arrival),
+            "arrival_median_ms": statistics.median(arrival), "arrival_ratio": max(arrival) / steady_median,
+            "steady_median_ms": steady_median, "steady_worst_ms": max(steady[:len(arrival)]), "draw_calls": int(draws.group(1)) if draws else 0,
             "peak_mb": int(peak.group(1)) / 1024 if peak else 0.0, "cpu_s": cpu}
 
 
@@ -83,7 +90,8 @@ def main():
     for _ in range(args.runs):
         for binary in args.binaries:
             results[binary].append(run_once(binary, args.level, args.frames, args.cores, args.window, loads[binary]))
-    keys = ["first_ms", "load_ms", "arrival_max_ms", "steady_median_ms", "draw_calls", "peak_mb", "cpu_s"]
+    keys = ["first_ms", "load_ms", "arrival_max_ms", "arrival_median_ms", "arrival_ratio", "steady_median_ms",
+            "steady_worst_ms", "draw_calls", "peak_mb", "cpu_s"]
     where = (", cores " + args.cores if args.cores else "") + (", in an X window" if args.window else "")
     print(f"level {args.level}, {args.runs} runs{where}: medians (all runs)")
     for binary, runs in results.items():
