@@ -30,7 +30,7 @@ void ForEachSweepCandidate(const btDbvtBroadphase& broadphase, const SweepRay& r
     struct Leaves : btDbvt::ICollide {
         Visit& visit;
         explicit Leaves(Visit& v) : visit(v) {}
-        void Process(const btDbvtNode* leaf) {
+        void Process(const btDbvtNode* leaf) override {
             const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
             visit(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         }
