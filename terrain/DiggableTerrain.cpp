@@ -28,15 +28,15 @@ void DiggableTerrain::Update() {
 }
 
 int DiggableTerrain::TargetPixelCount() const {
-    return targetTexture ? targetTexture->image.width() * targetTexture->image.height() : 0;
+    return targetTexture ? targetTexture->image().width() * targetTexture->image().height() : 0;
 }
 
 int DiggableTerrain::GetPixelsCorrect() const {
     const PaintCanvas* painter = canvas.Get();
     if (!targetTexture || !painter) return 0;
-    const Texture2D& target = targetTexture->image;
+    const Texture2D& target = targetTexture->image();
     const std::shared_ptr<Texture> painted = painter->GetPaintedTexture();
-    const Texture2D& done = painted->image;
+    const Texture2D& done = painted->image();
     if (done.width() != target.width() || done.height() != target.height())
         Log::Warn(
             "DiggableTerrain '{}': the painted picture is {} x {}, the target {} x {}; pixels outside the "

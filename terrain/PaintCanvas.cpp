@@ -65,8 +65,8 @@ void PaintCanvas::EnsureLayer() {
     std::shared_ptr<Material> material =
         renderer && !renderer->materials.empty() && renderer->materials[0] ? renderer->materials[0].shared() : nullptr;
     const Texture* start = baseTexture ? baseTexture.Get() : material ? material->mainTexture() : nullptr;
-    if (start && !start->isRenderTexture() && !start->image.empty()) {
-        layer_ = Texture::Create(start->image);
+    if (start && !start->isRenderTexture() && !start->image().empty()) {
+        layer_ = Texture::Create(start->image());
     } else {
         layer_ = Texture::Create(Texture2D(std::max(textureWidth, 1), std::max(textureHeight, 1), Color32(clearColor)));
     }
@@ -113,14 +113,14 @@ void PaintCanvas::Paint(const PaintBrush& brush, const Vector3& worldPosition) {
 
 void PaintCanvas::PaintAt(const PaintBrush& brush, const Vector2& uv) {
     EnsureLayer();
-    Texture2D& image = layer_->image;
+    Texture2D& image = layer_->EditImage();
     const int w = image.width(), h = image.height();
     const float radius = 0.5f * brushPixels * brush.scale;
     if (radius <= 0 || w == 0 || h == 0) return;
     // Picture rows run from the top; texture coordinates from the bottom.
     const float cx = uv.x * float(w), cy = (1.0f - uv.y) * float(h);
     const Texture* stamp = brush.texture ? brush.texture.Get() : nullptr;
-    const bool useStamp = stamp && !stamp->image.empty();
+    const bool useStamp = stamp && !stamp->image().empty();
     const float angle = brush.rotateAngle * Mathf::Deg2Rad;
     const float cosA = std::cos(angle), sinA = std::sin(angle);
     const int x0 = std::max(0, int(std::floor(cx - radius * 1.5f))),
@@ -136,10 +136,10 @@ void PaintCanvas::PaintAt(const PaintBrush& brush, const Vector2& uv) {
             if (useStamp) {
                 if (bx < -1 || bx >= 1 || by < -1 || by >= 1) continue;
                 const int sx =
-                    std::clamp(int((bx + 1) * 0.5f * float(stamp->image.width())), 0, stamp->image.width() - 1);
+                    std::clamp(int((bx + 1) * 0.5f * float(stamp->image().width())), 0, stamp->image().width() - 1);
                 const int sy =
-                    std::clamp(int((by + 1) * 0.5f * float(stamp->image.height())), 0, stamp->image.height() - 1);
-                coverage = stamp->image.GetPixel(sx, sy).ToColor().a;
+                    std::clamp(int((by + 1) * 0.5f * float(stamp->image().height())), 0, stamp->image().height() - 1);
+                coverage = stamp->image().GetPixel(sx, sy).ToColor().a;
             } else {
                 if (dx * dx + dy * dy > 1.0f) continue;
                 coverage = 1.0f;
@@ -158,7 +158,7 @@ void PaintCanvas::PaintAt(const PaintBrush& brush, const Vector2& uv) {
 std::shared_ptr<Texture> PaintCanvas::GetPaintedTexture() const {
     if (!layer_)
         return Texture::Create(Texture2D(std::max(textureWidth, 1), std::max(textureHeight, 1), Color32(clearColor)));
-    Texture2D copy = layer_->image;
+    Texture2D copy = layer_->image();
     copy.name = "PaintedTexture";
     return Texture::Create(std::move(copy));
 }

@@ -84,7 +84,7 @@ void VoxelWaker::Sleep(int index) {
         DestroyImmediate(voxel->gameObject());
     slot_[size_t(index)] = -1;
     if (size_t(slot) + 1 != awake_.size()) {
-        awake_[size_t(slot)] = std::move(awake_.back());
+        awake_[size_t(slot)] = awake_.back();
         slot_[size_t(awake_[size_t(slot)].index)] = slot;
     }
     awake_.pop_back();

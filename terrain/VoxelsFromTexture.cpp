@@ -71,7 +71,7 @@ void VoxelsFromTexture::Generate() {
 
     VoxelBlueprint keep, dig;
     if (!keep.Prepare(*base) || !dig.Prepare(*target)) return;
-    const Texture2D& map = terrainMap->image;
+    const Texture2D& map = terrainMap->image();
     const int width = map.width(), height = map.height();
     targetVoxelsState.reserve(size_t(width) * size_t(height));
     currentVoxelState.reserve(size_t(width) * size_t(height));

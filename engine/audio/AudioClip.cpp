@@ -6,6 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/AtomicFile.h"
+#include "engine/core/Log.h"
+
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
@@ -124,7 +127,36 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string bytes, const std::strin
     if (!(isOgg ? DecodeOgg(bytes, samples, channels, frequency, error)
                 : DecodeWav(bytes, samples, channels, frequency, error)))
         return nullptr;
-    return Create(std::filesystem::path(file).stem().string(), std::move(samples), channels, frequency);
+    auto clip = Create(std::filesystem::path(file).stem().string(), std::move(samples), channels, frequency);
+    clip->file_ = file;
+    return clip;
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    if (!released_) return samples_;
+    released_ = false;
+    std::string error;
+    std::vector<int16_t> again;
+    int channels = 0, frequency = 0;
+    if (auto bytes = ReadTextFile(file_, &error)) {
+        const bool isOgg = bytes->size() >= 4 && bytes->compare(0, 4, "OggS") == 0;
+        if ((isOgg ? DecodeOgg(*bytes, again, channels, frequency, error)
+                   : DecodeWav(*bytes, again, channels, frequency, error)) &&
+            (channels != channels_ || again.size() / size_t(channels_) != frameCount_))
+            error = "the file has changed since it was loaded";
+    }
+    if (!error.empty()) {
+        Log::Error("Sound '{}' could not be read again from {}: {}; it plays as silence", name_, file_, error);
+        again.assign(frameCount_ * size_t(channels_), 0);
+    }
+    samples_ = std::move(again);
+    return samples_;
+}
+
+void AudioClip::ReleaseSamples() const {
+    if (released_ || file_.empty()) return;
+    released_ = true;
+    std::vector<int16_t>().swap(samples_);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<int16_t> samples, int channels,
@@ -133,6 +165,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<int16
     clip->name_ = std::move(name);
     clip->samples_ = std::move(samples);
     clip->channels_ = channels > 0 ? channels : 1;
+    clip->frameCount_ = clip->samples_.size() / size_t(clip->channels_);
     clip->frequency_ = frequency > 0 ? frequency : 44100;
     return clip;
 }

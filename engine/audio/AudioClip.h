@@ -29,16 +29,26 @@ public:
     float length() const { return frequency_ > 0 ? float(frameCount()) / float(frequency_) : 0.0f; }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }
-    size_t frameCount() const { return channels_ > 0 ? samples_.size() / size_t(channels_) : 0; }
-    const std::vector<int16_t>& samples() const { return samples_; }
+    size_t frameCount() const { return frameCount_; }
+    // The samples, read from the file again first if they were let go of.
+    const std::vector<int16_t>& samples() const;
     // Sample `i` (interleaved) in [-1, 1).
-    float Sample(size_t i) const { return float(samples_[i]) / 32768.0f; }
+    float Sample(size_t i) const { return float(samples()[i]) / 32768.0f; }
+
+    // A clip read from a file need not keep its samples once a sound device holds its own copy
+    // of everything it will play: ReleaseSamples frees them (the length stays) and samples()
+    // reads the file again. A clip made in code keeps its samples.
+    void ReleaseSamples() const;
+    bool samplesReleased() const { return released_; }
 
 private:
     std::string name_;
-    std::vector<int16_t> samples_;
+    mutable std::vector<int16_t> samples_;  // empty while let go of
+    size_t frameCount_ = 0;
     int channels_ = 1;
     int frequency_ = 44100;
+    std::string file_;  // where the samples are read again from; empty for a clip made in code
+    mutable bool released_ = false;
 };
 
 // A sample in [-1, 1] (clamped) as 16-bit PCM.

@@ -277,6 +277,9 @@ private:
                        unsigned(error));
             if (alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
             buffer = 0;
+        } else if (clip->channels() == 1) {
+            // A mono clip needs no other buffer here: the device's copy is the one that plays.
+            clip->ReleaseSamples();
         }
         return buffer;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace engine {
 
@@ -64,6 +65,22 @@ void Mesh::Clear() {
 bool Mesh::IsValid() const {
     if (triangles_.size() % 3 != 0) return false;
     return std::all_of(triangles_.begin(), triangles_.end(), [&](uint32_t i) { return i < vertices_.size(); });
+}
+
+bool Mesh::HasFlatFaces() const {
+    if (flatFacesVersion_ == version()) return flatFaces_;
+    flatFacesVersion_ = version();
+    flatFaces_ = false;
+    if (normals_.size() != vertices_.size() || triangles_.empty() || !IsValid()) return false;
+    auto same = [](const Vector3& a, const Vector3& b) {
+        return std::abs(a.x - b.x) < 1e-4f && std::abs(a.y - b.y) < 1e-4f && std::abs(a.z - b.z) < 1e-4f;
+    };
+    for (size_t i = 0; i < triangles_.size(); i += 3) {
+        const Vector3& a = normals_[triangles_[i]];
+        if (!same(a, normals_[triangles_[i + 1]]) || !same(a, normals_[triangles_[i + 2]])) return false;
+    }
+    flatFaces_ = true;
+    return true;
 }
 
 namespace {

@@ -69,6 +69,9 @@ public:
 
     // Indices that point past the vertices, or a count not a multiple of 3.
     bool IsValid() const;
+    // True when each triangle's three normals are the same (hard-edged meshes: boxes, voxel
+    // chunks), so its lighting from a distant light is one per face. Worked out once a version.
+    bool HasFlatFaces() const;
 
     // Shared built-in primitives: "Cube", "Cylinder", "Sphere", "Capsule", "Plane", "Quad"
     // (any case). Null for an unknown name. Unit sized like their usual conventions: the cube
@@ -83,6 +86,8 @@ private:
     std::vector<uint32_t> triangles_;
     std::vector<SubMesh> subMeshes_;
     Bounds bounds_;
+    mutable uint64_t flatFacesVersion_ = ~uint64_t{0};
+    mutable bool flatFaces_ = false;
 };
 
 // Builders for the primitives (fresh meshes, for code that wants to edit one).

@@ -20,6 +20,7 @@ struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
     int instances = 0;
+    int flatDraws = 0;                    // lit once per face (hard-edged meshes), not per pixel
     int sceneWidth = 0, sceneHeight = 0;  // the pixels the window's cameras drew (the resolution scale)
 };
 

@@ -35,6 +35,7 @@ struct DrawBatch {
     bool doubleSided = false;
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
+    bool flatFaces = false;  // the mesh's faces each have one normal (Mesh::HasFlatFaces)
 };
 
 struct TerrainDraw {

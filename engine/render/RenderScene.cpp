@@ -66,7 +66,8 @@ void Batch(std::vector<Item>& items, RenderFrame& frame, std::vector<DrawBatch>&
                         items[i].material,
                         items[i].doubleSided,
                         uint32_t(frame.instances.size()),
-                        0};
+                        0,
+                        items[i].mesh->HasFlatFaces()};
         size_t j = i;
         for (; j < items.size() && items[j].mesh == batch.mesh && items[j].subMesh == batch.subMesh &&
                items[j].material == batch.material;
@@ -76,6 +77,22 @@ void Batch(std::vector<Item>& items, RenderFrame& frame, std::vector<DrawBatch>&
         out.push_back(batch);
         i = j;
     }
+}
+
+// The mesh a caster is drawn with into a shadow map of `texel` metres: the built-in sphere
+// (dirt mounds, 720 triangles) goes through a coarser one where its outline stays within half
+// a texel of the round one, for a fraction of the vertex work.
+const Mesh* ShadowCasterMesh(const Mesh* mesh, const Matrix4x4& model, float texel) {
+    static const Mesh* sphere = Mesh::GetPrimitive("Sphere").get();
+    if (mesh != sphere) return mesh;
+    static const std::shared_ptr<Mesh> coarse[] = {MakeSphereMesh(12, 8), MakeSphereMesh(16, 10)};
+    float scale = 0.0f;  // the largest of the scaled axes: the unit sphere's diameter in metres
+    for (const Vector3& axis : {Vector3::Right(), Vector3::Up(), Vector3::Forward()})
+        scale = std::max(scale, model.MultiplyVector(axis).Magnitude());
+    const float texels = 0.5f * scale / texel;  // its radius
+    if (texels * (1.0f - std::cos(Mathf::PI / 12.0f)) <= 0.5f) return coarse[0].get();
+    if (texels * (1.0f - std::cos(Mathf::PI / 16.0f)) <= 0.5f) return coarse[1].get();
+    return mesh;
 }
 
 float ShadowDistance() {
@@ -516,7 +533,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     });
     for (const ChunkDraw& draw : chunkDraws)
         for (const auto& part : draw.chunk->parts)
-            pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1});
+            pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1,
+                                   draw.chunk->mesh->HasFlatFaces()});
     Batch(opaque, frame, pass.opaque);
     // Transparent draws back to front, one instance each.
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
@@ -629,8 +647,9 @@ void RenderScene::GatherShadows(const Camera& camera, RenderFrame& frame, Camera
         const Matrix4x4& m = r->transform()->localToWorldMatrix();
         if (!lightFrustum.Intersects(TransformBounds(mesh->bounds(), m))) continue;
         // Drawn from both sides: thin planes and open meshes still cast.
-        for (int s = 0; s < std::max(1, mesh->subMeshCount()); ++s)
-            casters.push_back({mesh, s, nullptr, m, Color::White(), 0.0f, true, 0});
+        const Mesh* caster = ShadowCasterMesh(mesh, m, texel);
+        for (int s = 0; s < std::max(1, caster->subMeshCount()); ++s)
+            casters.push_back({caster, s, nullptr, m, Color::White(), 0.0f, true, 0});
     }
     Batch(casters, frame, pass.shadow.casters);
     for (const auto& [parent, space] : voxelSpaces_) {

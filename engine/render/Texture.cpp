@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/platform/http/TextureDecoder.h"
 #include "engine/render/RenderSystem.h"
 
@@ -12,13 +13,31 @@ namespace engine {
 std::shared_ptr<Texture> Texture::Decode(std::string bytes, const std::string& file, std::string& error) {
     auto image = DecodeTexture(bytes, file, &error);
     if (!image) return nullptr;
-    return Create(std::move(*image));
+    // Decoded once to check the file and learn its size, then held as the file's bytes (a
+    // tenth of the pixels, or less) until drawn or read.
+    auto source = std::make_shared<const std::string>(std::move(bytes));
+    auto texture = Create(std::move(*image));
+    texture->pixelSource = [source, file] {
+        std::string problem;
+        auto again = DecodeTexture(*source, file, &problem);
+        if (!again) Log::Error("Picture {} could not be decoded again: {}", file, problem);
+        return again ? std::move(*again) : Texture2D{};
+    };
+    texture->ReleasePixels();
+    return texture;
 }
 
 std::shared_ptr<Texture> Texture::Create(Texture2D picture) {
     auto texture = std::make_shared<Texture>();
-    texture->image = std::move(picture);
+    texture->image_ = std::move(picture);
     return texture;
+}
+
+Texture2D& Texture::EditImage() {
+    RestorePixels();
+    pixelSource = nullptr;
+    alphaSource = nullptr;
+    return image_;
 }
 
 std::shared_ptr<Texture> Texture::CreateOnDemand(int width, int height, std::function<Texture2D()> source) {
@@ -55,15 +74,15 @@ void RenderTexture::Clear(Color color) {
 // The picture itself stays the same (held by the GPU, or made again), so these are const.
 void Texture::ReleasePixels() const {
     if (pixelsReleased_ || !pixelSource) return;
-    releasedWidth_ = image.width();
-    releasedHeight_ = image.height();
+    releasedWidth_ = image_.width();
+    releasedHeight_ = image_.height();
     pixelsReleased_ = true;
-    const_cast<Texture2D&>(image) = Texture2D{};
+    image_ = Texture2D{};
 }
 
 void Texture::RestorePixels() const {
     if (!pixelsReleased_) return;
-    const_cast<Texture2D&>(image) = pixelSource();
+    image_ = pixelSource();
     pixelsReleased_ = false;
 }
 

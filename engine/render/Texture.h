@@ -25,18 +25,26 @@ public:
     // starts released, so a texture never drawn never holds pixels.
     static std::shared_ptr<Texture> CreateOnDemand(int width, int height, std::function<Texture2D()> source);
 
-    virtual int width() const { return pixelsReleased_ ? releasedWidth_ : image.width(); }
-    virtual int height() const { return pixelsReleased_ ? releasedHeight_ : image.height(); }
+    virtual int width() const { return pixelsReleased_ ? releasedWidth_ : image_.width(); }
+    virtual int height() const { return pixelsReleased_ ? releasedHeight_ : image_.height(); }
     virtual bool isRenderTexture() const { return false; }
 
-    // The pixels; after editing them call Apply() so the GPU copy follows.
-    Texture2D image;
+    // The pixels (made again first if they were let go of).
+    const Texture2D& image() const {
+        RestorePixels();
+        return image_;
+    }
+    // The pixels to edit; call Apply() afterwards so the GPU copy follows. An edited picture is
+    // the texture's own from then on: it is never let go of nor made again from its source.
+    Texture2D& EditImage();
+    void SetImage(Texture2D picture) { EditImage() = std::move(picture); }
     void Apply() { MarkChanged(); }
 
-    // A picture that can be made again (a font atlas from its coverage) need not stay in
-    // memory once a GPU holds it: a backend that has uploaded it calls ReleasePixels, which
-    // frees `image` and keeps the size, and a backend that needs the pixels again (another
-    // window) calls RestorePixels. Without `pixelSource` both do nothing.
+    // A picture that can be made again (a font atlas from its coverage, a picture file from its
+    // bytes) need not stay in memory once a GPU holds it: a backend that has uploaded it calls
+    // ReleasePixels, which frees the pixels and keeps the size, and image() or a backend that
+    // needs them again (another window) calls RestorePixels. Without `pixelSource` both do
+    // nothing.
     std::function<Texture2D()> pixelSource;
     // White everywhere, only the alpha varies (a font atlas): a backend may keep one byte a
     // texel and read it back as white with that alpha. With `alphaSource` it can have those
@@ -59,6 +67,7 @@ public:
     }
 
 private:
+    mutable Texture2D image_;  // empty while let go of
     FilterMode filterMode_ = FilterMode::Trilinear;
     TextureWrapMode wrapMode_ = TextureWrapMode::Repeat;
     mutable bool pixelsReleased_ = false;

@@ -101,7 +101,7 @@ TEST_P(DigLevelsTest, LoadsWithItsLevelBaseAndTasks) {
     ASSERT_EQ(fields.size(), want.digFields);
     for (VoxelsFromTexture* field : fields) {
         ASSERT_TRUE(field->terrainMap);
-        const Texture2D& map = field->terrainMap->image;
+        const Texture2D& map = field->terrainMap->image();
         ASSERT_EQ(field->currentVoxelState.size(), size_t(map.width()) * size_t(map.height()));
         size_t toDig = 0;
         for (size_t p = 0; p < field->currentVoxelState.size(); ++p) {

@@ -70,13 +70,13 @@ TEST_F(PaintCanvasTest, PaintsABrushWhereTheWorldPositionMeetsTheMeshAndReadsItB
                   {17, 5, false}, {5, 15, false}, {15, 15, false}};               // outside; transposed; rows unflipped
     for (const auto& p : pixels) {
         SCOPED_TRACE(::testing::Message() << p.x << "," << p.y);
-        EXPECT_EQ(painted->image.GetPixel(p.x, p.y), p.black ? kBlack : kWhite);
+        EXPECT_EQ(painted->image().GetPixel(p.x, p.y), p.black ? kBlack : kWhite);
     }
 
     // The read-back is a copy: later paint does not reach it.
     canvas->Paint(Brush(Color(0, 0, 0, 1)), {95.5f, 0, 4.5f});
-    EXPECT_EQ(painted->image.GetPixel(1, 1), kWhite);
-    EXPECT_EQ(canvas->GetPaintedTexture()->image.GetPixel(1, 1), kBlack);
+    EXPECT_EQ(painted->image().GetPixel(1, 1), kWhite);
+    EXPECT_EQ(canvas->GetPaintedTexture()->image().GetPixel(1, 1), kBlack);
 }
 
 TEST_F(PaintCanvasTest, AStampedBrushFollowsItsAlphaAndTurnsWithItsAngle) {
@@ -93,15 +93,15 @@ TEST_F(PaintCanvasTest, AStampedBrushFollowsItsAlphaAndTurnsWithItsAngle) {
     } cases[] = {{0, 8, 11}, {180, 11, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.angle);
-        canvas->layer()->image = Texture2D(20, 20, kWhite);
+        canvas->layer()->SetImage(Texture2D(20, 20, kWhite));
         canvas->PaintAt(Brush(Color(1, 0, 0, 1), stamp, c.angle), {0.5f, 0.5f});
-        EXPECT_EQ(canvas->layer()->image.GetPixel(c.paintedX, 10), (Color32{255, 0, 0, 255}));
-        EXPECT_EQ(canvas->layer()->image.GetPixel(c.clearX, 10), kWhite);
+        EXPECT_EQ(canvas->layer()->image().GetPixel(c.paintedX, 10), (Color32{255, 0, 0, 255}));
+        EXPECT_EQ(canvas->layer()->image().GetPixel(c.clearX, 10), kWhite);
     }
     // Half-transparent paint blends.
-    canvas->layer()->image = Texture2D(20, 20, kWhite);
+    canvas->layer()->SetImage(Texture2D(20, 20, kWhite));
     canvas->PaintAt(Brush(Color(0, 0, 0, 0.5f)), {0.5f, 0.5f});
-    EXPECT_NEAR(canvas->layer()->image.GetPixel(10, 10).r, 128, 1);
+    EXPECT_NEAR(canvas->layer()->image().GetPixel(10, 10).r, 128, 1);
 }
 
 TEST_F(PaintCanvasTest, PaintedTerrainGradesMatchingPixelsAgainstItsStart) {
@@ -132,7 +132,7 @@ TEST_F(PaintCanvasTest, PaintedTerrainGradesMatchingPixelsAgainstItsStart) {
         headless->Step();
         EXPECT_EQ(task->canvas.Get(), terrain->GetComponent<PaintCanvas>());
         EXPECT_FLOAT_EQ(task->startingState, 0.5f);
-        Texture2D& picture = task->canvas->layer()->image;
+        Texture2D& picture = task->canvas->layer()->EditImage();
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < c.paintedColumns; ++x) picture.SetPixel(x, y, c.paint);
         log.Clear();

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/testing/EngineFixture.h"
 
@@ -306,6 +309,42 @@ TEST_F(AudioDeviceTest, OneShotsPlayOnPooledVoicesAndClipsUploadOnce) {
     Step();
     EXPECT_EQ(Render(0.05).Peak(), 0.0f) << "Stop silences the source's one-shots";
     EXPECT_EQ(audio->oneShotVoicesInUse(), 0u);
+}
+
+// A clip from a file lets its samples go once the device holds them, plays on, and reads the
+// same samples from the file when asked.
+TEST_F(AudioDeviceTest, AFileClipLetsItsSamplesGoOnceTheDeviceHoldsThem) {
+    const auto sine = Sine(441.0f, 0.5f);
+    const std::vector<int16_t> pcm = sine->samples();
+    std::string body = "fmt ";
+    auto put = [&body](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) body += char((v >> (8 * i)) & 0xFF);
+    };
+    put(16, 4), put(1, 2), put(1, 2), put(kRate, 4), put(kRate * 2, 4), put(2, 2), put(16, 2);
+    body += "data";
+    put(uint32_t(pcm.size() * 2), 4);
+    for (int16_t v : pcm) put(uint16_t(v), 2);
+    std::string wav = "RIFF";
+    const uint32_t riffSize = uint32_t(4 + body.size());
+    for (int i = 0; i < 4; ++i) wav += char((riffSize >> (8 * i)) & 0xFF);
+    wav += "WAVE" + body;
+    const auto file = std::filesystem::temp_directory_path() / "tessvale_file_clip_test.wav";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(file, wav, &error)) << error;
+    auto clip = AudioClip::Decode(wav, file.string(), error);
+    ASSERT_TRUE(clip) << error;
+
+    AudioSource* source = MakeSource(clip);
+    source->Play();
+    Step();
+    EXPECT_TRUE(clip->samplesReleased());
+    EXPECT_NEAR(clip->length(), 0.5f, 1e-4f);
+    EXPECT_NEAR(Render(0.2).Frequency(), 441.0, 5.0) << "the device plays its own copy";
+    EXPECT_EQ(clip->samples(), pcm) << "read again from the file";
+    // A file gone by then gives silence of the same length (and an error in the log).
+    clip->ReleaseSamples();
+    std::filesystem::remove(file);
+    EXPECT_EQ(clip->samples(), std::vector<int16_t>(pcm.size(), 0));
 }
 
 TEST_F(AudioDeviceTest, DestroyedSourcesGiveBackTheirVoices) {

@@ -289,7 +289,7 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
         GpuTarget* target = TargetFor(static_cast<const RenderTexture&>(*texture));
         return target ? target->color : whiteTexture_;
     }
-    if (texture->image.empty() && !texture->pixelsReleased()) return whiteTexture_;
+    if (!texture->pixelsReleased() && texture->image().empty()) return whiteTexture_;
     GpuTexture& gpu = textures_[texture->resourceId()];
     if (gpu.version == texture->version()) return gpu.id;
     // An alpha-only picture that has been let go of is uploaded from its alpha alone, never
@@ -300,14 +300,14 @@ GLuint GlBackend::TextureFor(const Texture* texture) {
     else
         texture->RestorePixels();  // let go after an upload, maybe by another backend
     const int width = texture->width(), height = texture->height();
-    if (texture->alphaOnly && alpha.empty()) alpha = AlphaOf(texture->image);
-    if (texture->alphaOnly ? alpha.size() != size_t(width) * size_t(height) || alpha.empty() : texture->image.empty())
+    if (texture->alphaOnly && alpha.empty()) alpha = AlphaOf(texture->image());
+    if (texture->alphaOnly ? alpha.size() != size_t(width) * size_t(height) || alpha.empty() : texture->image().empty())
         return whiteTexture_;
     if (gpu.id) glDeleteTextures(1, &gpu.id);
     const bool mipmaps = texture->filterMode() == FilterMode::Trilinear;
     const bool repeat = texture->wrapMode() == TextureWrapMode::Repeat;
     gpu.id = texture->alphaOnly ? MakeAlphaTexture(width, height, alpha, mipmaps, repeat)
-                                : MakeTexture(width, height, texture->image.pixels().data(), mipmaps, repeat);
+                                : MakeTexture(width, height, texture->image().pixels().data(), mipmaps, repeat);
     if (texture->filterMode() == FilterMode::Point) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -662,14 +662,18 @@ void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, 
 
 void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, const std::vector<DrawBatch>& batches,
                             bool blended) {
+    const int variant = LitVariantFor(frame, pass);
+    // Local lights light a face unevenly: those passes draw every face with the full program.
+    const bool flatAllowed = !blended && frame.localLights.empty();
     for (const DrawBatch& batch : batches) {
         if (!batch.mesh) continue;
         const Material* m = batch.material;
         const bool unlit = m && m->shader() == ShaderKind::Unlit;
-        Program& p = unlit ? programs_.unlit : programs_.Lit(LitVariantFor(frame, pass));
+        const bool flat = flatAllowed && batch.flatFaces && !batch.doubleSided;
+        Program& p = unlit ? programs_.unlit : flat ? programs_.Flat(variant) : programs_.Lit(variant);
         if (!p.valid()) continue;
         p.Use();
-        const uint32_t bit = unlit ? 2u : 1u;
+        const uint32_t bit = unlit ? 2u : flat ? 4u : 1u;
         if (!(programsReady_ & bit)) {
             ApplyFrameUniforms(p, frame, pass);
             programsReady_ |= bit;
@@ -689,6 +693,7 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, co
         else
             glEnable(GL_CULL_FACE);
         DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
+        if (flat && !unlit) ++stats_.flatDraws;
     }
     glEnable(GL_CULL_FACE);
 }

@@ -30,13 +30,27 @@ uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
 uniform float uIgnoreVertexColors;  // 1: the mesh colours carry data, not a look
 out vec3 vWorldPos;
-out vec3 vNormal;
 out vec2 vUv;
+#ifdef FLAT
+// Hard-edged meshes drawn single-sided (boxes, voxel chunks): the normal, the ambient and the
+// sun's diffuse term are one per face, worked out here and carried to the pixels ready-made.
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+flat out vec4 vFace;  // world normal, and 1 when the face turns to the sun
+out vec3 vAmbient;    // ambient light times the vertex colour
+out vec3 vSunlight;   // the sun's diffuse light times the vertex colour, before shadowing
+#else
+out vec3 vNormal;
 out vec4 vColor;
+#endif
 #if SHADOWS
 uniform mat4 uShadowMatrix;
 out vec3 vShadowPos;     // in the shadow map: texture coordinates and depth, 0..1
+#ifndef FLAT
 out vec3 vShadowOffset;  // the receiver's offset along its normal there, against acne
+#endif
 #endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -45,15 +59,30 @@ void main() {
     // Inverse-transpose of rotation * scale without a matrix inverse: divide by scale squared.
     vec3 invScale2 = vec3(1.0 / max(dot(m3[0], m3[0]), 1e-8), 1.0 / max(dot(m3[1], m3[1]), 1e-8),
                           1.0 / max(dot(m3[2], m3[2]), 1e-8));
-    vNormal = m3 * (aNormal * invScale2);
+    vec3 normal = m3 * (aNormal * invScale2);
+    vec4 color = mix(aColor, vec4(1.0), uIgnoreVertexColors) * aTint;
     vWorldPos = world.xyz;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-    vColor = mix(aColor, vec4(1.0), uIgnoreVertexColors) * aTint;
+#ifdef FLAT
+    vec3 n = normalize(normal);
+    float diffuse = max(dot(n, -uSunDir), 0.0);
+    vFace = vec4(n, diffuse > 0.0 ? 1.0 : 0.0);
+    vAmbient = color.rgb * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vSunlight = color.rgb * uSunColor * diffuse;
+#else
+    vNormal = normal;
+    vColor = color;
+#endif
 #if SHADOWS
     // The sun's projection is orthographic: shadow-map coordinates are affine in the position,
     // so they interpolate exactly and the fragments need no matrix of their own.
     vShadowPos = (uShadowMatrix * world).xyz * 0.5 + 0.5;
-    vShadowOffset = mat3(uShadowMatrix) * normalize(vNormal) * 0.02;
+#ifdef FLAT
+    // Only front faces are drawn: the offset along the normal and the depth bias are settled.
+    vShadowPos += mat3(uShadowMatrix) * n * 0.02 - vec3(0.0, 0.0, 0.0015);
+#else
+    vShadowOffset = mat3(uShadowMatrix) * normalize(normal) * 0.02;
+#endif
 #endif
     gl_Position = uViewProj * world;
 }
@@ -61,9 +90,15 @@ void main() {
 
 const char* kMeshFragment = TESSVALE_LIGHTING_DEFAULTS R"(
 in vec3 vWorldPos;
-in vec3 vNormal;
 in vec2 vUv;
+#ifdef FLAT
+flat in vec4 vFace;
+in vec3 vAmbient;
+in vec3 vSunlight;
+#else
+in vec3 vNormal;
 in vec4 vColor;
+#endif
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uMainTex;
@@ -93,14 +128,21 @@ uniform vec4 uLayerTint[4];
 
 #if SHADOWS
 in vec3 vShadowPos;
+#ifndef FLAT
 in vec3 vShadowOffset;
+#endif
 // The sampler compares the four nearest texels and filters the results: soft shadows take one
 // such tap (an edge that fades over a texel, about 6 cm at the game's distances); hard ones a
 // tap at a texel's centre, which compares that texel alone.
 float Shadow() {
+#ifdef FLAT
+    vec3 c = vShadowPos;
+    float depth = c.z;
+#else
     vec3 c = vShadowPos + (gl_FrontFacing ? vShadowOffset : -vShadowOffset);
-    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     float depth = c.z - 0.0015;
+#endif
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
 #if SHADOWS == 2
     float lit = texture(uShadowMap, vec3(c.xy, depth));
 #else
@@ -111,6 +153,30 @@ float Shadow() {
 }
 #endif
 
+#ifdef FLAT
+void main() {
+    vec3 albedo = texture(uMainTex, vUv).rgb * uColor.rgb;
+    vec3 n = vFace.xyz;
+    vec3 toCamera = uCameraPos - vWorldPos;
+    float distance2 = dot(toCamera, toCamera);
+    float inverseDistance = inversesqrt(max(distance2, 1e-12));
+#if SHADOWS
+    float shadow = Shadow();
+    float highlightShadow = mix(1.0, shadow, vFace.w);  // faces turned from the sun stay unshadowed
+#else
+    float shadow = 1.0;
+    float highlightShadow = 1.0;
+#endif
+    vec3 halfway = normalize(-uSunDir + toCamera * inverseDistance);
+    float lobe = max(1.0 - (8.0 + 120.0 * uSmoothness) * (1.0 - max(dot(n, halfway), 0.0)) * 0.125, 0.0);
+    lobe *= lobe;
+    lobe *= lobe;
+    lobe *= lobe;
+    vec3 color = albedo * (vAmbient + vSunlight * shadow) + uSunColor * (lobe * uSmoothness * 0.6 * highlightShadow);
+    float fog = clamp((distance2 * inverseDistance - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
+    fragColor = vec4(mix(color, uFogColor, fog), 1.0);
+}
+#else
 void main() {
 #ifdef TERRAIN
     vec4 albedo = vec4(0.0);
@@ -164,6 +230,7 @@ void main() {
     color = mix(color, uFogColor, fog);
     fragColor = vec4(color, mix(1.0, albedo.a, uAlphaBlend));
 }
+#endif
 )";
 
 const char* kShadowVertex = R"(
@@ -346,14 +413,16 @@ bool ProgramSet::Build(bool gles) {
     return ok;
 }
 
-Program& ProgramSet::Variant(Program (&programs)[kLitVariants], int variant, bool terrain) {
-    Program& program = programs[variant];
-    bool& tried = tried_[terrain ? 1 : 0][variant];
+Program& ProgramSet::Variant(LitKind kind, int variant) {
+    Program& program = lit_[int(kind)][variant];
+    bool& tried = tried_[int(kind)][variant];
     if (tried) return program;
     tried = true;
+    static constexpr const char* kNames[] = {"Lit", "Terrain", "LitFlat"};
+    static constexpr const char* kDefines[] = {"", "#define TERRAIN 1\n", "#define FLAT 1\n"};
     const std::string defines = fmt::format("#define LIT 1\n{}#define SHADOWS {}\n#define LOCAL_LIGHTS {}\n",
-                                            terrain ? "#define TERRAIN 1\n" : "", variant / 2, variant % 2);
-    program.Build(terrain ? "Terrain" : "Lit", version_, defines.c_str(), kMeshVertex, kMeshFragment);
+                                            kDefines[int(kind)], variant / 2, variant % 2);
+    program.Build(kNames[int(kind)], version_, defines.c_str(), kMeshVertex, kMeshFragment);
     return program;
 }
 

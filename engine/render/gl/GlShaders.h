@@ -39,15 +39,20 @@ class ProgramSet {
 public:
     // Returns false if any program failed (the others still work).
     bool Build(bool gles);
-    Program& Lit(int variant) { return Variant(lit_, variant, false); }
-    Program& Terrain(int variant) { return Variant(terrain_, variant, true); }
+    Program& Lit(int variant) { return Variant(LitKind::Lit, variant); }
+    Program& Terrain(int variant) { return Variant(LitKind::Terrain, variant); }
+    // Single-sided opaque draws of hard-edged meshes (boxes, voxel chunks) under the sun alone:
+    // the lighting that is one per face is worked out per vertex. Variants without local lights.
+    Program& Flat(int variant) { return Variant(LitKind::Flat, variant); }
     Program unlit, shadow, sky, particle, ui;
 
 private:
-    Program& Variant(Program (&programs)[kLitVariants], int variant, bool terrain);
+    enum class LitKind { Lit, Terrain, Flat };
+    static constexpr int kLitKinds = 3;
+    Program& Variant(LitKind kind, int variant);
     std::string version_;
-    Program lit_[kLitVariants], terrain_[kLitVariants];
-    bool tried_[2][kLitVariants] = {};
+    Program lit_[kLitKinds][kLitVariants];
+    bool tried_[kLitKinds][kLitVariants] = {};
 };
 
 }  // namespace engine::gl

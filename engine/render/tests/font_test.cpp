@@ -111,16 +111,15 @@ TEST_F(FontLayout, LargeTextsShareAFewAtlasesAndKeepTheirSize) {
 TEST_F(FontLayout, AnAtlasHoldsNoPixelsUntilUploadedAndIsMadeAgainTheSame) {
     const Texture& atlas = *font->Baked(20.0f).atlas();
     EXPECT_TRUE(atlas.pixelsReleased()) << "a baked atlas nothing has drawn holds no picture";
-    EXPECT_TRUE(atlas.image.empty());
     ASSERT_GT(atlas.width(), 1);
     // The first picture comes from the bake itself, a later one from baking again: same pixels.
     atlas.RestorePixels();
-    const Texture2D first = atlas.image;
+    const Texture2D first = atlas.image();
     atlas.ReleasePixels();
     atlas.RestorePixels();
     ASSERT_EQ(first.width(), atlas.width());
     ASSERT_EQ(first.height(), atlas.height());
-    EXPECT_EQ(first.pixels(), atlas.image.pixels());
+    EXPECT_EQ(first.pixels(), atlas.image().pixels());
     const auto& rgba = first.pixels();
     size_t covered = 0;
     for (size_t i = 3; i < rgba.size(); i += 4) covered += rgba[i] > 0 ? 1 : 0;

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -137,6 +139,59 @@ TEST_F(GlRender, SunShadowsAndSpotLightsReachTheGround) {
     EXPECT_NEAR(brightness(image, open), brightness(without, open), 6);  // outside its cone: unchanged
 }
 
+// Hard-edged meshes are lit once per face; the picture must be the one the per-pixel program
+// draws. A point light out of reach sends every draw through the per-pixel program.
+TEST_F(GlRender, FacesLitOncePerFaceLookAsLitPerPixel) {
+    MakeCamera({-2, 6, 12}, {30, 170, 0});  // facing the sun, so that its highlight shows
+    GameObject* sunObject = GameObject::Create("Sun");
+    sunObject->transform()->SetEulerAngles({40, 20, 0});
+    sunObject->AddComponent<Light>()->shadows = LightShadows::Soft;
+    RenderSettings& settings = RenderSettings::Get();
+    const RenderSettings saved = settings;
+    settings.fogStart = 8.0f;  // fog over the far half of the ground
+    settings.fogEnd = 30.0f;
+    std::vector<uint8_t> checks;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint8_t v = (x + y) % 2 ? 230 : 120;
+            checks.insert(checks.end(), {v, uint8_t(v * 3 / 4), uint8_t(v / 2), 255});
+        }
+    auto textured = Material::Create(ShaderKind::Lit, Color(0.9f, 0.8f, 0.7f));
+    textured->SetMainTexture(Texture::Create(Texture2D(8, 8, std::move(checks))));
+    textured->SetSmoothness(0.2f);  // a broad highlight
+    MakeCube({0, -0.5f, 4}, textured, false)->transform()->SetLocalScale({24, 1, 30});
+    MakeCube({-1, 1.0f, 0}, textured, false)->transform()->SetEulerAngles({0, 30, 0});
+    for (int x = 2; x <= 4; ++x) MakeCube({float(x), 0.5f, 1}, textured, true);  // a voxel row
+    GameObject* ball = GameObject::Create("Ball");                               // smooth: lit per pixel either way
+    ball->transform()->SetPosition({1, 1, -2});
+    ball->AddComponent<MeshFilter>()->meshName = "Sphere";
+    ball->AddComponent<MeshRenderer>()->SetSharedMaterial(textured);
+
+    const Texture2D perFace = Frame();
+    const int flatDraws = render().lastFrameStats().flatDraws;
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->SetPosition({0, 0, 200});
+    lamp->AddComponent<Light>()->type = LightType::Point;
+    lamp->GetComponent<Light>()->range = 1.0f;
+    const Texture2D perPixel = Frame();
+    settings = saved;
+
+    EXPECT_GE(flatDraws, 2);  // the ground and the box (one instanced draw), the voxel chunk
+    EXPECT_EQ(render().lastFrameStats().flatDraws, 0);
+    int differing = 0, worst = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const int d = Distance(perFace.GetPixel(x, y), perPixel.GetPixel(x, y));
+            worst = std::max(worst, d);
+            differing += d > 1;
+        }
+    EXPECT_LE(worst, 3);
+    EXPECT_LT(differing, 1280 * 720 / 1000);
+    // Not a blank picture: shadow, fog and the checks all show.
+    EXPECT_GT(Share(perFace, 0, 0, 1280, 720, [&](Color32 c) { return Distance(c, perFace.GetPixel(640, 500)) > 30; }),
+              0.2f);
+}
+
 // The same shader bodies compile as OpenGL ES 3.0, whose preprocessor is stricter.
 class GlRenderEs : public GlRender {
 protected:
@@ -207,6 +262,31 @@ TEST_F(GlRender, TexturesTintsSpritesAndParticlesReachThePicture) {
     const Color32 o = changed.GetPixel(int(right.x), 720 - int(right.y));
     EXPECT_GT(o.r, 200);
     EXPECT_LT(o.b, 60);
+}
+
+// A picture file's texture lives on the GPU alone once drawn, and reads back the same.
+TEST_F(GlRender, AFileTextureIsLetGoOfOnceUploadedAndStillReads) {
+    MakeCamera({0, 0, -6}, {0, 0, 0});
+    const Texture2D green(4, 4, Color32(20, 200, 40));
+    const auto file = std::filesystem::temp_directory_path() / "tessvale_gl_file_texture.png";
+    std::string error;
+    ASSERT_TRUE(WritePng(green, file.string(), error)) << error;
+    auto bytes = ReadTextFile(file, &error);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(bytes) << error;
+    auto texture = Texture::Decode(std::move(*bytes), "Green.png", error);
+    ASSERT_TRUE(texture) << error;
+    auto unlit = Material::Create(ShaderKind::Unlit);
+    unlit->SetMainTexture(texture);
+    GameObject* quad = GameObject::Create("Quad");
+    quad->transform()->SetLocalScale({2, 2, 1});
+    quad->AddComponent<MeshFilter>()->meshName = "Quad";
+    quad->AddComponent<MeshRenderer>()->SetSharedMaterial(unlit);
+    const Texture2D image = Frame();
+    const Color32 c = image.GetPixel(640, 360);
+    EXPECT_LT(Distance(c, Color32(20, 200, 40)), 12) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+    EXPECT_TRUE(texture->pixelsReleased());
+    EXPECT_EQ(texture->image().pixels(), green.pixels());
 }
 
 TEST_F(GlRender, TerrainLayersBlendByTheirWeights) {

@@ -1,4 +1,5 @@
-// Mesh files: what reads, what is refused and why, and a MeshFilter naming one.
+// Mesh files: what reads, what is refused and why, and a MeshFilter naming one; which meshes
+// are hard-edged.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,6 +34,27 @@ TEST(MeshFileTest, ReadsPositionsNormalsUvColoursAndSubmeshes) {
     EXPECT_FLOAT_EQ(mesh->colors()[3].g, 1.0f);
     EXPECT_FLOAT_EQ(mesh->bounds().Max().y, 1.0f);
     EXPECT_TRUE(mesh->IsValid());
+}
+
+// The renderer lights meshes whose triangles each carry one normal once per face.
+TEST(MeshFileTest, FlatFacesAreTrianglesWithOneNormalEach) {
+    EXPECT_TRUE(Mesh::GetPrimitive("Cube")->HasFlatFaces());
+    EXPECT_FALSE(Mesh::GetPrimitive("Sphere")->HasFlatFaces());
+    EXPECT_FALSE(Mesh::GetPrimitive("Cylinder")->HasFlatFaces());  // smooth sides
+    std::string error;
+    const auto mesh = ParseMeshFile(kQuad, error);
+    ASSERT_TRUE(mesh) << error;
+    EXPECT_TRUE(mesh->HasFlatFaces());
+    // A change is looked at again: one bent normal, then none at all.
+    std::vector<Vector3> normals = mesh->normals();
+    normals[2] = Vector3(0, 0.6f, -0.8f);
+    mesh->SetNormals(normals);
+    EXPECT_FALSE(mesh->HasFlatFaces());
+    mesh->SetNormals({});
+    EXPECT_FALSE(mesh->HasFlatFaces());
+    normals[2] = normals[1];
+    mesh->SetNormals(normals);
+    EXPECT_TRUE(mesh->HasFlatFaces());
 }
 
 TEST(MeshFileTest, WithoutNormalsTheyAreWorkedOutFromTheFaces) {

@@ -2,6 +2,7 @@
 // with their renderers. No GPU involved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderScene.h"
 #include "engine/render/RenderSystem.h"
@@ -434,6 +436,41 @@ TEST(TerrainEdits, HeightsAndWeightsRebuildOnceWhenNextDrawn) {
 }  // namespace
 
 namespace {
+
+// Small spheres cast through a coarser sphere; one many texels wide keeps its own outline.
+TEST_F(RenderSceneTest, SmallSpheresCastThroughACoarserSphere) {
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetEulerAngles({50, 30, 0});
+    sun->AddComponent<Light>()->shadows = LightShadows::Soft;
+    auto sphere = [&](const Vector3& position, float size) {
+        GameObject* object = GameObject::Create("Sphere");
+        object->transform()->SetPosition(position);
+        object->transform()->SetLocalScale({size, size * 0.6f, size});
+        object->AddComponent<MeshFilter>()->meshName = "Sphere";
+        object->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    };
+    const Mesh* full = Mesh::GetPrimitive("Sphere").get();
+    auto casterTriangles = [&] {
+        std::vector<size_t> counts;
+        for (const DrawBatch& b : frame.passes.at(0).shadow.casters) counts.push_back(b.mesh->triangles().size() / 3);
+        std::sort(counts.begin(), counts.end());
+        return counts;
+    };
+    sphere({0, 0, 8}, 0.7f);  // a dirt mound, a few texels across
+    scene.BuildFrame(frame);
+    ASSERT_TRUE(frame.passes.at(0).shadow.enabled);
+    const std::vector<size_t> mound = casterTriangles();
+    ASSERT_EQ(mound.size(), 1u);
+    EXPECT_LT(mound[0] * 3, full->triangles().size() / 3);
+    EXPECT_EQ(frame.passes[0].opaque.at(0).mesh, full);  // the view draws the round one
+
+    sphere({0, 0, 12}, 12.0f);  // a dome hundreds of texels across
+    scene.BuildFrame(frame);
+    const std::vector<size_t> both = casterTriangles();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], mound[0]);
+    EXPECT_EQ(both[1], full->triangles().size() / 3);
+}
 
 // The quality switch turns the sun's shadows off (and on again) whatever the distance.
 TEST_F(RenderSceneTest, TheShadowsSwitchTurnsTheSunsShadowPassOff) {

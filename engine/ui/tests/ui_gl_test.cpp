@@ -108,7 +108,6 @@ TEST_F(UiGl, AFontAtlasLetGoAfterItsUploadIsMadeAgainForAnotherWindow) {
         // 100 units at 2/3 px a unit: the 67 px text is drawn from the 80 px atlas.
         atlas = Font::Default(engine().options().assetsPath)->Baked(80.0f).atlas().get();
         EXPECT_TRUE(atlas->pixelsReleased());
-        EXPECT_TRUE(atlas->image.empty());
         EXPECT_GT(atlas->width(), 0);
         EXPECT_GT(atlas->height(), 0);
     }
