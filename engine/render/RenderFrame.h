@@ -84,7 +84,8 @@ struct CameraPass {
     int width = 0, height = 0;
     float farClip = 1000.0f;
 
-    std::vector<DrawBatch> opaque;
+    std::vector<DrawBatch> opaque;  // voxel chunks first (voxelDraws of them), then the rest
+    size_t voxelDraws = 0;
     std::vector<DrawBatch> transparent;  // back to front
     std::vector<TerrainDraw> terrains;
     std::vector<ParticleDraw> particles;

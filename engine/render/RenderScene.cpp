@@ -535,6 +535,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
         for (const auto& part : draw.chunk->parts)
             pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1,
                                    draw.chunk->mesh->HasFlatFaces()});
+    pass.voxelDraws = pass.opaque.size();
     Batch(opaque, frame, pass.opaque);
     // Transparent draws back to front, one instance each.
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {

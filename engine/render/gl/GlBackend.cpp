@@ -570,7 +570,13 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    DrawBatches(frame, pass, pass.opaque, false);
+    // Software GL rasterises what was flushed on its own threads while this thread goes on
+    // shading vertices and binning the rest: the voxel ground, most of the pixels, starts early.
+    const std::span<const DrawBatch> opaque(pass.opaque);
+    const size_t voxelDraws = std::min(pass.voxelDraws, opaque.size());
+    DrawBatches(frame, pass, opaque.first(voxelDraws), false);
+    if (voxelDraws > 0 && voxelDraws < opaque.size()) glFlush();
+    DrawBatches(frame, pass, opaque.subspan(voxelDraws), false);
     DrawTerrains(frame, pass);
     // The sky after the opaque draws, at the far plane behind them: only the pixels nothing
     // covers are shaded.
@@ -660,7 +666,7 @@ void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, 
     stats_.triangles += int(indexCount / 3 * count);
 }
 
-void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, const std::vector<DrawBatch>& batches,
+void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, std::span<const DrawBatch> batches,
                             bool blended) {
     const int variant = LitVariantFor(frame, pass);
     // Local lights light a face unevenly: those passes draw every face with the full program.

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "engine/render/RenderBackend.h"
@@ -76,7 +77,7 @@ private:
     void RenderPass(const RenderFrame& frame, const CameraPass& pass);
     void RenderShadowMap(const CameraPass& pass);
     void DrawSky(const RenderFrame& frame, const CameraPass& pass);
-    void DrawBatches(const RenderFrame& frame, const CameraPass& pass, const std::vector<DrawBatch>& batches,
+    void DrawBatches(const RenderFrame& frame, const CameraPass& pass, std::span<const DrawBatch> batches,
                      bool blended);
     void DrawTerrains(const RenderFrame& frame, const CameraPass& pass);
     void DrawParticles(const RenderFrame& frame, const CameraPass& pass);

@@ -102,6 +102,7 @@ TEST_F(RenderSceneTest, VoxelChunksDrawFirstNearestFirstThenTheOtherOpaqueDraws)
     EXPECT_EQ(opaque[1].mesh->name, "VoxelChunk");
     EXPECT_EQ(opaque[1].material->color(), far->color());
     EXPECT_EQ(opaque[2].mesh->name, "Cube");
+    EXPECT_EQ(frame.passes[0].voxelDraws, 2u);  // the backend hands these over first
 }
 
 TEST_F(RenderSceneTest, VoxelRenderersFeedTheGridAndFollowTheirRenderers) {
