@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "terrain/VoxelField.h"
 
 class TerrainVoxel final : public engine::Behaviour {
     TESSVALE_COMPONENT(TerrainVoxel)
@@ -59,7 +60,7 @@ public:
     // The collider that digging switches (the first on the object), or null.
     engine::Collider* voxelCollider() const;
     // Whether `mainRenderer` should be drawn now.
-    bool ShouldShow() const { return (visibleOverride && (!isDug || targetGhost)) || isVisible; }
+    bool ShouldShow() const { return VoxelField::Shows(VoxelField::FlagsOf(*this)); }
 
 private:
     // Before Start the renderer is left alone: Start sets it (a grid being built does not

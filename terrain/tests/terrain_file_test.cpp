@@ -26,6 +26,12 @@ std::string Sample(const std::string& name) {
     return bytes.value_or("");
 }
 
+// `text` with the first `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
 std::string WithCrlf(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -102,11 +108,7 @@ TEST(TerrainFileTest, OtherWritersLayoutsRead) {
 
 TEST(TerrainFileTest, BadFilesNameTheProblem) {
     const std::string sample = Sample("Sample_3x2x2.xml");
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = sample;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
+    auto replaced = [&](const std::string& from, const std::string& to) { return Replaced(sample, from, to); };
     const struct {
         const char* name;
         std::string text;
@@ -159,11 +161,7 @@ TEST(TerrainFileTest, BadFilesNameTheProblem) {
 // whichever reads a text, the record or the error is the document reader's.
 TEST(TerrainFileTest, DirectScanReadsAsTheDocumentReader) {
     const std::string sample = Sample("Sample_3x2x2.xml");
-    auto replaced = [&](const std::string& from, const std::string& to) {
-        std::string text = sample;
-        text.replace(text.find(from), from.size(), to);
-        return text;
-    };
+    auto replaced = [&](const std::string& from, const std::string& to) { return Replaced(sample, from, to); };
     const struct {
         const char* name;
         std::string text;
