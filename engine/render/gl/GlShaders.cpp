@@ -29,19 +29,24 @@ layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
 uniform float uIgnoreVertexColors;  // 1: the mesh colours carry data, not a look
-out vec3 vWorldPos;
 out vec2 vUv;
 #ifdef FLAT
 // Hard-edged meshes drawn single-sided (boxes, voxel chunks): the normal, the ambient and the
-// sun's diffuse term are one per face, worked out here and carried to the pixels ready-made.
+// sun's diffuse term are one per face, worked out here and carried to the pixels as constants
+// of the triangle; only the vertex colour, the texture and shadow-map coordinates and the way
+// to the camera are interpolated (software GL pays for each interpolated value in every pixel).
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-flat out vec4 vFace;  // world normal, and 1 when the face turns to the sun
-out vec3 vAmbient;    // ambient light times the vertex colour
-out vec3 vSunlight;   // the sun's diffuse light times the vertex colour, before shadowing
+uniform vec3 uCameraPos;
+flat out vec4 vFace;          // world normal, and 1 when the face turns to the sun
+flat out vec3 vFaceAmbient;   // the ambient light on the face
+flat out vec3 vFaceSunlight;  // the sun's diffuse light on the face, before shadowing
+out vec3 vColor;              // vertex colour times tint
+out vec3 vToCamera;           // from the point to the camera
 #else
+out vec3 vWorldPos;
 out vec3 vNormal;
 out vec4 vColor;
 #endif
@@ -61,15 +66,17 @@ void main() {
                           1.0 / max(dot(m3[2], m3[2]), 1e-8));
     vec3 normal = m3 * (aNormal * invScale2);
     vec4 color = mix(aColor, vec4(1.0), uIgnoreVertexColors) * aTint;
-    vWorldPos = world.xyz;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #ifdef FLAT
     vec3 n = normalize(normal);
     float diffuse = max(dot(n, -uSunDir), 0.0);
     vFace = vec4(n, diffuse > 0.0 ? 1.0 : 0.0);
-    vAmbient = color.rgb * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vSunlight = color.rgb * uSunColor * diffuse;
+    vFaceAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vFaceSunlight = uSunColor * diffuse;
+    vColor = color.rgb;
+    vToCamera = uCameraPos - world.xyz;
 #else
+    vWorldPos = world.xyz;
     vNormal = normal;
     vColor = color;
 #endif
@@ -89,13 +96,15 @@ void main() {
 )";
 
 const char* kMeshFragment = TESSVALE_LIGHTING_DEFAULTS R"(
-in vec3 vWorldPos;
 in vec2 vUv;
 #ifdef FLAT
 flat in vec4 vFace;
-in vec3 vAmbient;
-in vec3 vSunlight;
+flat in vec3 vFaceAmbient;
+flat in vec3 vFaceSunlight;
+in vec3 vColor;
+in vec3 vToCamera;
 #else
+in vec3 vWorldPos;
 in vec3 vNormal;
 in vec4 vColor;
 #endif
@@ -157,7 +166,7 @@ float Shadow() {
 void main() {
     vec3 albedo = texture(uMainTex, vUv).rgb * uColor.rgb;
     vec3 n = vFace.xyz;
-    vec3 toCamera = uCameraPos - vWorldPos;
+    vec3 toCamera = vToCamera;
     float distance2 = dot(toCamera, toCamera);
     float inverseDistance = inversesqrt(max(distance2, 1e-12));
 #if SHADOWS
@@ -172,7 +181,7 @@ void main() {
     lobe *= lobe;
     lobe *= lobe;
     lobe *= lobe;
-    vec3 color = albedo * (vAmbient + vSunlight * shadow) + uSunColor * (lobe * uSmoothness * 0.6 * highlightShadow);
+    vec3 color = albedo * vColor * (vFaceAmbient + vFaceSunlight * shadow) + uSunColor * (lobe * uSmoothness * 0.6 * highlightShadow);
     float fog = clamp((distance2 * inverseDistance - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
     fragColor = vec4(mix(color, uFogColor, fog), 1.0);
 }
