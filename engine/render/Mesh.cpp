@@ -83,6 +83,21 @@ bool Mesh::HasFlatFaces() const {
     return true;
 }
 
+MeshColors Mesh::colorKind() const {
+    if (colorKindVersion_ == version()) return colorKind_;
+    colorKindVersion_ = version();
+    bool grey = true, white = true;
+    const size_t count = std::min(colors_.size(), vertices_.size());
+    for (size_t i = 0; i < count; ++i) {
+        const Color& c = colors_[i];
+        if (c.a != 1.0f) return colorKind_ = MeshColors::Rgba;
+        grey = grey && c.r == c.g && c.g == c.b;
+        white = white && grey && c.r == 1.0f;
+    }
+    colorKind_ = white ? MeshColors::None : grey ? MeshColors::Grey : MeshColors::Rgb;
+    return colorKind_;
+}
+
 namespace {
 
 struct Builder {

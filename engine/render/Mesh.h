@@ -17,6 +17,14 @@
 
 namespace engine {
 
+// How a mesh's vertex colours vary, so that a renderer interpolates only the channels that do.
+enum class MeshColors : uint8_t {
+    None,  // no colours, or only opaque white
+    Grey,  // opaque greys (r = g = b): one channel
+    Rgb,   // opaque colours
+    Rgba,  // some not opaque
+};
+
 class Mesh : public GpuResource {
 public:
     Mesh() = default;
@@ -72,6 +80,8 @@ public:
     // True when each triangle's three normals are the same (hard-edged meshes: boxes, voxel
     // chunks), so its lighting from a distant light is one per face. Worked out once a version.
     bool HasFlatFaces() const;
+    // How the vertex colours vary (vertices past the colours count as white). Worked out once a version.
+    MeshColors colorKind() const;
 
     // Shared built-in primitives: "Cube", "Cylinder", "Sphere", "Capsule", "Plane", "Quad"
     // (any case). Null for an unknown name. Unit sized like their usual conventions: the cube
@@ -88,6 +98,8 @@ private:
     Bounds bounds_;
     mutable uint64_t flatFacesVersion_ = ~uint64_t{0};
     mutable bool flatFaces_ = false;
+    mutable uint64_t colorKindVersion_ = ~uint64_t{0};
+    mutable MeshColors colorKind_ = MeshColors::None;
 };
 
 // Builders for the primitives (fresh meshes, for code that wants to edit one).

@@ -100,6 +100,22 @@ Texture2D ReadBack(int width, int height, std::string name) {
     return Texture2D(width, height, std::move(flipped), std::move(name));
 }
 
+// The mesh colour channels a flat draw interpolates: none where the material ignores the
+// colours or they are all white, one for greys, three otherwise (opaque: alpha is unseen).
+int FlatColorChannels(const Material* material, const Mesh& mesh) {
+    if (material && !material->vertexColors()) return 0;
+    switch (mesh.colorKind()) {
+        case MeshColors::None:
+            return 0;
+        case MeshColors::Grey:
+            return 1;
+        case MeshColors::Rgb:
+        case MeshColors::Rgba:
+            break;
+    }
+    return 3;
+}
+
 void SetColor(GLint location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
 void SetVec3(GLint location, const Vector3& v) { glUniform3f(location, v.x, v.y, v.z); }
 void SetRgb(GLint location, const Color& c) { glUniform3f(location, c.r, c.g, c.b); }
@@ -564,7 +580,7 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
-    programsReady_ = 0;
+    ++passNumber_;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -676,14 +692,12 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, st
         const Material* m = batch.material;
         const bool unlit = m && m->shader() == ShaderKind::Unlit;
         const bool flat = flatAllowed && batch.flatFaces && !batch.doubleSided;
-        Program& p = unlit ? programs_.unlit : flat ? programs_.Flat(variant) : programs_.Lit(variant);
+        Program& p = unlit  ? programs_.unlit
+                     : flat ? programs_.Flat(variant, FlatColorChannels(m, *batch.mesh))
+                            : programs_.Lit(variant);
         if (!p.valid()) continue;
         p.Use();
-        const uint32_t bit = unlit ? 2u : flat ? 4u : 1u;
-        if (!(programsReady_ & bit)) {
-            ApplyFrameUniforms(p, frame, pass);
-            programsReady_ |= bit;
-        }
+        if (p.FirstUseIn(passNumber_)) ApplyFrameUniforms(p, frame, pass);
         const Color color = m ? m->color() : Color::White();
         SetColor(p.Uniform("uColor"), color);
         const Vector2 scale = m ? m->mainTextureScale() : Vector2{1, 1};

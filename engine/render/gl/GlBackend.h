@@ -105,7 +105,7 @@ private:
     UiDrawList overlayList_;
     int quadIndexCapacity_ = 0;
     bool particlesReady_ = false;  // particles were drawn to the window once
-    uint32_t programsReady_ = 0;   // programs whose per-pass uniforms are set
+    uint64_t passNumber_ = 0;      // counts the camera passes: programs set their uniforms once each
 
     FrameStats stats_;
     std::string overlay_;

@@ -12,8 +12,10 @@ namespace {
 
 // The lighting set-up of the lit variants; the other mesh programs have none (GLSL ES refuses
 // an undefined name in #if).
-#define TESSVALE_LIGHTING_DEFAULTS \
-    "#ifndef SHADOWS\n#define SHADOWS 0\n#endif\n#ifndef LOCAL_LIGHTS\n#define LOCAL_LIGHTS 0\n#endif\n"
+// COLORS is the number of vertex colour channels the flat program interpolates: 0, 1 (grey) or 3.
+#define TESSVALE_LIGHTING_DEFAULTS                                                                       \
+    "#ifndef SHADOWS\n#define SHADOWS 0\n#endif\n#ifndef LOCAL_LIGHTS\n#define LOCAL_LIGHTS 0\n#endif\n" \
+    "#ifndef COLORS\n#define COLORS 3\n#endif\n"
 
 // Mesh vertices plus per-instance placement and tint.
 const char* kMeshVertex = TESSVALE_LIGHTING_DEFAULTS R"(
@@ -33,18 +35,24 @@ out vec2 vUv;
 #ifdef FLAT
 // Hard-edged meshes drawn single-sided (boxes, voxel chunks): the normal, the ambient and the
 // sun's diffuse term are one per face, worked out here and carried to the pixels as constants
-// of the triangle; only the vertex colour, the texture and shadow-map coordinates and the way
-// to the camera are interpolated (software GL pays for each interpolated value in every pixel).
+// of the triangle, as are the instance's tint and the material's colour; only the mesh's own
+// colour (as many channels as vary), the texture and shadow-map coordinates and the way to the
+// camera are interpolated (software GL pays for each interpolated value in every pixel).
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
+uniform vec4 uColor;
 flat out vec4 vFace;          // world normal, and 1 when the face turns to the sun
-flat out vec3 vFaceAmbient;   // the ambient light on the face
-flat out vec3 vFaceSunlight;  // the sun's diffuse light on the face, before shadowing
-out vec3 vColor;              // vertex colour times tint
-out vec3 vToCamera;           // from the point to the camera
+flat out vec3 vFaceAmbient;   // the ambient light on the face, times tint and material colour
+flat out vec3 vFaceSunlight;  // the sun's diffuse light on the face likewise, before shadowing
+#if COLORS == 1
+out float vShade;  // the mesh's grey
+#elif COLORS == 3
+out vec3 vColor;  // the mesh's colour
+#endif
+out vec3 vToCamera;  // from the point to the camera
 #else
 out vec3 vWorldPos;
 out vec3 vNormal;
@@ -65,20 +73,24 @@ void main() {
     vec3 invScale2 = vec3(1.0 / max(dot(m3[0], m3[0]), 1e-8), 1.0 / max(dot(m3[1], m3[1]), 1e-8),
                           1.0 / max(dot(m3[2], m3[2]), 1e-8));
     vec3 normal = m3 * (aNormal * invScale2);
-    vec4 color = mix(aColor, vec4(1.0), uIgnoreVertexColors) * aTint;
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
 #ifdef FLAT
     vec3 n = normalize(normal);
     float diffuse = max(dot(n, -uSunDir), 0.0);
     vFace = vec4(n, diffuse > 0.0 ? 1.0 : 0.0);
-    vFaceAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vFaceSunlight = uSunColor * diffuse;
-    vColor = color.rgb;
+    vec3 faceColor = aTint.rgb * uColor.rgb;
+    vFaceAmbient = faceColor * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vFaceSunlight = faceColor * uSunColor * diffuse;
+#if COLORS == 1
+    vShade = aColor.r;
+#elif COLORS == 3
+    vColor = aColor.rgb;
+#endif
     vToCamera = uCameraPos - world.xyz;
 #else
     vWorldPos = world.xyz;
     vNormal = normal;
-    vColor = color;
+    vColor = mix(aColor, vec4(1.0), uIgnoreVertexColors) * aTint;
 #endif
 #if SHADOWS
     // The sun's projection is orthographic: shadow-map coordinates are affine in the position,
@@ -101,7 +113,11 @@ in vec2 vUv;
 flat in vec4 vFace;
 flat in vec3 vFaceAmbient;
 flat in vec3 vFaceSunlight;
+#if COLORS == 1
+in float vShade;
+#elif COLORS == 3
 in vec3 vColor;
+#endif
 in vec3 vToCamera;
 #else
 in vec3 vWorldPos;
@@ -164,7 +180,12 @@ float Shadow() {
 
 #ifdef FLAT
 void main() {
-    vec3 albedo = texture(uMainTex, vUv).rgb * uColor.rgb;
+    vec3 albedo = texture(uMainTex, vUv).rgb;
+#if COLORS == 1
+    albedo *= vShade;
+#elif COLORS == 3
+    albedo *= vColor;
+#endif
     vec3 n = vFace.xyz;
     vec3 toCamera = vToCamera;
     float distance2 = dot(toCamera, toCamera);
@@ -181,7 +202,7 @@ void main() {
     lobe *= lobe;
     lobe *= lobe;
     lobe *= lobe;
-    vec3 color = albedo * vColor * (vFaceAmbient + vFaceSunlight * shadow) + uSunColor * (lobe * uSmoothness * 0.6 * highlightShadow);
+    vec3 color = albedo * (vFaceAmbient + vFaceSunlight * shadow) + uSunColor * (lobe * uSmoothness * 0.6 * highlightShadow);
     float fog = clamp((distance2 * inverseDistance - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
     fragColor = vec4(mix(color, uFogColor, fog), 1.0);
 }
@@ -422,17 +443,17 @@ bool ProgramSet::Build(bool gles) {
     return ok;
 }
 
-Program& ProgramSet::Variant(LitKind kind, int variant) {
-    Program& program = lit_[int(kind)][variant];
-    bool& tried = tried_[int(kind)][variant];
-    if (tried) return program;
-    tried = true;
+Program& ProgramSet::Variant(LitKind kind, int variant, int colorChannels) {
+    std::unique_ptr<Program>& program = variants_[(int(kind) * kLitVariants + variant) * 4 + colorChannels % 4];
+    if (program) return *program;
+    program = std::make_unique<Program>();
     static constexpr const char* kNames[] = {"Lit", "Terrain", "LitFlat"};
     static constexpr const char* kDefines[] = {"", "#define TERRAIN 1\n", "#define FLAT 1\n"};
-    const std::string defines = fmt::format("#define LIT 1\n{}#define SHADOWS {}\n#define LOCAL_LIGHTS {}\n",
-                                            kDefines[int(kind)], variant / 2, variant % 2);
-    program.Build(kNames[int(kind)], version_, defines.c_str(), kMeshVertex, kMeshFragment);
-    return program;
+    const std::string defines =
+        fmt::format("#define LIT 1\n{}#define SHADOWS {}\n#define LOCAL_LIGHTS {}\n#define COLORS {}\n",
+                    kDefines[int(kind)], variant / 2, variant % 2, colorChannels);
+    program->Build(kNames[int(kind)], version_, defines.c_str(), kMeshVertex, kMeshFragment);
+    return *program;
 }
 
 }  // namespace engine::gl

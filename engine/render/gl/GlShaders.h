@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -24,12 +26,20 @@ public:
     bool valid() const { return id_ != 0; }
     void Use() const { glUseProgram(id_); }
     GLint Uniform(const char* name);
+    // True the first time it is asked for a pass (numbered by the caller): the pass's uniforms
+    // are then to be set.
+    bool FirstUseIn(uint64_t pass) {
+        if (pass_ == pass) return false;
+        pass_ = pass;
+        return true;
+    }
     Program() = default;
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
 private:
     GLuint id_ = 0;
+    uint64_t pass_ = 0;
     std::unordered_map<std::string, GLint> uniforms_;
 };
 
@@ -39,20 +49,19 @@ class ProgramSet {
 public:
     // Returns false if any program failed (the others still work).
     bool Build(bool gles);
-    Program& Lit(int variant) { return Variant(LitKind::Lit, variant); }
-    Program& Terrain(int variant) { return Variant(LitKind::Terrain, variant); }
+    Program& Lit(int variant) { return Variant(LitKind::Lit, variant, 3); }
+    Program& Terrain(int variant) { return Variant(LitKind::Terrain, variant, 3); }
     // Single-sided opaque draws of hard-edged meshes (boxes, voxel chunks) under the sun alone:
-    // the lighting that is one per face is worked out per vertex. Variants without local lights.
-    Program& Flat(int variant) { return Variant(LitKind::Flat, variant); }
+    // the lighting that is one per face is worked out per vertex. Variants without local lights,
+    // interpolating 0, 1 (a grey) or 3 channels of the mesh's colour.
+    Program& Flat(int variant, int colorChannels) { return Variant(LitKind::Flat, variant, colorChannels); }
     Program unlit, shadow, sky, particle, ui;
 
 private:
     enum class LitKind { Lit, Terrain, Flat };
-    static constexpr int kLitKinds = 3;
-    Program& Variant(LitKind kind, int variant);
+    Program& Variant(LitKind kind, int variant, int colorChannels);
     std::string version_;
-    Program lit_[kLitKinds][kLitVariants];
-    bool tried_[kLitKinds][kLitVariants] = {};
+    std::unordered_map<int, std::unique_ptr<Program>> variants_;  // by kind, variant and channels
 };
 
 }  // namespace engine::gl

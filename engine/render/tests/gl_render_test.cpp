@@ -162,10 +162,19 @@ TEST_F(GlRender, FacesLitOncePerFaceLookAsLitPerPixel) {
     MakeCube({0, -0.5f, 4}, textured, false)->transform()->SetLocalScale({24, 1, 30});
     MakeCube({-1, 1.0f, 0}, textured, false)->transform()->SetEulerAngles({0, 30, 0});
     for (int x = 2; x <= 4; ++x) MakeCube({float(x), 0.5f, 1}, textured, true);  // a voxel row
-    GameObject* ball = GameObject::Create("Ball");                               // smooth: lit per pixel either way
+    MakeCube({3, 1.5f, 1}, textured, true);         // shades its neighbours' tops: grey vertex colours
+    GameObject* ball = GameObject::Create("Ball");  // smooth: lit per pixel either way
     ball->transform()->SetPosition({1, 1, -2});
     ball->AddComponent<MeshFilter>()->meshName = "Sphere";
     ball->AddComponent<MeshRenderer>()->SetSharedMaterial(textured);
+    // A box whose corners are coloured: the flat program interpolates all three channels.
+    auto painted = MakeCubeMesh();
+    std::vector<Color> corners;
+    for (const Vector3& v : painted->vertices()) corners.emplace_back(0.6f + v.x, 0.5f + 0.8f * v.y, 0.7f - v.z * 0.5f);
+    painted->SetColors(std::move(corners));
+    MeshRenderer* box = MakeCube({-3.5f, 0.5f, 1}, textured, false);
+    box->GetComponent<MeshFilter>()->SetMesh(painted);
+    box->transform()->SetEulerAngles({0, -20, 0});
 
     const Texture2D perFace = Frame();
     const int flatDraws = render().lastFrameStats().flatDraws;

@@ -57,6 +57,28 @@ TEST(MeshFileTest, FlatFacesAreTrianglesWithOneNormalEach) {
     EXPECT_TRUE(mesh->HasFlatFaces());
 }
 
+// The renderer interpolates only the colour channels that vary over a mesh.
+TEST(MeshFileTest, ColourKindIsTheLeastThatHoldsTheColours) {
+    const Color grey(0.5f, 0.5f, 0.5f), red(0.9f, 0.2f, 0.1f), clear(1, 1, 1, 0.5f);
+    const struct {
+        std::vector<Color> colors;
+        MeshColors kind;
+    } cases[] = {
+        {{}, MeshColors::None},
+        {{Color::White(), Color::White()}, MeshColors::None},
+        {{Color::White(), grey}, MeshColors::Grey},  // the vertex past them counts as white
+        {{grey, red, grey}, MeshColors::Rgb},
+        {{grey, clear, grey}, MeshColors::Rgba},
+        {{grey, grey, grey, red}, MeshColors::Grey},  // a colour past the vertices is never drawn
+    };
+    auto mesh = MakeQuadMesh();
+    mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    for (const auto& c : cases) {
+        mesh->SetColors(c.colors);
+        EXPECT_EQ(mesh->colorKind(), c.kind) << c.colors.size() << " colours";
+    }
+}
+
 TEST(MeshFileTest, WithoutNormalsTheyAreWorkedOutFromTheFaces) {
     std::string error;
     const auto mesh = ParseMeshFile(R"({"version":1,"positions":[0,0,0, 0,1,0, 1,0,0],"submeshes":[[0,1,2]]})", error);
