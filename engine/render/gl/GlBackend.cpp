@@ -100,9 +100,10 @@ Texture2D ReadBack(int width, int height, std::string name) {
     return Texture2D(width, height, std::move(flipped), std::move(name));
 }
 
-// The mesh colour channels a flat draw interpolates: none where the material ignores the
-// colours or they are all white, one for greys, three otherwise (opaque: alpha is unseen).
-int FlatColorChannels(const Material* material, const Mesh& mesh) {
+// The mesh colour channels a lit draw interpolates: none where the material ignores the
+// colours or they are all white, one for greys, three for opaque colours or an opaque draw
+// (its alpha is unseen), four otherwise.
+int ColorChannels(const Material* material, const Mesh& mesh, bool blended) {
     if (material && !material->vertexColors()) return 0;
     switch (mesh.colorKind()) {
         case MeshColors::None:
@@ -110,10 +111,19 @@ int FlatColorChannels(const Material* material, const Mesh& mesh) {
         case MeshColors::Grey:
             return 1;
         case MeshColors::Rgb:
+            return 3;
         case MeshColors::Rgba:
             break;
     }
-    return 3;
+    return blended ? 4 : 3;
+}
+
+// The highlight's falloff ((1 - e (1 - n.h) / 8)^8 with e = 8 + 120 smoothness) and colour.
+void SetSpecular(Program& p, const RenderFrame& frame, float smoothness) {
+    const Color sun = frame.hasSun ? frame.sun.color : Color::Black();
+    const float strength = smoothness * 0.6f;
+    glUniform4f(p.Uniform("uSpecular"), (8.0f + 120.0f * smoothness) * 0.125f, sun.r * strength, sun.g * strength,
+                sun.b * strength);
 }
 
 void SetColor(GLint location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
@@ -517,17 +527,18 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     SetRgb(p.Uniform("uAmbientGround"), frame.ambientGround);
     SetRgb(p.Uniform("uFogColor"), pass.background);
     const bool fog = frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
-    glUniform3f(p.Uniform("uFog"), fog ? 1.0f : 0.0f, std::min(frame.fogStart, pass.farClip * 0.5f),
-                std::min(frame.fogEnd, pass.farClip));
+    const float fogStart = std::min(frame.fogStart, pass.farClip * 0.5f);
+    const float fogEnd = std::min(frame.fogEnd, pass.farClip);
+    glUniform3f(p.Uniform("uFog"), fog ? 1.0f : 0.0f, fogStart, 1.0f / std::max(fogEnd - fogStart, 1e-3f));
     const int count = int(std::min<size_t>(frame.localLights.size(), RenderFrame::kMaxLocalLights));
     glUniform1i(p.Uniform("uLocalCount"), count);
     float pos[16] = {}, dir[16] = {}, col[16] = {};
     for (int i = 0; i < count; ++i) {
         const LightInfo& l = frame.localLights[size_t(i)];
         const Vector3 d = l.direction.Normalized();
-        const float p4[4] = {l.position.x, l.position.y, l.position.z, l.range};
+        const float p4[4] = {l.position.x, l.position.y, l.position.z, 1.0f / std::max(l.range, 1e-6f)};
         const float d4[4] = {d.x, d.y, d.z, l.cosOuter};
-        const float c4[4] = {l.color.r, l.color.g, l.color.b, l.cosInner};
+        const float c4[4] = {l.color.r, l.color.g, l.color.b, 1.0f / std::max(l.cosInner - l.cosOuter, 1e-4f)};
         std::memcpy(pos + size_t(i) * 4, p4, sizeof p4);
         std::memcpy(dir + size_t(i) * 4, d4, sizeof d4);
         std::memcpy(col + size_t(i) * 4, c4, sizeof c4);
@@ -536,7 +547,7 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     glUniform4fv(p.Uniform("uLightDir"), 4, dir);
     glUniform4fv(p.Uniform("uLightColor"), 4, col);
     glUniformMatrix4fv(p.Uniform("uShadowMatrix"), 1, GL_FALSE, pass.shadow.lightViewProjection.Data());
-    glUniform2f(p.Uniform("uShadowParams"), float(kShadowMapSize), pass.shadow.strength);
+    glUniform3f(p.Uniform("uShadowParams"), float(kShadowMapSize), pass.shadow.strength, 1.0f / float(kShadowMapSize));
     glUniform1i(p.Uniform("uMainTex"), 0);
     glUniform1i(p.Uniform("uShadowMap"), 5);
 }
@@ -692,9 +703,11 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, st
         const Material* m = batch.material;
         const bool unlit = m && m->shader() == ShaderKind::Unlit;
         const bool flat = flatAllowed && batch.flatFaces && !batch.doubleSided;
+        const GLuint texture = TextureFor(m ? m->mainTexture() : nullptr);
+        const Surface surface{ColorChannels(m, *batch.mesh, blended), texture != whiteTexture_, batch.doubleSided};
         Program& p = unlit  ? programs_.unlit
-                     : flat ? programs_.Flat(variant, FlatColorChannels(m, *batch.mesh))
-                            : programs_.Lit(variant);
+                     : flat ? programs_.Flat(variant, surface)
+                            : programs_.Lit(variant, surface);
         if (!p.valid()) continue;
         p.Use();
         if (p.FirstUseIn(passNumber_)) ApplyFrameUniforms(p, frame, pass);
@@ -703,11 +716,11 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, st
         const Vector2 scale = m ? m->mainTextureScale() : Vector2{1, 1};
         const Vector2 offset = m ? m->mainTextureOffset() : Vector2{0, 0};
         glUniform4f(p.Uniform("uUvTransform"), scale.x, scale.y, offset.x, offset.y);
-        glUniform1f(p.Uniform("uSmoothness"), m ? m->smoothness() : 0.1f);
+        SetSpecular(p, frame, m ? m->smoothness() : 0.1f);
         glUniform1f(p.Uniform("uIgnoreVertexColors"), m && !m->vertexColors() ? 1.0f : 0.0f);
         glUniform1f(p.Uniform("uAlphaBlend"), blended ? 1.0f : 0.0f);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(m ? m->mainTexture() : nullptr));
+        glBindTexture(GL_TEXTURE_2D, texture);
         if (batch.doubleSided)
             glDisable(GL_CULL_FACE);
         else
@@ -725,7 +738,7 @@ void GlBackend::DrawTerrains(const RenderFrame& frame, const CameraPass& pass) {
     p.Use();
     ApplyFrameUniforms(p, frame, pass);
     glUniform1f(p.Uniform("uAlphaBlend"), 0.0f);
-    glUniform1f(p.Uniform("uSmoothness"), 0.05f);
+    SetSpecular(p, frame, 0.05f);
     glUniform4f(p.Uniform("uUvTransform"), 1, 1, 0, 0);
     const char* samplers[4] = {"uLayer0", "uLayer1", "uLayer2", "uLayer3"};
     for (const TerrainDraw& t : pass.terrains) {

@@ -1,5 +1,6 @@
 #include "engine/render/gl/GlShaders.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <fmt/format.h>
@@ -10,14 +11,18 @@ namespace engine::gl {
 
 namespace {
 
-// The lighting set-up of the lit variants; the other mesh programs have none (GLSL ES refuses
-// an undefined name in #if).
-// COLORS is the number of vertex colour channels the flat program interpolates: 0, 1 (grey) or 3.
+// The lighting set-up of the lit variants and what their surface needs; the other mesh programs
+// take the defaults (GLSL ES refuses an undefined name in #if). COLORS is the number of vertex
+// colour channels interpolated: 0, 1 (a grey), 3, or 4 (with alpha, the tint and the material's
+// colour folded in); TEXTURED samples the material's texture; TWO_SIDED draws back faces too.
 #define TESSVALE_LIGHTING_DEFAULTS                                                                       \
     "#ifndef SHADOWS\n#define SHADOWS 0\n#endif\n#ifndef LOCAL_LIGHTS\n#define LOCAL_LIGHTS 0\n#endif\n" \
-    "#ifndef COLORS\n#define COLORS 3\n#endif\n"
+    "#ifndef COLORS\n#define COLORS 4\n#endif\n#ifndef TEXTURED\n#define TEXTURED 1\n#endif\n"           \
+    "#ifndef TWO_SIDED\n#define TWO_SIDED 1\n#endif\n"
 
-// Mesh vertices plus per-instance placement and tint.
+// Mesh vertices plus per-instance placement and tint. Software GL pays for each interpolated
+// value in every pixel, so what is constant over a triangle is carried as a flat value and
+// only what varies is interpolated.
 const char* kMeshVertex = TESSVALE_LIGHTING_DEFAULTS R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -31,37 +36,40 @@ layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform vec4 uUvTransform;
 uniform float uIgnoreVertexColors;  // 1: the mesh colours carry data, not a look
+uniform vec4 uColor;
+uniform vec3 uCameraPos;
+#if TEXTURED
 out vec2 vUv;
+#endif
+#if COLORS == 4
+out vec4 vColor;  // vertex colour times tint times material colour
+#elif COLORS == 3
+out vec3 vColor;  // the mesh's colour
+#elif COLORS == 1
+out float vColor;  // the mesh's grey
+#endif
+out vec3 vToCamera;  // from the point to the camera
 #ifdef FLAT
 // Hard-edged meshes drawn single-sided (boxes, voxel chunks): the normal, the ambient and the
 // sun's diffuse term are one per face, worked out here and carried to the pixels as constants
-// of the triangle, as are the instance's tint and the material's colour; only the mesh's own
-// colour (as many channels as vary), the texture and shadow-map coordinates and the way to the
-// camera are interpolated (software GL pays for each interpolated value in every pixel).
+// of the triangle, the tint and the material's colour folded in.
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec3 uCameraPos;
-uniform vec4 uColor;
 flat out vec4 vFace;          // world normal, and 1 when the face turns to the sun
 flat out vec3 vFaceAmbient;   // the ambient light on the face, times tint and material colour
 flat out vec3 vFaceSunlight;  // the sun's diffuse light on the face likewise, before shadowing
-#if COLORS == 1
-out float vShade;  // the mesh's grey
-#elif COLORS == 3
-out vec3 vColor;  // the mesh's colour
-#endif
-out vec3 vToCamera;  // from the point to the camera
 #else
-out vec3 vWorldPos;
 out vec3 vNormal;
-out vec4 vColor;
+#if COLORS != 4
+flat out vec4 vTint;  // the instance's tint times the material's colour
+#endif
 #endif
 #if SHADOWS
 uniform mat4 uShadowMatrix;
-out vec3 vShadowPos;     // in the shadow map: texture coordinates and depth, 0..1
-#ifndef FLAT
+out vec3 vShadowPos;  // in the shadow map: texture coordinates and depth, 0..1
+#if TWO_SIDED
 out vec3 vShadowOffset;  // the receiver's offset along its normal there, against acne
 #endif
 #endif
@@ -73,34 +81,45 @@ void main() {
     vec3 invScale2 = vec3(1.0 / max(dot(m3[0], m3[0]), 1e-8), 1.0 / max(dot(m3[1], m3[1]), 1e-8),
                           1.0 / max(dot(m3[2], m3[2]), 1e-8));
     vec3 normal = m3 * (aNormal * invScale2);
-    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-#ifdef FLAT
     vec3 n = normalize(normal);
-    float diffuse = max(dot(n, -uSunDir), 0.0);
-    vFace = vec4(n, diffuse > 0.0 ? 1.0 : 0.0);
-    vec3 faceColor = aTint.rgb * uColor.rgb;
-    vFaceAmbient = faceColor * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vFaceSunlight = faceColor * uSunColor * diffuse;
-#if COLORS == 1
-    vShade = aColor.r;
+#if TEXTURED
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+#endif
+#ifdef TERRAIN
+    vec4 tint = aTint;  // the colours weigh the layers; no material colour
+#else
+    vec4 tint = aTint * uColor;
+#endif
+#if COLORS == 4
+    vColor = mix(aColor, vec4(1.0), uIgnoreVertexColors) * tint;
+    tint = vec4(1.0);
 #elif COLORS == 3
     vColor = aColor.rgb;
+#elif COLORS == 1
+    vColor = aColor.r;
 #endif
     vToCamera = uCameraPos - world.xyz;
+#ifdef FLAT
+    float diffuse = max(dot(n, -uSunDir), 0.0);
+    vFace = vec4(n, diffuse > 0.0 ? 1.0 : 0.0);
+    vFaceAmbient = tint.rgb * mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vFaceSunlight = tint.rgb * uSunColor * diffuse;
 #else
-    vWorldPos = world.xyz;
     vNormal = normal;
-    vColor = mix(aColor, vec4(1.0), uIgnoreVertexColors) * aTint;
+#if COLORS != 4
+    vTint = tint;
+#endif
 #endif
 #if SHADOWS
     // The sun's projection is orthographic: shadow-map coordinates are affine in the position,
     // so they interpolate exactly and the fragments need no matrix of their own.
     vShadowPos = (uShadowMatrix * world).xyz * 0.5 + 0.5;
-#ifdef FLAT
-    // Only front faces are drawn: the offset along the normal and the depth bias are settled.
-    vShadowPos += mat3(uShadowMatrix) * n * 0.02 - vec3(0.0, 0.0, 0.0015);
+    vec3 shadowOffset = mat3(uShadowMatrix) * n * 0.02;
+#if TWO_SIDED
+    vShadowOffset = shadowOffset;
 #else
-    vShadowOffset = mat3(uShadowMatrix) * normalize(normal) * 0.02;
+    // Only front faces are drawn: the offset along the normal and the depth bias are settled.
+    vShadowPos += shadowOffset - vec3(0.0, 0.0, 0.0015);
 #endif
 #endif
     gl_Position = uViewProj * world;
@@ -108,24 +127,28 @@ void main() {
 )";
 
 const char* kMeshFragment = TESSVALE_LIGHTING_DEFAULTS R"(
+#if TEXTURED
 in vec2 vUv;
+#endif
+#if COLORS == 4
+in vec4 vColor;
+#elif COLORS == 3
+in vec3 vColor;
+#elif COLORS == 1
+in float vColor;
+#endif
+in vec3 vToCamera;
 #ifdef FLAT
 flat in vec4 vFace;
 flat in vec3 vFaceAmbient;
 flat in vec3 vFaceSunlight;
-#if COLORS == 1
-in float vShade;
-#elif COLORS == 3
-in vec3 vColor;
-#endif
-in vec3 vToCamera;
 #else
-in vec3 vWorldPos;
 in vec3 vNormal;
-in vec4 vColor;
+#if COLORS != 4
+flat in vec4 vTint;
+#endif
 #endif
 out vec4 fragColor;
-uniform vec4 uColor;
 uniform sampler2D uMainTex;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
@@ -133,14 +156,14 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform int uLocalCount;
-uniform vec4 uLightPos[4];
-uniform vec4 uLightDir[4];
-uniform vec4 uLightColor[4];
+uniform vec4 uLightPos[4];    // position, 1 / range
+uniform vec4 uLightDir[4];    // direction, cosine of the cone's outer edge
+uniform vec4 uLightColor[4];  // colour, 1 / (inner cosine - outer cosine)
 uniform vec3 uFogColor;
-uniform vec3 uFog;
+uniform vec3 uFog;  // 1 when on, start, 1 / (end - start)
 uniform highp sampler2DShadow uShadowMap;
-uniform vec2 uShadowParams;  // texels a side, strength
-uniform float uSmoothness;
+uniform vec3 uShadowParams;  // texels a side, strength, a texel's size
+uniform vec4 uSpecular;      // the highlight's falloff, then its colour (the sun's times its strength)
 uniform float uAlphaBlend;
 #ifdef TERRAIN
 uniform sampler2D uLayer0;
@@ -153,61 +176,33 @@ uniform vec4 uLayerTint[4];
 
 #if SHADOWS
 in vec3 vShadowPos;
-#ifndef FLAT
+#if TWO_SIDED
 in vec3 vShadowOffset;
 #endif
 // The sampler compares the four nearest texels and filters the results: soft shadows take one
 // such tap (an edge that fades over a texel, about 6 cm at the game's distances); hard ones a
 // tap at a texel's centre, which compares that texel alone.
 float Shadow() {
-#ifdef FLAT
-    vec3 c = vShadowPos;
-    float depth = c.z;
-#else
+#if TWO_SIDED
     vec3 c = vShadowPos + (gl_FrontFacing ? vShadowOffset : -vShadowOffset);
     float depth = c.z - 0.0015;
+#else
+    vec3 c = vShadowPos;
+    float depth = c.z;
 #endif
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
 #if SHADOWS == 2
     float lit = texture(uShadowMap, vec3(c.xy, depth));
 #else
-    float texel = 1.0 / uShadowParams.x;
-    float lit = texture(uShadowMap, vec3((floor(c.xy * uShadowParams.x) + 0.5) * texel, depth));
+    float lit = texture(uShadowMap, vec3((floor(c.xy * uShadowParams.x) + 0.5) * uShadowParams.z, depth));
 #endif
     return mix(1.0, lit, uShadowParams.y);
 }
 #endif
 
-#ifdef FLAT
-void main() {
-    vec3 albedo = texture(uMainTex, vUv).rgb;
-#if COLORS == 1
-    albedo *= vShade;
-#elif COLORS == 3
-    albedo *= vColor;
-#endif
-    vec3 n = vFace.xyz;
-    vec3 toCamera = vToCamera;
-    float distance2 = dot(toCamera, toCamera);
-    float inverseDistance = inversesqrt(max(distance2, 1e-12));
-#if SHADOWS
-    float shadow = Shadow();
-    float highlightShadow = mix(1.0, shadow, vFace.w);  // faces turned from the sun stay unshadowed
-#else
-    float shadow = 1.0;
-    float highlightShadow = 1.0;
-#endif
-    vec3 halfway = normalize(-uSunDir + toCamera * inverseDistance);
-    float lobe = max(1.0 - (8.0 + 120.0 * uSmoothness) * (1.0 - max(dot(n, halfway), 0.0)) * 0.125, 0.0);
-    lobe *= lobe;
-    lobe *= lobe;
-    lobe *= lobe;
-    vec3 color = albedo * (vFaceAmbient + vFaceSunlight * shadow) + uSunColor * (lobe * uSmoothness * 0.6 * highlightShadow);
-    float fog = clamp((distance2 * inverseDistance - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
-    fragColor = vec4(mix(color, uFogColor, fog), 1.0);
-}
-#else
-void main() {
+// The surface's colour before lighting: texture, mesh colour, tint and material colour (the
+// flat program has the last two in its face light).
+vec4 Albedo() {
 #ifdef TERRAIN
     vec4 albedo = vec4(0.0);
     albedo += texture(uLayer0, vUv * uLayerTile[0].xy) * uLayerTint[0] * vColor.r;
@@ -216,13 +211,65 @@ void main() {
     albedo += texture(uLayer3, vUv * uLayerTile[3].xy) * uLayerTint[3] * vColor.a;
     albedo.a = 1.0;
 #else
-    vec4 albedo = texture(uMainTex, vUv) * uColor * vColor;
+#if TEXTURED
+    vec4 albedo = texture(uMainTex, vUv);
+#else
+    vec4 albedo = vec4(1.0);
 #endif
+#if COLORS == 4
+    albedo *= vColor;
+#else
+#ifndef FLAT
+    albedo *= vTint;
+#endif
+#if COLORS != 0
+    albedo.rgb *= vColor;
+#endif
+#endif
+#endif
+    return albedo;
+}
+
+// Blinn-Phong's pow(n.h, e) as (1 - e (1 - n.h) / 8)^8: the same lobe within a few per cent,
+// three multiplies instead of a logarithm and an exponential per pixel in a software rasteriser.
+float Lobe(vec3 n, vec3 halfway) {
+    float lobe = max(1.0 - uSpecular.x * (1.0 - max(dot(n, halfway), 0.0)), 0.0);
+    lobe *= lobe;
+    lobe *= lobe;
+    return lobe * lobe;
+}
+
+float Fog(float distance) { return clamp((distance - uFog.y) * uFog.z, 0.0, 1.0) * uFog.x; }
+
+#ifdef FLAT
+void main() {
+    vec3 albedo = Albedo().rgb;
+    vec3 n = vFace.xyz;
+    float distance2 = dot(vToCamera, vToCamera);
+    float inverseDistance = inversesqrt(max(distance2, 1e-12));
+#if SHADOWS
+    float shadow = Shadow();
+    float highlightShadow = mix(1.0, shadow, vFace.w);  // faces turned from the sun stay unshadowed
+#else
+    float shadow = 1.0;
+    float highlightShadow = 1.0;
+#endif
+    vec3 halfway = normalize(-uSunDir + vToCamera * inverseDistance);
+    vec3 color = albedo * (vFaceAmbient + vFaceSunlight * shadow) + uSpecular.yzw * (Lobe(n, halfway) * highlightShadow);
+    fragColor = vec4(mix(color, uFogColor, Fog(distance2 * inverseDistance)), 1.0);
+}
+#else
+void main() {
+    vec4 albedo = Albedo();
     vec3 color = albedo.rgb;
+    // One inverse square root for the view direction and the fog's distance.
+    float distance2 = dot(vToCamera, vToCamera);
+    float inverseDistance = inversesqrt(max(distance2, 1e-12));
 #ifdef LIT
     vec3 n = normalize(vNormal);
+#if TWO_SIDED
     if (!gl_FrontFacing) n = -n;
-    vec3 toCamera = normalize(uCameraPos - vWorldPos);
+#endif
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 toSun = -uSunDir;
     float diffuse = max(dot(n, toSun), 0.0);
@@ -231,33 +278,26 @@ void main() {
 #else
     float shadow = 1.0;
 #endif
-    vec3 halfway = normalize(toSun + toCamera);
-    // Blinn-Phong's pow(n.h, e) as (1 - e (1 - n.h) / 8)^8: the same lobe within a few per cent,
-    // three multiplies instead of a logarithm and an exponential per pixel in a software rasteriser.
-    float lobe = max(1.0 - (8.0 + 120.0 * uSmoothness) * (1.0 - max(dot(n, halfway), 0.0)) * 0.125, 0.0);
-    lobe *= lobe;
-    lobe *= lobe;
-    lobe *= lobe;
-    float specular = lobe * uSmoothness * 0.6;
+    vec3 halfway = normalize(toSun + vToCamera * inverseDistance);
     vec3 light = ambient + uSunColor * (diffuse * shadow);
-    vec3 highlight = uSunColor * specular * shadow;
+    vec3 highlight = uSpecular.yzw * (Lobe(n, halfway) * shadow);
 #if LOCAL_LIGHTS
+    vec3 worldPos = uCameraPos - vToCamera;
     for (int i = 0; i < 4; ++i) {
         if (i >= uLocalCount) break;
-        vec3 toLight = uLightPos[i].xyz - vWorldPos;
+        vec3 toLight = uLightPos[i].xyz - worldPos;
         float dist = length(toLight);
         vec3 l = toLight / max(dist, 1e-4);
-        float fall = clamp(1.0 - dist / uLightPos[i].w, 0.0, 1.0);
+        float fall = clamp(1.0 - dist * uLightPos[i].w, 0.0, 1.0);
         fall *= fall;
         float cosAngle = dot(-l, uLightDir[i].xyz);
-        float cone = clamp((cosAngle - uLightDir[i].w) / max(uLightColor[i].w - uLightDir[i].w, 1e-4), 0.0, 1.0);
+        float cone = clamp((cosAngle - uLightDir[i].w) * uLightColor[i].w, 0.0, 1.0);
         light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall * cone;
     }
 #endif
     color = color * light + highlight;
 #endif
-    float fog = clamp((length(vWorldPos - uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
-    color = mix(color, uFogColor, fog);
+    color = mix(color, uFogColor, Fog(distance2 * inverseDistance));
     fragColor = vec4(color, mix(1.0, albedo.a, uAlphaBlend));
 }
 #endif
@@ -443,15 +483,19 @@ bool ProgramSet::Build(bool gles) {
     return ok;
 }
 
-Program& ProgramSet::Variant(LitKind kind, int variant, int colorChannels) {
-    std::unique_ptr<Program>& program = variants_[(int(kind) * kLitVariants + variant) * 4 + colorChannels % 4];
+Program& ProgramSet::Variant(LitKind kind, int variant, Surface surface) {
+    const int channels = std::clamp(surface.colorChannels, 0, 4);
+    const int key =
+        (((int(kind) * kLitVariants + variant) * 5 + channels) * 2 + int(surface.textured)) * 2 + int(surface.twoSided);
+    std::unique_ptr<Program>& program = variants_[key];
     if (program) return *program;
     program = std::make_unique<Program>();
     static constexpr const char* kNames[] = {"Lit", "Terrain", "LitFlat"};
     static constexpr const char* kDefines[] = {"", "#define TERRAIN 1\n", "#define FLAT 1\n"};
-    const std::string defines =
-        fmt::format("#define LIT 1\n{}#define SHADOWS {}\n#define LOCAL_LIGHTS {}\n#define COLORS {}\n",
-                    kDefines[int(kind)], variant / 2, variant % 2, colorChannels);
+    const std::string defines = fmt::format(
+        "#define LIT 1\n{}#define SHADOWS {}\n#define LOCAL_LIGHTS {}\n#define COLORS {}\n#define TEXTURED {}\n"
+        "#define TWO_SIDED {}\n",
+        kDefines[int(kind)], variant / 2, variant % 2, channels, int(surface.textured), int(surface.twoSided));
     program->Build(kNames[int(kind)], version_, defines.c_str(), kMeshVertex, kMeshFragment);
     return *program;
 }

@@ -43,25 +43,35 @@ private:
     std::unordered_map<std::string, GLint> uniforms_;
 };
 
+// What a lit draw's program is built for besides the pass's lighting (LitVariant): the vertex
+// colour channels it interpolates (0; 1, a grey; 3; 4 with alpha), whether it samples the
+// material's texture and whether both sides of the faces show. The defaults serve any draw.
+struct Surface {
+    int colorChannels = 4;
+    bool textured = true;
+    bool twoSided = true;
+};
+
 // Every program the backend draws with. The lit variants are compiled on first use (a failed
 // one is logged once and stays invalid); the others up front.
 class ProgramSet {
 public:
     // Returns false if any program failed (the others still work).
     bool Build(bool gles);
-    Program& Lit(int variant) { return Variant(LitKind::Lit, variant, 3); }
-    Program& Terrain(int variant) { return Variant(LitKind::Terrain, variant, 3); }
+    Program& Lit(int variant, Surface surface = {}) { return Variant(LitKind::Lit, variant, surface); }
+    // Drawn single-sided with the colours as layer weights.
+    Program& Terrain(int variant) { return Variant(LitKind::Terrain, variant, {4, true, false}); }
     // Single-sided opaque draws of hard-edged meshes (boxes, voxel chunks) under the sun alone:
     // the lighting that is one per face is worked out per vertex. Variants without local lights,
-    // interpolating 0, 1 (a grey) or 3 channels of the mesh's colour.
-    Program& Flat(int variant, int colorChannels) { return Variant(LitKind::Flat, variant, colorChannels); }
+    // interpolating at most 3 colour channels.
+    Program& Flat(int variant, Surface surface) { return Variant(LitKind::Flat, variant, surface); }
     Program unlit, shadow, sky, particle, ui;
 
 private:
     enum class LitKind { Lit, Terrain, Flat };
-    Program& Variant(LitKind kind, int variant, int colorChannels);
+    Program& Variant(LitKind kind, int variant, Surface surface);
     std::string version_;
-    std::unordered_map<int, std::unique_ptr<Program>> variants_;  // by kind, variant and channels
+    std::unordered_map<int, std::unique_ptr<Program>> variants_;  // by kind, lighting and surface
 };
 
 }  // namespace engine::gl

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/GameObject.h"
@@ -199,6 +200,73 @@ TEST_F(GlRender, FacesLitOncePerFaceLookAsLitPerPixel) {
     // Not a blank picture: shadow, fog and the checks all show.
     EXPECT_GT(Share(perFace, 0, 0, 1280, 720, [&](Color32 c) { return Distance(c, perFace.GetPixel(640, 500)) > 30; }),
               0.2f);
+}
+
+// A draw interpolates only the colour channels its mesh varies in and samples a texture only
+// where its material has one; the picture must be the same whichever way a colour arrives.
+TEST_F(GlRender, AColourLooksTheSameWhicheverWayADrawCarriesIt) {
+    MakeCamera({0, 3, -7}, {20, 0, 0});
+    GameObject* sunObject = GameObject::Create("Sun");
+    sunObject->transform()->SetEulerAngles({40, 150, 0});  // shadows toward the camera
+    sunObject->AddComponent<Light>()->shadows = LightShadows::Soft;
+    auto ground = Material::Create(ShaderKind::Lit, Color(0.5f, 0.6f, 0.4f));
+    MakeCube({0, -0.5f, 3}, ground, false)->transform()->SetLocalScale({20, 1, 20});
+    auto sphere = MakeSphereMesh(), box = MakeCubeMesh();
+    GameObject* ball = GameObject::Create("Ball");  // smooth: the per-pixel program
+    ball->transform()->SetPosition({-1, 1, 0});
+    ball->AddComponent<MeshFilter>()->SetMesh(sphere);
+    auto* ballRenderer = ball->AddComponent<MeshRenderer>();
+    MeshRenderer* boxRenderer = MakeCube({1.2f, 0.5f, 0}, ground, false);  // hard-edged: the flat one
+    boxRenderer->GetComponent<MeshFilter>()->SetMesh(box);
+    boxRenderer->transform()->SetEulerAngles({0, 30, 0});
+    const auto white = Texture::Create(Texture2D(2, 2, Color32(255, 255, 255)));
+
+    struct Look {
+        const char* name;
+        ShaderKind shader;
+        Color materialColor;
+        bool whiteTexture;
+        bool colorsIgnored;
+        std::optional<Color> meshColor;
+    };
+    const Color grey(0.7f, 0.7f, 0.7f), clearGrey(0.7f, 0.7f, 0.7f, 0.5f);
+    const std::vector<std::vector<Look>> groups = {
+        {{"the material's colour", ShaderKind::Lit, grey, false, false, {}},
+         {"a white texture", ShaderKind::Lit, grey, true, false, {}},
+         {"grey vertex colours", ShaderKind::Lit, Color::White(), false, false, grey},
+         {"coloured vertices", ShaderKind::Lit, Color::White(), false, false, Color(0.7f, 0.7f, 0.7002f)},
+         {"translucent vertices drawn opaque", ShaderKind::Lit, Color::White(), false, false, clearGrey},
+         {"colours the material ignores", ShaderKind::Lit, grey, false, true, Color(0.9f, 0.1f, 0.1f)}},
+        {{"a translucent material", ShaderKind::Transparent, clearGrey, false, false, {}},
+         {"translucent vertices", ShaderKind::Transparent, Color::White(), false, false, clearGrey},
+         {"translucent greys on a white texture", ShaderKind::Transparent, Color(1, 1, 1, 0.5f), true, false, grey}},
+    };
+    const Vector3 ballOnScreen = Camera::main()->WorldToScreenPoint({-1, 1, 0});
+    for (const auto& group : groups) {
+        Texture2D reference;
+        for (const Look& look : group) {
+            auto material = Material::Create(look.shader, look.materialColor);
+            if (look.whiteTexture) material->SetMainTexture(white);
+            material->SetVertexColors(!look.colorsIgnored);
+            for (Mesh* mesh : {sphere.get(), box.get()})
+                mesh->SetColors(look.meshColor ? std::vector<Color>(mesh->vertices().size(), *look.meshColor)
+                                               : std::vector<Color>{});
+            ballRenderer->SetSharedMaterial(material);
+            boxRenderer->SetSharedMaterial(material);
+            const Texture2D image = Frame();
+            if (reference.empty()) {
+                reference = image;
+                const Color32 c = image.GetPixel(int(ballOnScreen.x), 720 - int(ballOnScreen.y));
+                EXPECT_GT(Distance(c, Color32(kSky)), 40) << look.name << ": the ball is not drawn";
+                continue;
+            }
+            int worst = 0;
+            for (int y = 0; y < 720; ++y)
+                for (int x = 0; x < 1280; ++x)
+                    worst = std::max(worst, Distance(image.GetPixel(x, y), reference.GetPixel(x, y)));
+            EXPECT_LE(worst, 1) << look.name << " against " << group.front().name;
+        }
+    }
 }
 
 // The same shader bodies compile as OpenGL ES 3.0, whose preprocessor is stricter.
