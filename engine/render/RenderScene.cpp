@@ -556,8 +556,9 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
         item.beforeChunks = std::all_of(chunkDraws.begin(), chunkDraws.end(), [&](const ChunkDraw& chunk) {
             return DrawBeforeChunk(item.box, chunk.box, orderView);
         });
+    // Batch sorts each side, so the partition need not keep the order.
     const auto afterChunks =
-        std::stable_partition(opaque.begin(), opaque.end(), [](const Item& item) { return item.beforeChunks; });
+        std::partition(opaque.begin(), opaque.end(), [](const Item& item) { return item.beforeChunks; });
     Batch({opaque.begin(), afterChunks}, frame, pass.opaque);
     for (const ChunkDraw& draw : chunkDraws)
         for (const auto& part : draw.chunk->parts)
