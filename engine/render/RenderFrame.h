@@ -84,8 +84,11 @@ struct CameraPass {
     int width = 0, height = 0;
     float farClip = 1000.0f;
 
-    std::vector<DrawBatch> opaque;  // voxel chunks first (voxelDraws of them), then the rest
-    size_t voxelDraws = 0;
+    // Opaque draws: those in front of the voxel ground, the voxel chunks, then the rest, each
+    // group nearest first. The first earlyDraws of them (up to the last chunk) are handed over
+    // before the rest.
+    std::vector<DrawBatch> opaque;
+    size_t earlyDraws = 0;
     std::vector<DrawBatch> transparent;  // back to front
     std::vector<TerrainDraw> terrains;
     std::vector<ParticleDraw> particles;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/DrawOrder.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -51,15 +53,23 @@ struct Item {
     float depth;
     bool doubleSided;
     int order;
+    Bounds box{};               // in world space (opaque draws)
+    float nearest = 0.0f;       // NearDistance of the box, for front to back
+    bool beforeChunks = false;  // drawn before the voxel chunks
 };
 
-// Groups items with the same mesh range and material into instanced batches.
-void Batch(std::vector<Item>& items, RenderFrame& frame, std::vector<DrawBatch>& out) {
+// Groups items with the same mesh range and material into instanced batches, each batch's
+// instances and the batches themselves nearest first (by their nearest instance).
+void Batch(std::span<Item> items, RenderFrame& frame, std::vector<DrawBatch>& out) {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.subMesh < b.subMesh;
+        if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+        return a.nearest < b.nearest;
     });
+    const size_t first = out.size();
+    thread_local std::vector<std::pair<float, size_t>> order;  // nearest instance, batch
+    order.clear();
     for (size_t i = 0; i < items.size();) {
         DrawBatch batch{items[i].mesh,
                         items[i].subMesh,
@@ -74,9 +84,15 @@ void Batch(std::vector<Item>& items, RenderFrame& frame, std::vector<DrawBatch>&
              ++j)
             frame.instances.push_back({items[j].model, items[j].tint});
         batch.instanceCount = uint32_t(j - i);
+        order.emplace_back(items[i].nearest, out.size());
         out.push_back(batch);
         i = j;
     }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    thread_local std::vector<DrawBatch> sorted;
+    sorted.clear();
+    for (const auto& [nearest, index] : order) sorted.push_back(out[index]);
+    std::copy(sorted.begin(), sorted.end(), out.begin() + std::ptrdiff_t(first));
 }
 
 // The mesh a caster is drawn with into a shadow map of `texel` metres: the built-in sphere
@@ -119,6 +135,7 @@ struct RenderScene::Scratch {
         const VoxelGrid::Chunk* chunk;
         uint32_t instance;
         float distance, centreDistance;  // to the box, then to its centre (inside a box)
+        Bounds box;                      // in world space
     };
     std::vector<ChunkDraw> chunkDraws;
     std::vector<Camera*> cameras;
@@ -473,6 +490,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     const Frustum frustum(pass.projection * pass.view);
     const Vector3 forward = camera.transform()->forward();
     auto depthOf = [&](const Vector3& p) { return Vector3::Dot(p - pass.position, forward); };
+    const DrawOrderView orderView{pass.position, forward, camera.orthographic};
 
     std::vector<Item>& opaque = scratch_->opaque;
     std::vector<Item>& transparent = scratch_->transparent;
@@ -491,7 +509,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
         for (int s = 0; s < std::max(1, mesh->subMeshCount()); ++s) {
             const Material* material =
                 r->materials.empty() ? nullptr : r->materials[size_t(std::min(s, int(r->materials.size()) - 1))].Get();
-            Item item{mesh, s, material, m, Color::White(), depthOf(box.center), false, 0};
+            Item item{
+                mesh, s, material, m, Color::White(), depthOf(box.center), false, 0, box, NearDistance(box, orderView)};
             (material && material->isTransparent() ? transparent : opaque).push_back(item);
         }
     }
@@ -509,10 +528,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     }
 
     // Voxel chunks, placed by their space's matrix: one draw per chunk and material, nearest
-    // chunks first so that the depth test rejects what they hide before it is shaded. They go
-    // before every other opaque draw: voxel ground covers most of the view where there is any,
-    // and the level's ground it stands on would otherwise be shaded under it first (on the big
-    // dig level 1.5-1.9 screens of fragments passed the depth test that way, 1.2 this way).
+    // chunks first so that the depth test rejects what they hide before it is shaded.
     using ChunkDraw = Scratch::ChunkDraw;
     std::vector<ChunkDraw>& chunkDraws = scratch_->chunkDraws;
     chunkDraws.clear();
@@ -524,19 +540,32 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
             if (!frustum.Intersects(box)) continue;
             ++counters_.chunksDrawn;
             chunkDraws.push_back({&chunk, uint32_t(frame.instances.size()), box.SqrDistance(pass.position),
-                                  (box.center - pass.position).SqrMagnitude()});
+                                  (box.center - pass.position).SqrMagnitude(), box});
             frame.instances.push_back({model, Color::White()});
         }
     }
     std::sort(chunkDraws.begin(), chunkDraws.end(), [](const ChunkDraw& a, const ChunkDraw& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.centreDistance < b.centreDistance;
     });
+    // Voxel ground covers most of the view where there is any. The other opaque draws that it
+    // cannot hide, or that stand among its voxels (DrawBeforeChunk, against every chunk drawn),
+    // go before it, so that the ground behind them is not shaded; the rest after it, so that the
+    // level's ground under the block is not shaded where the block covers it (on the big dig
+    // level 1.5-1.9 screens of fragments passed the depth test with that ground first, 1.2 after).
+    for (Item& item : opaque)
+        item.beforeChunks = std::all_of(chunkDraws.begin(), chunkDraws.end(), [&](const ChunkDraw& chunk) {
+            return DrawBeforeChunk(item.box, chunk.box, orderView);
+        });
+    // Batch sorts each side, so the partition need not keep the order.
+    const auto afterChunks =
+        std::partition(opaque.begin(), opaque.end(), [](const Item& item) { return item.beforeChunks; });
+    Batch({opaque.begin(), afterChunks}, frame, pass.opaque);
     for (const ChunkDraw& draw : chunkDraws)
         for (const auto& part : draw.chunk->parts)
             pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1,
                                    draw.chunk->mesh->HasFlatFaces()});
-    pass.voxelDraws = pass.opaque.size();
-    Batch(opaque, frame, pass.opaque);
+    pass.earlyDraws = pass.opaque.size();
+    Batch({afterChunks, opaque.end()}, frame, pass.opaque);
     // Transparent draws back to front, one instance each.
     std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
         if (std::abs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;

@@ -598,12 +598,13 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     // Software GL rasterises what was flushed on its own threads while this thread goes on
-    // shading vertices and binning the rest: the voxel ground, most of the pixels, starts early.
+    // shading vertices and binning the rest: the voxel ground, most of the pixels, and what
+    // stands in front of it start early.
     const std::span<const DrawBatch> opaque(pass.opaque);
-    const size_t voxelDraws = std::min(pass.voxelDraws, opaque.size());
-    DrawBatches(frame, pass, opaque.first(voxelDraws), false);
-    if (voxelDraws > 0 && voxelDraws < opaque.size()) glFlush();
-    DrawBatches(frame, pass, opaque.subspan(voxelDraws), false);
+    const size_t earlyDraws = std::min(pass.earlyDraws, opaque.size());
+    DrawBatches(frame, pass, opaque.first(earlyDraws), false);
+    if (earlyDraws > 0 && earlyDraws < opaque.size()) glFlush();
+    DrawBatches(frame, pass, opaque.subspan(earlyDraws), false);
     DrawTerrains(frame, pass);
     // The sky after the opaque draws, at the far plane behind them: only the pixels nothing
     // covers are shaded.

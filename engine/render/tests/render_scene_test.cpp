@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -87,22 +89,42 @@ TEST_F(RenderSceneTest, RepeatedMeshAndMaterialDrawAsOneInstancedBatch) {
                 (batches[0].instanceCount == 1 && batches[1].instanceCount == 50));
 }
 
-TEST_F(RenderSceneTest, VoxelChunksDrawFirstNearestFirstThenTheOtherOpaqueDraws) {
-    Cube({0, 0, 5});  // a plain cube nearer than any voxel
+TEST_F(RenderSceneTest, OpaqueDrawsTheVoxelGroundCannotHideGoBeforeItTheGroundUnderItAfter) {
+    // Looking down on a row of voxels (one chunk) and a second row a chunk farther on.
+    camera->transform()->SetPosition({1.5f, 4.0f, 0.0f});
+    camera->transform()->SetEulerAngles({30, 0, 0});
     const auto far = Material::Create(ShaderKind::Lit, Color(0.2f, 0.3f, 0.4f));
     for (int x = 0; x < 4; ++x) {
-        Cube({float(x), 0, 10}, true);                                      // chunk (0, 0, 0)
-        Cube({float(x), 0, float(VoxelGrid::kChunkZ) + 10.0f}, true, far);  // chunk (0, 0, 1)
+        Cube({float(x), 0, 10}, true);
+        Cube({float(x), 0, float(VoxelGrid::kChunkZ) + 10.0f}, true, far);
     }
+    Cube({1.5f, 0.0f, 60.0f});  // behind both rows
+    Cube({1.5f, 0.4f, 10.0f});  // sunk into the near row, reaching no farther than it
+    Cube({1.5f, 0.0f, 5.0f});   // in front of the voxels
+    // The level's ground under the voxels: nearer the eye than anything, yet hidden where they stand.
+    MeshRenderer* ground = Cube({1.5f, -1.0f, 30.0f}, false, Material::Create(ShaderKind::Lit, Color::Green()));
+    ground->transform()->SetLocalScale({20.0f, 1.0f, 60.0f});
     scene.BuildFrame(frame);
-    const std::vector<DrawBatch>& opaque = frame.passes.at(0).opaque;
-    ASSERT_EQ(opaque.size(), 3u);
-    EXPECT_EQ(opaque[0].mesh->name, "VoxelChunk");
-    EXPECT_EQ(opaque[0].material->color(), material->color());  // the nearer chunk
-    EXPECT_EQ(opaque[1].mesh->name, "VoxelChunk");
-    EXPECT_EQ(opaque[1].material->color(), far->color());
-    EXPECT_EQ(opaque[2].mesh->name, "Cube");
-    EXPECT_EQ(frame.passes[0].voxelDraws, 2u);  // the backend hands these over first
+
+    const CameraPass& pass = frame.passes.at(0);
+    std::vector<std::string> drawn;  // each instance in drawing order
+    for (const DrawBatch& batch : pass.opaque)
+        for (uint32_t i = 0; i < batch.instanceCount; ++i) {
+            const Vector3 p = frame.instances[batch.firstInstance + i].model.GetPosition();
+            if (batch.mesh->name == "VoxelChunk")
+                drawn.push_back(batch.material->color() == far->color() ? "far chunk" : "near chunk");
+            else if (batch.material != material.get())
+                drawn.push_back("ground");
+            else
+                drawn.push_back("cube z=" + std::to_string(int(p.z)));
+        }
+    const std::vector<std::string> expected = {"cube z=5",  "cube z=10", "near chunk",
+                                               "far chunk", "ground",    "cube z=60"};
+    EXPECT_EQ(drawn, expected);
+    // The backend hands over everything up to the last chunk first.
+    ASSERT_GE(pass.earlyDraws, 1u);
+    EXPECT_EQ(pass.opaque[pass.earlyDraws - 1].mesh->name, "VoxelChunk");
+    EXPECT_NE(pass.opaque[pass.earlyDraws].mesh->name, "VoxelChunk");
 }
 
 TEST_F(RenderSceneTest, VoxelRenderersFeedTheGridAndFollowTheirRenderers) {

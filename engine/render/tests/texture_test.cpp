@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/render/RenderSystem.h"
@@ -20,7 +23,9 @@ Texture2D Checker() {
 }
 
 std::string PngBytes(const Texture2D& picture) {
-    const auto file = std::filesystem::temp_directory_path() / "tessvale_texture_test.png";
+    // One file per process: ctest runs these tests side by side.
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tessvale_texture_test_" + std::to_string(getpid()) + ".png");
     std::string error;
     EXPECT_TRUE(WritePng(picture, file.string(), error)) << error;
     auto bytes = ReadTextFile(file, &error);
