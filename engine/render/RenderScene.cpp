@@ -51,6 +51,7 @@ struct Item {
     float depth;
     bool doubleSided;
     int order;
+    float farthest = std::numeric_limits<float>::infinity();  // from the camera to the bounds' far corner
 };
 
 // Groups items with the same mesh range and material into instanced batches.
@@ -74,6 +75,8 @@ void Batch(std::vector<Item>& items, RenderFrame& frame, std::vector<DrawBatch>&
              ++j)
             frame.instances.push_back({items[j].model, items[j].tint});
         batch.instanceCount = uint32_t(j - i);
+        batch.farthest = 0.0f;
+        for (size_t k = i; k < j; ++k) batch.farthest = std::max(batch.farthest, items[k].farthest);
         out.push_back(batch);
         i = j;
     }
@@ -119,6 +122,7 @@ struct RenderScene::Scratch {
         const VoxelGrid::Chunk* chunk;
         uint32_t instance;
         float distance, centreDistance;  // to the box, then to its centre (inside a box)
+        float farthest;                  // to the box's far corner
     };
     std::vector<ChunkDraw> chunkDraws;
     std::vector<Camera*> cameras;
@@ -473,6 +477,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     const Frustum frustum(pass.projection * pass.view);
     const Vector3 forward = camera.transform()->forward();
     auto depthOf = [&](const Vector3& p) { return Vector3::Dot(p - pass.position, forward); };
+    auto farthestOf = [&](const Bounds& box) { return std::sqrt(box.SqrFarthestDistance(pass.position)); };
 
     std::vector<Item>& opaque = scratch_->opaque;
     std::vector<Item>& transparent = scratch_->transparent;
@@ -491,7 +496,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
         for (int s = 0; s < std::max(1, mesh->subMeshCount()); ++s) {
             const Material* material =
                 r->materials.empty() ? nullptr : r->materials[size_t(std::min(s, int(r->materials.size()) - 1))].Get();
-            Item item{mesh, s, material, m, Color::White(), depthOf(box.center), false, 0};
+            Item item{mesh, s, material, m, Color::White(), depthOf(box.center), false, 0, farthestOf(box)};
             (material && material->isTransparent() ? transparent : opaque).push_back(item);
         }
     }
@@ -504,8 +509,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
             continue;
         }
         ++counters_.renderersVisible;
-        transparent.push_back(
-            {quad, 0, SpriteMaterial(s->sprite.Get()), m, s->color, depthOf(box.center), true, s->sortingOrder});
+        transparent.push_back({quad, 0, SpriteMaterial(s->sprite.Get()), m, s->color, depthOf(box.center), true,
+                               s->sortingOrder, farthestOf(box)});
     }
 
     // Voxel chunks, placed by their space's matrix: one draw per chunk and material, nearest
@@ -524,7 +529,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
             if (!frustum.Intersects(box)) continue;
             ++counters_.chunksDrawn;
             chunkDraws.push_back({&chunk, uint32_t(frame.instances.size()), box.SqrDistance(pass.position),
-                                  (box.center - pass.position).SqrMagnitude()});
+                                  (box.center - pass.position).SqrMagnitude(), farthestOf(box)});
             frame.instances.push_back({model, Color::White()});
         }
     }
@@ -534,7 +539,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     for (const ChunkDraw& draw : chunkDraws)
         for (const auto& part : draw.chunk->parts)
             pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1,
-                                   draw.chunk->mesh->HasFlatFaces()});
+                                   draw.chunk->mesh->HasFlatFaces(), draw.farthest});
     pass.voxelDraws = pass.opaque.size();
     Batch(opaque, frame, pass.opaque);
     // Transparent draws back to front, one instance each.
@@ -543,8 +548,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
         return a.order < b.order;
     });
     for (const Item& item : transparent) {
-        pass.transparent.push_back(
-            {item.mesh, item.subMesh, item.material, item.doubleSided, uint32_t(frame.instances.size()), 1});
+        pass.transparent.push_back({item.mesh, item.subMesh, item.material, item.doubleSided,
+                                    uint32_t(frame.instances.size()), 1, false, item.farthest});
         frame.instances.push_back({item.model, item.tint});
     }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "engine/core/Engine.h"
@@ -500,7 +501,7 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     SetRgb(p.Uniform("uAmbientSky"), frame.ambientSky);
     SetRgb(p.Uniform("uAmbientGround"), frame.ambientGround);
     SetRgb(p.Uniform("uFogColor"), pass.background);
-    const bool fog = frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
+    const bool fog = FogStart(frame, pass) < std::numeric_limits<float>::infinity();
     glUniform3f(p.Uniform("uFog"), fog ? 1.0f : 0.0f, std::min(frame.fogStart, pass.farClip * 0.5f),
                 std::min(frame.fogEnd, pass.farClip));
     const int count = int(std::min<size_t>(frame.localLights.size(), RenderFrame::kMaxLocalLights));
@@ -523,6 +524,11 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     glUniform2f(p.Uniform("uShadowParams"), float(kShadowMapSize), pass.shadow.strength);
     glUniform1i(p.Uniform("uMainTex"), 0);
     glUniform1i(p.Uniform("uShadowMap"), 5);
+}
+
+float GlBackend::FogStart(const RenderFrame& frame, const CameraPass& pass) {
+    const bool fog = frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
+    return fog ? std::min(frame.fogStart, pass.farClip * 0.5f) : std::numeric_limits<float>::infinity();
 }
 
 int GlBackend::LitVariantFor(const RenderFrame& frame, const CameraPass& pass) const {
@@ -564,7 +570,7 @@ void GlBackend::RenderPass(const RenderFrame& frame, const CameraPass& pass) {
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
-    programsReady_ = 0;
+    programsReady_.clear();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -669,6 +675,7 @@ void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, 
 void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, std::span<const DrawBatch> batches,
                             bool blended) {
     const int variant = LitVariantFor(frame, pass);
+    const float fogStart = FogStart(frame, pass);
     // Local lights light a face unevenly: those passes draw every face with the full program.
     const bool flatAllowed = !blended && frame.localLights.empty();
     for (const DrawBatch& batch : batches) {
@@ -676,13 +683,14 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, st
         const Material* m = batch.material;
         const bool unlit = m && m->shader() == ShaderKind::Unlit;
         const bool flat = flatAllowed && batch.flatFaces && !batch.doubleSided;
-        Program& p = unlit ? programs_.unlit : flat ? programs_.Flat(variant) : programs_.Lit(variant);
+        // Fog adds nothing to a draw wholly nearer than where it starts.
+        const int drawVariant = batch.farthest <= fogStart ? WithoutFog(variant) : variant;
+        Program& p = unlit ? programs_.unlit : flat ? programs_.Flat(drawVariant) : programs_.Lit(drawVariant);
         if (!p.valid()) continue;
         p.Use();
-        const uint32_t bit = unlit ? 2u : flat ? 4u : 1u;
-        if (!(programsReady_ & bit)) {
+        if (std::find(programsReady_.begin(), programsReady_.end(), &p) == programsReady_.end()) {
             ApplyFrameUniforms(p, frame, pass);
-            programsReady_ |= bit;
+            programsReady_.push_back(&p);
         }
         const Color color = m ? m->color() : Color::White();
         SetColor(p.Uniform("uColor"), color);
@@ -700,6 +708,7 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, st
             glEnable(GL_CULL_FACE);
         DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
         if (flat && !unlit) ++stats_.flatDraws;
+        if (drawVariant != variant && !unlit) ++stats_.fogFreeDraws;
     }
     glEnable(GL_CULL_FACE);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/RenderBackend.h"
 #include "engine/render/gl/GlShaders.h"
@@ -87,6 +88,8 @@ private:
     void ApplyFrameUniforms(Program& program, const RenderFrame& frame, const CameraPass& pass);
     // The lit shader variant for a pass: its shadows and whether any spot or point light shines.
     int LitVariantFor(const RenderFrame& frame, const CameraPass& pass) const;
+    // Where the pass's fog starts, in metres from its camera; infinity without fog.
+    static float FogStart(const RenderFrame& frame, const CameraPass& pass);
 
     std::unique_ptr<SdlGlWindow> window_;
     ProgramSet programs_;
@@ -105,7 +108,7 @@ private:
     UiDrawList overlayList_;
     int quadIndexCapacity_ = 0;
     bool particlesReady_ = false;  // particles were drawn to the window once
-    uint32_t programsReady_ = 0;   // programs whose per-pass uniforms are set
+    std::vector<const Program*> programsReady_;  // programs whose per-pass uniforms are set
 
     FrameStats stats_;
     std::string overlay_;

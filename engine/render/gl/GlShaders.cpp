@@ -12,8 +12,9 @@ namespace {
 
 // The lighting set-up of the lit variants; the other mesh programs have none (GLSL ES refuses
 // an undefined name in #if).
-#define TESSVALE_LIGHTING_DEFAULTS \
-    "#ifndef SHADOWS\n#define SHADOWS 0\n#endif\n#ifndef LOCAL_LIGHTS\n#define LOCAL_LIGHTS 0\n#endif\n"
+#define TESSVALE_LIGHTING_DEFAULTS                                                                  \
+    "#ifndef SHADOWS\n#define SHADOWS 0\n#endif\n#ifndef LOCAL_LIGHTS\n#define LOCAL_LIGHTS 0\n#endif\n" \
+    "#ifndef FOG\n#define FOG 1\n#endif\n"
 
 // Mesh vertices plus per-instance placement and tint.
 const char* kMeshVertex = TESSVALE_LIGHTING_DEFAULTS R"(
@@ -182,8 +183,11 @@ void main() {
     lobe *= lobe;
     lobe *= lobe;
     vec3 color = albedo * vColor * (vFaceAmbient + vFaceSunlight * shadow) + uSunColor * (lobe * uSmoothness * 0.6 * highlightShadow);
+#if FOG
     float fog = clamp((distance2 * inverseDistance - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
-    fragColor = vec4(mix(color, uFogColor, fog), 1.0);
+    color = mix(color, uFogColor, fog);
+#endif
+    fragColor = vec4(color, 1.0);
 }
 #else
 void main() {
@@ -235,8 +239,10 @@ void main() {
 #endif
     color = color * light + highlight;
 #endif
+#if FOG
     float fog = clamp((length(vWorldPos - uCameraPos) - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0) * uFog.x;
     color = mix(color, uFogColor, fog);
+#endif
     fragColor = vec4(color, mix(1.0, albedo.a, uAlphaBlend));
 }
 #endif
@@ -429,8 +435,9 @@ Program& ProgramSet::Variant(LitKind kind, int variant) {
     tried = true;
     static constexpr const char* kNames[] = {"Lit", "Terrain", "LitFlat"};
     static constexpr const char* kDefines[] = {"", "#define TERRAIN 1\n", "#define FLAT 1\n"};
-    const std::string defines = fmt::format("#define LIT 1\n{}#define SHADOWS {}\n#define LOCAL_LIGHTS {}\n",
-                                            kDefines[int(kind)], variant / 2, variant % 2);
+    const std::string defines =
+        fmt::format("#define LIT 1\n{}#define SHADOWS {}\n#define LOCAL_LIGHTS {}\n#define FOG {}\n",
+                    kDefines[int(kind)], variant / 4, variant / 2 % 2, variant % 2);
     program.Build(kNames[int(kind)], version_, defines.c_str(), kMeshVertex, kMeshFragment);
     return program;
 }

@@ -10,10 +10,14 @@
 namespace engine::gl {
 
 // The lit shaders are compiled once per lighting set-up, so that software GL, which runs a
-// uniform branch's both sides, never pays for shadows or spot lights a pass does not have.
+// uniform branch's both sides, never pays for shadows, spot lights or fog a draw does not have.
 enum class ShadowMode { None, Hard, Soft };
-constexpr int kLitVariants = 6;  // ShadowMode x (no local lights, some)
-constexpr int LitVariant(ShadowMode shadows, bool localLights) { return int(shadows) * 2 + (localLights ? 1 : 0); }
+constexpr int kLitVariants = 12;  // ShadowMode x (no local lights, some) x (no fog, fog)
+constexpr int LitVariant(ShadowMode shadows, bool localLights, bool fog = true) {
+    return (int(shadows) * 2 + (localLights ? 1 : 0)) * 2 + (fog ? 1 : 0);
+}
+// The same set-up with fog switched off: for draws that lie wholly nearer than where fog starts.
+constexpr int WithoutFog(int variant) { return variant & ~1; }
 
 class Program {
 public:

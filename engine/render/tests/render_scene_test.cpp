@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -103,6 +104,25 @@ TEST_F(RenderSceneTest, VoxelChunksDrawFirstNearestFirstThenTheOtherOpaqueDraws)
     EXPECT_EQ(opaque[1].material->color(), far->color());
     EXPECT_EQ(opaque[2].mesh->name, "Cube");
     EXPECT_EQ(frame.passes[0].voxelDraws, 2u);  // the backend hands these over first
+}
+
+TEST_F(RenderSceneTest, EachDrawKnowsHowFarItsFarthestPointLies) {
+    // Unit cubes: the far corner of one centred at (0, 0, z) is sqrt(0.5² + 0.5² + (z + 0.5)²) away.
+    auto other = Material::Create(ShaderKind::Lit, Color::Red());
+    Cube({0, 0, 5});
+    Cube({0, 0, 9});  // one batch with the cube at 5: the farther decides
+    Cube({0, 0, 3}, false, other);
+    for (int x = 0; x < 2; ++x) Cube({float(x), 0, 20}, true);  // a voxel chunk
+    scene.BuildFrame(frame);
+    const CameraPass& pass = frame.passes.at(0);
+    ASSERT_EQ(pass.opaque.size(), 3u);
+    auto corner = [](float x, float z) { return std::sqrt(x * x + 0.25f + z * z); };
+    for (const DrawBatch& batch : pass.opaque) {
+        const float expected = batch.mesh->name == "VoxelChunk" ? corner(1.5f, 20.5f)
+                               : batch.material == other.get() ? corner(0.5f, 3.5f)
+                                                               : corner(0.5f, 9.5f);
+        EXPECT_NEAR(batch.farthest, expected, 1e-3f) << batch.mesh->name;
+    }
 }
 
 TEST_F(RenderSceneTest, VoxelRenderersFeedTheGridAndFollowTheirRenderers) {
