@@ -16,7 +16,10 @@ and the steady frames everything from 200 frames after the load to the end. Besi
 arrival's worst frame stand its median and the worst of the first 115 steady frames: on a
 shared or two-core machine a frame is now and then delayed whatever it draws, so a worst of
 115 is compared with a worst of 115, and arrival_ratio (worst arrival over the steady median)
-is the figure a smooth arrival keeps under 1.5. cpu_s, the process's CPU
+is the figure a smooth arrival keeps under 1.5. With a fixed frame length frame n is the same game
+state in every run, so arrival_frame_ratio takes each arrival frame's median over the runs first:
+the worst of those over the steady median is what the arrival itself costs, with the machine's
+random delays (which land on different frames each run) left out. cpu_s, the process's CPU
 time, is the steadier figure on a busy machine (with LP_NUM_THREADS=0 software GL draws on the
 main thread, so it counts the drawing's work alone).
 """
@@ -70,7 +73,7 @@ def run_once(binary, level, frames, cores, window, load):
         sys.exit(f"too few frames after the load ({len(ms)} in all): raise --frames")
     arrival = ms[load + 1:load + 116]
     steady_median = statistics.median(steady)
-    return {"first_ms": ms[0], "load_ms": ms[load], "arrival_max_ms": max(arrival),
+    return ms, {"first_ms": ms[0], "load_ms": ms[load], "arrival_max_ms": max(arrival),
             "arrival_median_ms": statistics.median(arrival), "arrival_ratio": max(arrival) / steady_median,
             "steady_median_ms": steady_median, "steady_worst_ms": max(steady[:len(arrival)]), "draw_calls": int(draws.group(1)) if draws else 0,
             "peak_mb": int(peak.group(1)) / 1024 if peak else 0.0, "cpu_s": cpu}
@@ -86,10 +89,13 @@ def main():
     parser.add_argument("--window", action="store_true", help="draw to an X window under xvfb-run")
     args = parser.parse_args()
     results = {b: [] for b in args.binaries}
+    frames = {b: [] for b in args.binaries}
     loads = {b: load_frame(b, args.level) for b in args.binaries}
     for _ in range(args.runs):
         for binary in args.binaries:
-            results[binary].append(run_once(binary, args.level, args.frames, args.cores, args.window, loads[binary]))
+            ms, figures = run_once(binary, args.level, args.frames, args.cores, args.window, loads[binary])
+            frames[binary].append(ms)
+            results[binary].append(figures)
     keys = ["first_ms", "load_ms", "arrival_max_ms", "arrival_median_ms", "arrival_ratio", "steady_median_ms",
             "steady_worst_ms", "draw_calls", "peak_mb", "cpu_s"]
     where = (", cores " + args.cores if args.cores else "") + (", in an X window" if args.window else "")
@@ -99,7 +105,14 @@ def main():
         for key in keys:
             values = [r[key] for r in runs]
             cells.append(f"{key}={statistics.median(values):.1f} ({' '.join(f'{v:.1f}' for v in values)})")
-        print(f"{binary} (load frame {loads[binary]})\n    " + "\n    ".join(cells))
+        load = loads[binary]
+        count = min(len(ms) for ms in frames[binary])
+        per_frame = [statistics.median(ms[i] for ms in frames[binary]) for i in range(count)]
+        steady = statistics.median(per_frame[load + 200:])
+        worst = max(range(load + 1, load + 116), key=lambda i: per_frame[i])
+        cells.append(f"arrival_frame_ratio={per_frame[worst] / steady:.2f} (frame {worst}: {per_frame[worst]:.1f} ms, "
+                     f"steady {steady:.1f} ms, medians over the runs)")
+        print(f"{binary} (load frame {load})\n    " + "\n    ".join(cells))
 
 
 if __name__ == "__main__":

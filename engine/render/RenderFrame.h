@@ -4,6 +4,7 @@
 // its own at the last moment.
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/core/math/Color.h"
@@ -36,6 +37,9 @@ struct DrawBatch {
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
     bool flatFaces = false;  // the mesh's faces each have one normal (Mesh::HasFlatFaces)
+    // How far from the pass's camera the farthest point of its instances' bounds lies: a draw
+    // wholly nearer than where fog starts is drawn without it.
+    float farthest = std::numeric_limits<float>::infinity();
 };
 
 struct TerrainDraw {

@@ -53,9 +53,10 @@ struct Item {
     float depth;
     bool doubleSided;
     int order;
-    Bounds box{};               // in world space (opaque draws)
-    float nearest = 0.0f;       // NearDistance of the box, for front to back
-    bool beforeChunks = false;  // drawn before the voxel chunks
+    Bounds box{};                                             // in world space (opaque draws)
+    float nearest = 0.0f;                                     // NearDistance of the box, for front to back
+    bool beforeChunks = false;                                // drawn before the voxel chunks
+    float farthest = std::numeric_limits<float>::infinity();  // from the eye to the box's far corner
 };
 
 // Groups items with the same mesh range and material into instanced batches, each batch's
@@ -84,6 +85,8 @@ void Batch(std::span<Item> items, RenderFrame& frame, std::vector<DrawBatch>& ou
              ++j)
             frame.instances.push_back({items[j].model, items[j].tint});
         batch.instanceCount = uint32_t(j - i);
+        batch.farthest = 0.0f;
+        for (size_t k = i; k < j; ++k) batch.farthest = std::max(batch.farthest, items[k].farthest);
         order.emplace_back(items[i].nearest, out.size());
         out.push_back(batch);
         i = j;
@@ -136,6 +139,7 @@ struct RenderScene::Scratch {
         uint32_t instance;
         float distance, centreDistance;  // to the box, then to its centre (inside a box)
         Bounds box;                      // in world space
+        float farthest;                  // to the box's far corner
     };
     std::vector<ChunkDraw> chunkDraws;
     std::vector<Camera*> cameras;
@@ -491,6 +495,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     const Vector3 forward = camera.transform()->forward();
     auto depthOf = [&](const Vector3& p) { return Vector3::Dot(p - pass.position, forward); };
     const DrawOrderView orderView{pass.position, forward, camera.orthographic};
+    auto farthestOf = [&](const Bounds& box) { return std::sqrt(box.SqrFarthestDistance(pass.position)); };
 
     std::vector<Item>& opaque = scratch_->opaque;
     std::vector<Item>& transparent = scratch_->transparent;
@@ -509,8 +514,18 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
         for (int s = 0; s < std::max(1, mesh->subMeshCount()); ++s) {
             const Material* material =
                 r->materials.empty() ? nullptr : r->materials[size_t(std::min(s, int(r->materials.size()) - 1))].Get();
-            Item item{
-                mesh, s, material, m, Color::White(), depthOf(box.center), false, 0, box, NearDistance(box, orderView)};
+            Item item{mesh,
+                      s,
+                      material,
+                      m,
+                      Color::White(),
+                      depthOf(box.center),
+                      false,
+                      0,
+                      box,
+                      NearDistance(box, orderView),
+                      false,
+                      farthestOf(box)};
             (material && material->isTransparent() ? transparent : opaque).push_back(item);
         }
     }
@@ -523,8 +538,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
             continue;
         }
         ++counters_.renderersVisible;
-        transparent.push_back(
-            {quad, 0, SpriteMaterial(s->sprite.Get()), m, s->color, depthOf(box.center), true, s->sortingOrder});
+        transparent.push_back({quad, 0, SpriteMaterial(s->sprite.Get()), m, s->color, depthOf(box.center), true,
+                               s->sortingOrder, box, 0.0f, false, farthestOf(box)});
     }
 
     // Voxel chunks, placed by their space's matrix: one draw per chunk and material, nearest
@@ -540,7 +555,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
             if (!frustum.Intersects(box)) continue;
             ++counters_.chunksDrawn;
             chunkDraws.push_back({&chunk, uint32_t(frame.instances.size()), box.SqrDistance(pass.position),
-                                  (box.center - pass.position).SqrMagnitude(), box});
+                                  (box.center - pass.position).SqrMagnitude(), box, farthestOf(box)});
             frame.instances.push_back({model, Color::White()});
         }
     }
@@ -563,7 +578,7 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
     for (const ChunkDraw& draw : chunkDraws)
         for (const auto& part : draw.chunk->parts)
             pass.opaque.push_back({draw.chunk->mesh.get(), part.subMesh, part.material.get(), false, draw.instance, 1,
-                                   draw.chunk->mesh->HasFlatFaces()});
+                                   draw.chunk->mesh->HasFlatFaces(), draw.farthest});
     pass.earlyDraws = pass.opaque.size();
     Batch({afterChunks, opaque.end()}, frame, pass.opaque);
     // Transparent draws back to front, one instance each.
@@ -572,8 +587,8 @@ void RenderScene::GatherPass(const Camera& camera, RenderFrame& frame, CameraPas
         return a.order < b.order;
     });
     for (const Item& item : transparent) {
-        pass.transparent.push_back(
-            {item.mesh, item.subMesh, item.material, item.doubleSided, uint32_t(frame.instances.size()), 1});
+        pass.transparent.push_back({item.mesh, item.subMesh, item.material, item.doubleSided,
+                                    uint32_t(frame.instances.size()), 1, false, item.farthest});
         frame.instances.push_back({item.model, item.tint});
     }
 

@@ -50,6 +50,11 @@ struct Bounds {
     constexpr Vector3 ClosestPoint(const Vector3& p) const { return Vector3::Min(Vector3::Max(p, Min()), Max()); }
     // Squared distance from the point to the box (0 when inside).
     constexpr float SqrDistance(const Vector3& p) const { return (ClosestPoint(p) - p).SqrMagnitude(); }
+    // Squared distance from the point to the box's farthest corner.
+    constexpr float SqrFarthestDistance(const Vector3& p) const {
+        const Vector3 d = p - center;
+        return (Vector3{d.x < 0 ? -d.x : d.x, d.y < 0 ? -d.y : d.y, d.z < 0 ? -d.z : d.z} + extents).SqrMagnitude();
+    }
     // True if the boxes overlap or touch.
     constexpr bool Intersects(const Bounds& o) const {
         const Vector3 amn = Min(), amx = Max(), bmn = o.Min(), bmx = o.Max();

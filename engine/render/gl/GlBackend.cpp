@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <span>
 
 #include "engine/core/Engine.h"
@@ -526,7 +527,7 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     SetRgb(p.Uniform("uAmbientSky"), frame.ambientSky);
     SetRgb(p.Uniform("uAmbientGround"), frame.ambientGround);
     SetRgb(p.Uniform("uFogColor"), pass.background);
-    const bool fog = frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
+    const bool fog = FogStart(frame, pass) < std::numeric_limits<float>::infinity();
     const float fogStart = std::min(frame.fogStart, pass.farClip * 0.5f);
     const float fogEnd = std::min(frame.fogEnd, pass.farClip);
     glUniform3f(p.Uniform("uFog"), fog ? 1.0f : 0.0f, fogStart, 1.0f / std::max(fogEnd - fogStart, 1e-3f));
@@ -550,6 +551,11 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     glUniform3f(p.Uniform("uShadowParams"), float(kShadowMapSize), pass.shadow.strength, 1.0f / float(kShadowMapSize));
     glUniform1i(p.Uniform("uMainTex"), 0);
     glUniform1i(p.Uniform("uShadowMap"), 5);
+}
+
+float GlBackend::FogStart(const RenderFrame& frame, const CameraPass& pass) {
+    const bool fog = frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
+    return fog ? std::min(frame.fogStart, pass.farClip * 0.5f) : std::numeric_limits<float>::infinity();
 }
 
 int GlBackend::LitVariantFor(const RenderFrame& frame, const CameraPass& pass) const {
@@ -697,6 +703,7 @@ void GlBackend::DrawMesh(const Mesh& mesh, int subMesh, uint32_t firstInstance, 
 void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, std::span<const DrawBatch> batches,
                             bool blended) {
     const int variant = LitVariantFor(frame, pass);
+    const float fogStart = FogStart(frame, pass);
     // Local lights light a face unevenly: those passes draw every face with the full program.
     const bool flatAllowed = !blended && frame.localLights.empty();
     for (const DrawBatch& batch : batches) {
@@ -705,7 +712,9 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, st
         const bool unlit = m && m->shader() == ShaderKind::Unlit;
         const bool flat = flatAllowed && batch.flatFaces && !batch.doubleSided;
         const GLuint texture = TextureFor(m ? m->mainTexture() : nullptr);
-        const Surface surface{ColorChannels(m, *batch.mesh, blended), texture != whiteTexture_, batch.doubleSided};
+        // Fog adds nothing to a draw wholly nearer than where it starts.
+        const Surface surface{ColorChannels(m, *batch.mesh, blended), texture != whiteTexture_, batch.doubleSided,
+                              batch.farthest > fogStart};
         Program& p = unlit  ? programs_.unlit
                      : flat ? programs_.Flat(variant, surface)
                             : programs_.Lit(variant, surface);
@@ -728,6 +737,7 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, st
             glEnable(GL_CULL_FACE);
         DrawMesh(*batch.mesh, batch.subMesh, batch.firstInstance, batch.instanceCount);
         if (flat && !unlit) ++stats_.flatDraws;
+        if (!surface.fog && !unlit) ++stats_.fogFreeDraws;
     }
     glEnable(GL_CULL_FACE);
 }

@@ -87,6 +87,8 @@ private:
     void ApplyFrameUniforms(Program& program, const RenderFrame& frame, const CameraPass& pass);
     // The lit shader variant for a pass: its shadows and whether any spot or point light shines.
     int LitVariantFor(const RenderFrame& frame, const CameraPass& pass) const;
+    // Where the pass's fog starts, in metres from its camera; infinity without fog.
+    static float FogStart(const RenderFrame& frame, const CameraPass& pass);
 
     std::unique_ptr<SdlGlWindow> window_;
     ProgramSet programs_;

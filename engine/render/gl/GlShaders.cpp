@@ -14,11 +14,12 @@ namespace {
 // The lighting set-up of the lit variants and what their surface needs; the other mesh programs
 // take the defaults (GLSL ES refuses an undefined name in #if). COLORS is the number of vertex
 // colour channels interpolated: 0, 1 (a grey), 3, or 4 (with alpha, the tint and the material's
-// colour folded in); TEXTURED samples the material's texture; TWO_SIDED draws back faces too.
+// colour folded in); TEXTURED samples the material's texture; TWO_SIDED draws back faces too;
+// FOG mixes in the fog (left out of draws wholly nearer than where it starts).
 #define TESSVALE_LIGHTING_DEFAULTS                                                                       \
     "#ifndef SHADOWS\n#define SHADOWS 0\n#endif\n#ifndef LOCAL_LIGHTS\n#define LOCAL_LIGHTS 0\n#endif\n" \
     "#ifndef COLORS\n#define COLORS 4\n#endif\n#ifndef TEXTURED\n#define TEXTURED 1\n#endif\n"           \
-    "#ifndef TWO_SIDED\n#define TWO_SIDED 1\n#endif\n"
+    "#ifndef TWO_SIDED\n#define TWO_SIDED 1\n#endif\n#ifndef FOG\n#define FOG 1\n#endif\n"
 
 // Mesh vertices plus per-instance placement and tint. Software GL pays for each interpolated
 // value in every pixel, so what is constant over a triangle is carried as a flat value and
@@ -256,7 +257,10 @@ void main() {
 #endif
     vec3 halfway = normalize(-uSunDir + vToCamera * inverseDistance);
     vec3 color = albedo * (vFaceAmbient + vFaceSunlight * shadow) + uSpecular.yzw * (Lobe(n, halfway) * highlightShadow);
-    fragColor = vec4(mix(color, uFogColor, Fog(distance2 * inverseDistance)), 1.0);
+#if FOG
+    color = mix(color, uFogColor, Fog(distance2 * inverseDistance));
+#endif
+    fragColor = vec4(color, 1.0);
 }
 #else
 void main() {
@@ -297,7 +301,9 @@ void main() {
 #endif
     color = color * light + highlight;
 #endif
+#if FOG
     color = mix(color, uFogColor, Fog(distance2 * inverseDistance));
+#endif
     fragColor = vec4(color, mix(1.0, albedo.a, uAlphaBlend));
 }
 #endif
@@ -485,8 +491,10 @@ bool ProgramSet::Build(bool gles) {
 
 Program& ProgramSet::Variant(LitKind kind, int variant, Surface surface) {
     const int channels = std::clamp(surface.colorChannels, 0, 4);
-    const int key =
-        (((int(kind) * kLitVariants + variant) * 5 + channels) * 2 + int(surface.textured)) * 2 + int(surface.twoSided);
+    const int key = ((((int(kind) * kLitVariants + variant) * 5 + channels) * 2 + int(surface.textured)) * 2 +
+                     int(surface.twoSided)) *
+                        2 +
+                    int(surface.fog);
     std::unique_ptr<Program>& program = variants_[key];
     if (program) return *program;
     program = std::make_unique<Program>();
@@ -494,8 +502,9 @@ Program& ProgramSet::Variant(LitKind kind, int variant, Surface surface) {
     static constexpr const char* kDefines[] = {"", "#define TERRAIN 1\n", "#define FLAT 1\n"};
     const std::string defines = fmt::format(
         "#define LIT 1\n{}#define SHADOWS {}\n#define LOCAL_LIGHTS {}\n#define COLORS {}\n#define TEXTURED {}\n"
-        "#define TWO_SIDED {}\n",
-        kDefines[int(kind)], variant / 2, variant % 2, channels, int(surface.textured), int(surface.twoSided));
+        "#define TWO_SIDED {}\n#define FOG {}\n",
+        kDefines[int(kind)], variant / 2, variant % 2, channels, int(surface.textured), int(surface.twoSided),
+        int(surface.fog));
     program->Build(kNames[int(kind)], version_, defines.c_str(), kMeshVertex, kMeshFragment);
     return *program;
 }

@@ -45,11 +45,13 @@ private:
 
 // What a lit draw's program is built for besides the pass's lighting (LitVariant): the vertex
 // colour channels it interpolates (0; 1, a grey; 3; 4 with alpha), whether it samples the
-// material's texture and whether both sides of the faces show. The defaults serve any draw.
+// material's texture, whether both sides of the faces show and whether fog can reach it. The
+// defaults serve any draw.
 struct Surface {
     int colorChannels = 4;
     bool textured = true;
     bool twoSided = true;
+    bool fog = true;  // false for draws wholly nearer than where the fog starts
 };
 
 // Every program the backend draws with. The lit variants are compiled on first use (a failed

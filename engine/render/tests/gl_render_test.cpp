@@ -269,6 +269,42 @@ TEST_F(GlRender, AColourLooksTheSameWhicheverWayADrawCarriesIt) {
     }
 }
 
+TEST_F(GlRender, DrawsNearerThanTheFogGoWithoutItAndLookTheSame) {
+    // Level with a box's middle: only its front face shows, 9 to 9.1 m away; its far corner is 11.1 m.
+    MakeCamera({0, 1, 0}, {0, 0, 0});
+    MakeSun();
+    auto material = Material::Create(ShaderKind::Lit, Color(0.8f, 0.5f, 0.3f));
+    MakeCube({0, 1, 10}, material, false)->transform()->SetLocalScale({2, 2, 2});
+    GameObject* ball = GameObject::Create("Ball");  // smooth: the per-pixel program
+    ball->transform()->SetPosition({-0.6f, 1, 8});
+    ball->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    ball->AddComponent<MeshFilter>()->meshName = "Sphere";
+    ball->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    RenderSettings& settings = RenderSettings::Get();
+    const RenderSettings saved = settings;
+    settings.fogEnd = 40.0f;
+    settings.fogStart = 10.0f;  // short of the box's far corner: drawn with fog, which adds nothing it shows
+    const Texture2D withFog = Frame();
+    const int fogFreeBefore = render().lastFrameStats().fogFreeDraws;
+    settings.fogStart = 12.0f;  // beyond both
+    const Texture2D withoutFog = Frame();
+    const int fogFreeAfter = render().lastFrameStats().fogFreeDraws;
+    settings.fogStart = 2.0f;  // fog over both: the picture changes
+    const Texture2D fogged = Frame();
+    settings = saved;
+
+    EXPECT_EQ(fogFreeBefore, 1);  // the ball alone
+    EXPECT_EQ(fogFreeAfter, 2);
+    int differing = 0, fogChanged = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            differing += Distance(withFog.GetPixel(x, y), withoutFog.GetPixel(x, y)) > 0;
+            fogChanged += Distance(fogged.GetPixel(x, y), withoutFog.GetPixel(x, y)) > 4;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(fogChanged, 10000);  // the box and the ball, not only the sky
+}
+
 // The same shader bodies compile as OpenGL ES 3.0, whose preprocessor is stricter.
 class GlRenderEs : public GlRender {
 protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -125,6 +126,25 @@ TEST_F(RenderSceneTest, OpaqueDrawsTheVoxelGroundCannotHideGoBeforeItTheGroundUn
     ASSERT_GE(pass.earlyDraws, 1u);
     EXPECT_EQ(pass.opaque[pass.earlyDraws - 1].mesh->name, "VoxelChunk");
     EXPECT_NE(pass.opaque[pass.earlyDraws].mesh->name, "VoxelChunk");
+}
+
+TEST_F(RenderSceneTest, EachDrawKnowsHowFarItsFarthestPointLies) {
+    // Unit cubes: the far corner of one centred at (0, 0, z) is sqrt(0.5² + 0.5² + (z + 0.5)²) away.
+    auto other = Material::Create(ShaderKind::Lit, Color::Red());
+    Cube({0, 0, 5});
+    Cube({0, 0, 9});  // one batch with the cube at 5: the farther decides
+    Cube({0, 0, 3}, false, other);
+    for (int x = 0; x < 2; ++x) Cube({float(x), 0, 20}, true);  // a voxel chunk
+    scene.BuildFrame(frame);
+    const CameraPass& pass = frame.passes.at(0);
+    ASSERT_EQ(pass.opaque.size(), 3u);
+    auto corner = [](float x, float z) { return std::sqrt(x * x + 0.25f + z * z); };
+    for (const DrawBatch& batch : pass.opaque) {
+        const float expected = batch.mesh->name == "VoxelChunk" ? corner(1.5f, 20.5f)
+                               : batch.material == other.get()  ? corner(0.5f, 3.5f)
+                                                                : corner(0.5f, 9.5f);
+        EXPECT_NEAR(batch.farthest, expected, 1e-3f) << batch.mesh->name;
+    }
 }
 
 TEST_F(RenderSceneTest, VoxelRenderersFeedTheGridAndFollowTheirRenderers) {
