@@ -17,11 +17,7 @@ float Reach(const Bounds& box, const Vector3& forward) {
 // The farthest any point of the box lies from the eye (along the view for an orthographic one).
 float FarDistance(const Bounds& box, const DrawOrderView& view) {
     if (view.orthographic) return Vector3::Dot(box.center - view.eye, view.forward) + Reach(box, view.forward);
-    const Vector3 mn = box.Min(), mx = box.Max();
-    const Vector3 far{std::max(std::abs(mn.x - view.eye.x), std::abs(mx.x - view.eye.x)),
-                      std::max(std::abs(mn.y - view.eye.y), std::abs(mx.y - view.eye.y)),
-                      std::max(std::abs(mn.z - view.eye.z), std::abs(mx.z - view.eye.z))};
-    return far.Magnitude();
+    return std::sqrt(box.SqrFarthestDistance(view.eye));
 }
 
 }  // namespace
