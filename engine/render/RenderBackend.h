@@ -21,7 +21,7 @@ struct FrameStats {
     int triangles = 0;
     int instances = 0;
     int flatDraws = 0;                    // lit once per face (hard-edged meshes), not per pixel
-    int fogFreeDraws = 0;                 // lit draws wholly nearer than the fog, drawn without it
+    int fogFreeDraws = 0;                 // flat-lit draws wholly nearer than the fog, drawn without it
     int sceneWidth = 0, sceneHeight = 0;  // the pixels the window's cameras drew (the resolution scale)
 };
 

@@ -712,9 +712,18 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, st
         const bool unlit = m && m->shader() == ShaderKind::Unlit;
         const bool flat = flatAllowed && batch.flatFaces && !batch.doubleSided;
         const GLuint texture = TextureFor(m ? m->mainTexture() : nullptr);
-        // Fog adds nothing to a draw wholly nearer than where it starts.
-        const Surface surface{ColorChannels(m, *batch.mesh, blended), texture != whiteTexture_, batch.doubleSided,
-                              batch.farthest > fogStart};
+        // Fog adds nothing to a draw wholly nearer than where it starts. Only the flat program (the
+        // voxel ground, most of the pixels) has the variant: the smooth meshes' programs stay as few
+        // as their kinds of draw, so that one moving across the fog's start needs no new code.
+        // Fewer programs than colour kinds: a new program costs the frame that first needs it its
+        // code (tens of ms on software GL), so meshes whose colours are drawn share one per kind of
+        // draw. A hard-edged mesh without colours goes as white greys (voxel chunks gain their grey
+        // shading at the first cut), other opaque meshes as RGB (the dozer's load of dirt appears
+        // with its first cut).
+        int channels = ColorChannels(m, *batch.mesh, blended);
+        if (channels < 3 && (!m || m->vertexColors())) channels = flat ? std::max(channels, 1) : 3;
+        const Surface surface{channels, texture != whiteTexture_, batch.doubleSided,
+                              !flat || batch.farthest > fogStart};
         Program& p = unlit  ? programs_.unlit
                      : flat ? programs_.Flat(variant, surface)
                             : programs_.Lit(variant, surface);

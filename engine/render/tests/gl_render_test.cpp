@@ -275,11 +275,8 @@ TEST_F(GlRender, DrawsNearerThanTheFogGoWithoutItAndLookTheSame) {
     MakeSun();
     auto material = Material::Create(ShaderKind::Lit, Color(0.8f, 0.5f, 0.3f));
     MakeCube({0, 1, 10}, material, false)->transform()->SetLocalScale({2, 2, 2});
-    GameObject* ball = GameObject::Create("Ball");  // smooth: the per-pixel program
-    ball->transform()->SetPosition({-0.6f, 1, 8});
-    ball->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
-    ball->AddComponent<MeshFilter>()->meshName = "Sphere";
-    ball->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+    auto nearer = Material::Create(ShaderKind::Lit, Color(0.3f, 0.5f, 0.8f));  // a batch of its own
+    MakeCube({-0.6f, 0.8f, 8}, nearer, false)->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
     RenderSettings& settings = RenderSettings::Get();
     const RenderSettings saved = settings;
     settings.fogEnd = 40.0f;
@@ -293,7 +290,7 @@ TEST_F(GlRender, DrawsNearerThanTheFogGoWithoutItAndLookTheSame) {
     const Texture2D fogged = Frame();
     settings = saved;
 
-    EXPECT_EQ(fogFreeBefore, 1);  // the ball alone
+    EXPECT_EQ(fogFreeBefore, 1);  // the small box alone
     EXPECT_EQ(fogFreeAfter, 2);
     int differing = 0, fogChanged = 0;
     for (int y = 0; y < 720; ++y)
@@ -302,7 +299,7 @@ TEST_F(GlRender, DrawsNearerThanTheFogGoWithoutItAndLookTheSame) {
             fogChanged += Distance(fogged.GetPixel(x, y), withoutFog.GetPixel(x, y)) > 4;
         }
     EXPECT_EQ(differing, 0);
-    EXPECT_GT(fogChanged, 10000);  // the box and the ball, not only the sky
+    EXPECT_GT(fogChanged, 10000);  // both boxes, not only the sky
 }
 
 // The same shader bodies compile as OpenGL ES 3.0, whose preprocessor is stricter.
