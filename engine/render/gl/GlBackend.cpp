@@ -102,15 +102,17 @@ Texture2D ReadBack(int width, int height, std::string name) {
 }
 
 // The mesh colour channels a lit draw interpolates: none where the material ignores the
-// colours or they are all white, one for greys, three for opaque colours or an opaque draw
-// (its alpha is unseen), four otherwise.
-int ColorChannels(const Material* material, const Mesh& mesh, bool blended) {
+// colours; four for translucent colours in a blended draw; otherwise one (greys, white or no
+// colours) or three for the flat program, three for the per-pixel one. A new program costs the
+// frame that first needs it its code (tens of ms on software GL), so the colour kinds share
+// programs by kind of draw: voxel chunks gain their greys at the first cut, the dozer's load of
+// dirt its colours when it first appears, and neither needs a new program then.
+int ColorChannels(const Material* material, const Mesh& mesh, bool blended, bool flat) {
     if (material && !material->vertexColors()) return 0;
     switch (mesh.colorKind()) {
         case MeshColors::None:
-            return 0;
         case MeshColors::Grey:
-            return 1;
+            return flat ? 1 : 3;
         case MeshColors::Rgb:
             return 3;
         case MeshColors::Rgba:
@@ -715,14 +717,7 @@ void GlBackend::DrawBatches(const RenderFrame& frame, const CameraPass& pass, st
         // Fog adds nothing to a draw wholly nearer than where it starts. Only the flat program (the
         // voxel ground, most of the pixels) has the variant: the smooth meshes' programs stay as few
         // as their kinds of draw, so that one moving across the fog's start needs no new code.
-        // Fewer programs than colour kinds: a new program costs the frame that first needs it its
-        // code (tens of ms on software GL), so meshes whose colours are drawn share one per kind of
-        // draw. A hard-edged mesh without colours goes as white greys (voxel chunks gain their grey
-        // shading at the first cut), other opaque meshes as RGB (the dozer's load of dirt appears
-        // with its first cut).
-        int channels = ColorChannels(m, *batch.mesh, blended);
-        if (channels < 3 && (!m || m->vertexColors())) channels = flat ? std::max(channels, 1) : 3;
-        const Surface surface{channels, texture != whiteTexture_, batch.doubleSided,
+        const Surface surface{ColorChannels(m, *batch.mesh, blended, flat), texture != whiteTexture_, batch.doubleSided,
                               !flat || batch.farthest > fogStart};
         Program& p = unlit  ? programs_.unlit
                      : flat ? programs_.Flat(variant, surface)
