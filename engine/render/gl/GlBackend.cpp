@@ -529,7 +529,7 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     SetRgb(p.Uniform("uAmbientSky"), frame.ambientSky);
     SetRgb(p.Uniform("uAmbientGround"), frame.ambientGround);
     SetRgb(p.Uniform("uFogColor"), pass.background);
-    const bool fog = FogStart(frame, pass) < std::numeric_limits<float>::infinity();
+    const bool fog = FogOn(frame, pass);
     const float fogStart = std::min(frame.fogStart, pass.farClip * 0.5f);
     const float fogEnd = std::min(frame.fogEnd, pass.farClip);
     glUniform3f(p.Uniform("uFog"), fog ? 1.0f : 0.0f, fogStart, 1.0f / std::max(fogEnd - fogStart, 1e-3f));
@@ -555,9 +555,12 @@ void GlBackend::ApplyFrameUniforms(Program& p, const RenderFrame& frame, const C
     glUniform1i(p.Uniform("uShadowMap"), 5);
 }
 
+bool GlBackend::FogOn(const RenderFrame& frame, const CameraPass& pass) {
+    return frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
+}
+
 float GlBackend::FogStart(const RenderFrame& frame, const CameraPass& pass) {
-    const bool fog = frame.fog && pass.clearFlags == CameraClearFlags::Skybox;
-    return fog ? std::min(frame.fogStart, pass.farClip * 0.5f) : std::numeric_limits<float>::infinity();
+    return FogOn(frame, pass) ? std::min(frame.fogStart, pass.farClip * 0.5f) : std::numeric_limits<float>::infinity();
 }
 
 int GlBackend::LitVariantFor(const RenderFrame& frame, const CameraPass& pass) const {

@@ -87,7 +87,8 @@ private:
     void ApplyFrameUniforms(Program& program, const RenderFrame& frame, const CameraPass& pass);
     // The lit shader variant for a pass: its shadows and whether any spot or point light shines.
     int LitVariantFor(const RenderFrame& frame, const CameraPass& pass) const;
-    // Where the pass's fog starts, in metres from its camera; infinity without fog.
+    // Whether the pass has fog, and where it starts, in metres from its camera (infinity without).
+    static bool FogOn(const RenderFrame& frame, const CameraPass& pass);
     static float FogStart(const RenderFrame& frame, const CameraPass& pass);
 
     std::unique_ptr<SdlGlWindow> window_;

@@ -506,11 +506,13 @@ Program& ProgramSet::Variant(LitKind kind, int variant, Surface surface) {
         kDefines[int(kind)], variant / 2, variant % 2, channels, int(surface.textured), int(surface.twoSided),
         int(surface.fog));
     program->Build(kNames[int(kind)], version_, defines.c_str(), kMeshVertex, kMeshFragment);
-    // A draw moving across where the fog starts switches between the two: built together, in the
-    // frame that first needs one, not in a later one.
-    Surface twin = surface;
-    twin.fog = !surface.fog;
-    Variant(kind, variant, twin);
+    // A flat draw moving across where the fog starts switches between the two (the other kinds are
+    // always drawn with fog): built together, in the frame that first needs one, not in a later one.
+    if (kind == LitKind::Flat) {
+        Surface twin = surface;
+        twin.fog = !surface.fog;
+        Variant(kind, variant, twin);
+    }
     return *program;
 }
 
